@@ -1,0 +1,54 @@
+#include <gtest/gtest.h>
+
+#include "dovrik/crypto.hpp"
+#include "dovrik/sqlite.hpp"
+
+using namespace dovrik;
+
+TEST(Crypto, Sha256HexOfKnownInputs) {
+    EXPECT_EQ(crypto::sha256_hex(""),
+              "e3b0c44298fc1c149afbf4c8996fb92427ae41e4649b934ca495991b7852b855");
+    EXPECT_EQ(crypto::sha256_hex("abc"),
+              "ba7816bf8f01cfea414140de5dae2223b00361a396177a9cb410ff61f20015ad");
+}
+
+TEST(Crypto, HexRoundTripAndRejects) {
+    const std::vector<std::uint8_t> bytes{0x00, 0xff, 0x10};
+    EXPECT_EQ(crypto::hex_encode(bytes), "00ff10");
+    EXPECT_EQ(crypto::hex_decode("00FF10"), bytes);
+    EXPECT_FALSE(crypto::hex_decode("abc"));
+    EXPECT_FALSE(crypto::hex_decode("zz"));
+}
+
+TEST(Crypto, Base64UrlRoundTrip) {
+    for (const std::string text : {"", "f", "fo", "foo", "foob", "fooba", "foobar"}) {
+        const std::vector<std::uint8_t> bytes(text.begin(), text.end());
+        const auto encoded = crypto::base64url_encode(bytes);
+        EXPECT_EQ(encoded.find('='), std::string::npos);
+        EXPECT_EQ(crypto::base64url_decode(encoded), bytes) << text;
+    }
+    EXPECT_EQ(crypto::base64url_encode(std::vector<std::uint8_t>{0xfb, 0xff}), "-_8");
+}
+
+TEST(Sqlite, PreparesStepsAndReportsErrors) {
+    auto conn = sqlite::Connection::open(":memory:",
+                                         SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE);
+    conn.exec("CREATE TABLE t(a INTEGER, b TEXT); INSERT INTO t VALUES (1, 'x');");
+    std::string_view tail;
+    auto stmt = conn.prepare("SELECT a, b FROM t WHERE a = ?; SELECT 2", &tail);
+    EXPECT_EQ(tail, " SELECT 2");
+    EXPECT_TRUE(stmt.readonly());
+    stmt.bind_int64(1, 1);
+    ASSERT_EQ(stmt.step(), sqlite::Statement::Step::Row);
+    EXPECT_EQ(stmt.column_text(1), "x");
+    EXPECT_EQ(stmt.step(), sqlite::Statement::Step::Done);
+    EXPECT_THROW(conn.prepare("SELECT * FROM missing"), sqlite::Error);
+}
+
+TEST(Sqlite, CipherIsCompiledIn) {
+    auto conn = sqlite::Connection::open(":memory:",
+                                         SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE);
+    auto stmt = conn.prepare("PRAGMA cipher_version");
+    ASSERT_EQ(stmt.step(), sqlite::Statement::Step::Row);
+    EXPECT_FALSE(stmt.column_text(0).empty());
+}

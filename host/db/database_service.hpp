@@ -1,0 +1,36 @@
+// The database commands' bodies. Each either returns its result or throws a CommandError
+// (DbError or StoreError) whose message is the exact text the interface receives.
+#pragma once
+
+#include <filesystem>
+#include <string>
+
+#include <nlohmann/json.hpp>
+
+#include "commands/db_state.hpp"
+#include "dovrik/crypto.hpp"
+#include "lib/secret_store.hpp"
+
+namespace dovrik::db {
+
+// First 16 hex digits of SHA-256 of the account key: names per-account files and entries.
+inline std::string account_hash(const std::string& account_key) {
+    return crypto::sha256_hex(account_key).substr(0, 16);
+}
+
+// Open status object: {"status":"ok","created":bool} | {"status":"key_missing"} |
+// {"status":"wrong_key"} | {"status":"migration_failed","message":...}.
+nlohmann::json db_open(DbState& state, SecretStore& store, const std::filesystem::path& app_dir,
+                       const std::string& google_sub);
+void db_close(DbState& state);
+// {"changes":n,"last_id":n}
+nlohmann::json db_execute(DbState& state, const std::string& sql, const nlohmann::json& params);
+// The array of row objects, already serialised as JSON text (the hot path avoids a DOM).
+std::string db_query(DbState& state, const std::string& sql, const nlohmann::json& params);
+// `statements`: array of {"sql": string, "params"?: array}; the caller has checked the shape.
+nlohmann::json db_batch(DbState& state, const nlohmann::json& statements);
+void db_backup(DbState& state, const std::string& reason);
+nlohmann::json db_start_over(DbState& state, SecretStore& store,
+                             const std::filesystem::path& app_dir, const std::string& google_sub);
+
+}  // namespace dovrik::db

@@ -1,0 +1,45 @@
+// The operating system's credential store: text entries addressed by (service "Dovrik", entry
+// name). The host opens a fresh handle per call; the store serialises access itself.
+#pragma once
+
+#include <optional>
+#include <string>
+
+#include "lib/command_error.hpp"
+
+namespace dovrik {
+
+// The credential-store error family.
+class StoreError : public CommandError {
+public:
+    // The store refused or failed an operation; `detail` is the store's own text.
+    static StoreError unavailable(const std::string& detail) {
+        return StoreError("системное хранилище недоступно: " + detail);
+    }
+    // An entry's value cannot be understood.
+    static StoreError damaged() { return StoreError("ключ в хранилище повреждён"); }
+
+private:
+    using CommandError::CommandError;
+};
+
+class SecretStore {
+public:
+    virtual ~SecretStore() = default;
+    // A missing entry is nullopt, not an error.
+    virtual std::optional<std::string> read(const std::string& entry) = 0;
+    // Replaces an existing value.
+    virtual void write(const std::string& entry, const std::string& value) = 0;
+    // Deleting an entry that does not exist succeeds.
+    virtual void remove(const std::string& entry) = 0;
+};
+
+// The Secret Service (D-Bus org.freedesktop.secrets) through libsecret.
+class LibsecretStore final : public SecretStore {
+public:
+    std::optional<std::string> read(const std::string& entry) override;
+    void write(const std::string& entry, const std::string& value) override;
+    void remove(const std::string& entry) override;
+};
+
+}  // namespace dovrik

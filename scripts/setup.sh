@@ -1,0 +1,50 @@
+#!/usr/bin/env bash
+# Installs everything Dovrik needs to build, run and test on Debian 12: the Debian packages
+# (only those missing) and the npm packages from the committed lock files.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+SUDO=""
+if [ "$(id -u)" -ne 0 ]; then SUDO="sudo"; fi
+
+PACKAGES=(
+    build-essential cmake ninja-build pkg-config git ca-certificates
+    libwebkit2gtk-4.1-dev libsecret-1-dev gnome-keyring dbus dbus-x11
+    libsodium-dev libbrotli-dev libssl-dev nlohmann-json3-dev libcurl4-openssl-dev
+    libcpp-httplib-dev libgtest-dev libgmock-dev libbenchmark-dev clang-format
+    xvfb xauth imagemagick chromium nodejs npm wrk
+)
+
+missing=()
+for pkg in "${PACKAGES[@]}"; do
+    if ! dpkg-query -W -f='${Status}' "$pkg" 2>/dev/null | grep -q "install ok installed"; then
+        missing+=("$pkg")
+    fi
+done
+# Node may come from elsewhere (nodesource, nvm): only insist on Debian's when there is none.
+if command -v node >/dev/null && command -v npm >/dev/null; then
+    filtered=()
+    for pkg in "${missing[@]}"; do
+        [[ "$pkg" == nodejs || "$pkg" == npm ]] || filtered+=("$pkg")
+    done
+    missing=("${filtered[@]+"${filtered[@]}"}")
+fi
+if [ "${#missing[@]}" -gt 0 ]; then
+    echo "Installing Debian packages: ${missing[*]}"
+    $SUDO apt-get update -qq
+    DEBIAN_FRONTEND=noninteractive $SUDO apt-get install -y -qq --no-install-recommends "${missing[@]}"
+fi
+
+npm_install() {
+    local dir=$1
+    if [ -f "$dir/package-lock.json" ]; then
+        # Skip when node_modules already matches the lock file.
+        if [ ! -f "$dir/node_modules/.package-lock.json" ] ||
+            ! cmp -s <(sed -n '/"packages"/,$p' "$dir/package-lock.json") \
+                     <(sed -n '/"packages"/,$p' "$dir/node_modules/.package-lock.json" ) ; then
+            (cd "$dir" && npm ci --no-audit --no-fund --loglevel=error)
+        fi
+    fi
+}
+npm_install .
+npm_install client
