@@ -1,0 +1,1 @@
+-- Schema step 0001_init (being written).

@@ -1,0 +1,1 @@
+-- Schema step 0002_goals (being written).

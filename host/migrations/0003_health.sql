@@ -1,0 +1,1 @@
+-- Schema step 0003_health (being written).

@@ -1,0 +1,1 @@
+-- Schema step 0004_products_builtin (being written).

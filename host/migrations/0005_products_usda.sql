@@ -1,0 +1,1 @@
+-- Schema step 0005_products_usda (being written).

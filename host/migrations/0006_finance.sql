@@ -1,0 +1,1 @@
+-- Schema step 0006_finance (being written).

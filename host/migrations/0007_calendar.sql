@@ -1,0 +1,1 @@
+-- Schema step 0007_calendar (being written).

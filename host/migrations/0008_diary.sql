@@ -1,0 +1,1 @@
+-- Schema step 0008_diary (being written).

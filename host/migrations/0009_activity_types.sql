@@ -1,0 +1,1 @@
+-- Schema step 0009_activity_types (being written).

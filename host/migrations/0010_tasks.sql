@@ -1,0 +1,1 @@
+-- Schema step 0010_tasks (being written).

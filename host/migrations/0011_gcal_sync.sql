@@ -1,0 +1,1 @@
+-- Schema step 0011_gcal_sync (being written).

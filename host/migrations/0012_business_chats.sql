@@ -1,0 +1,1 @@
+-- Schema step 0012_business_chats (being written).

@@ -1,0 +1,1 @@
+-- Schema step 0013_task_area (being written).

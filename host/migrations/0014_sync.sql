@@ -1,0 +1,1 @@
+-- Schema step 0014_sync (being written).

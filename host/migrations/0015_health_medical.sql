@@ -1,0 +1,1 @@
+-- Schema step 0015_health_medical (being written).

@@ -1,0 +1,1 @@
+-- Schema step 0016_health_files (being written).

@@ -1,0 +1,1 @@
+-- Schema step 0017_journals (being written).

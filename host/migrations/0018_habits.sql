@@ -1,0 +1,1 @@
+-- Schema step 0018_habits (being written).

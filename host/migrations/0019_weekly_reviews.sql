@@ -1,0 +1,1 @@
+-- Schema step 0019_weekly_reviews (being written).

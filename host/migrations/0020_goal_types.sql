@@ -1,0 +1,1 @@
+-- Schema step 0020_goal_types (being written).

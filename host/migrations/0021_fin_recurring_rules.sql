@@ -1,0 +1,1 @@
+-- Schema step 0021_fin_recurring_rules (being written).

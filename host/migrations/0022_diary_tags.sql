@@ -1,0 +1,1 @@
+-- Schema step 0022_diary_tags (being written).

@@ -1,0 +1,1 @@
+-- Schema step 0023_business_experiments (being written).

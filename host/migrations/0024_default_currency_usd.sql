@@ -1,0 +1,1 @@
+-- Schema step 0024_default_currency_usd (being written).
