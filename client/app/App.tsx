@@ -1,0 +1,5 @@
+import { AppRouter } from "@shell/AppRouter";
+
+export function App() {
+  return <AppRouter />;
+}

@@ -1,0 +1,3 @@
+export function PlaceholderPage() {
+  return <main>Dovrik</main>;
+}

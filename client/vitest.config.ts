@@ -1,0 +1,16 @@
+import { defineConfig } from "vitest/config";
+import { clientAliases } from "./build/aliases";
+
+export default defineConfig({
+  resolve: { alias: clientAliases },
+  define: {
+    __DOVRIK_BUILD_CONFIG__: JSON.stringify({ apiBaseUrls: ["http://127.0.0.1:8790"] }),
+  },
+  test: {
+    include: ["**/*.test.{ts,tsx}"],
+    exclude: ["node_modules/**", "dist/**"],
+    environment: "node",
+    restoreMocks: true,
+    passWithNoTests: true,
+  },
+});
