@@ -18,6 +18,11 @@ export default tseslint.config(
     },
   },
   {
+    // Tests index into results they have just checked the length of.
+    files: ["**/*.test.{ts,tsx}", "**/testing/**"],
+    rules: { "@typescript-eslint/no-non-null-assertion": "off" },
+  },
+  {
     files: ["vite.config.ts", "vitest.config.ts", "build/**/*.ts"],
     languageOptions: { globals: { ...globals.node } },
   },

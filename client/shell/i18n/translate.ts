@@ -1,0 +1,60 @@
+import ru from "../locales/ru.json";
+import {
+  type Catalogue,
+  fillPlaceholders,
+  lookup,
+  type MessageKey,
+  type MessageParams,
+} from "./catalogue";
+import { type LocaleCode, localeTagOf, referenceLocale } from "./locales";
+
+export interface Translator {
+  readonly locale: LocaleCode;
+  /** The active language's text, else the Russian one, else the key itself. */
+  translate(key: MessageKey, params?: MessageParams): string;
+  /** For keys built at run time (`hero.q${n}`); same fallbacks. */
+  translateDynamic(key: string, params?: MessageParams): string;
+}
+
+export function createTranslator(
+  locale: LocaleCode,
+  active: Catalogue,
+  reference: Catalogue,
+): Translator {
+  const translateDynamic = (key: string, params?: MessageParams) =>
+    fillPlaceholders(lookup(active, key) ?? lookup(reference, key) ?? key, params);
+  return { locale, translate: translateDynamic, translateDynamic };
+}
+
+const referenceCatalogue: Catalogue = ru;
+
+let current: Translator = createTranslator(referenceLocale, referenceCatalogue, referenceCatalogue);
+
+/** Installs the language of this interface load; changing it later always goes via a reload. */
+export function activateCatalogue(locale: LocaleCode, catalogue: Catalogue): void {
+  current = createTranslator(locale, catalogue, referenceCatalogue);
+  if (typeof document !== "undefined") document.documentElement.lang = locale;
+}
+
+export const t = (key: MessageKey, params?: MessageParams): string =>
+  current.translate(key, params);
+
+export const tDynamic = (key: string, params?: MessageParams): string =>
+  current.translateDynamic(key, params);
+
+export const currentLocale = (): LocaleCode => current.locale;
+
+/** The locale tag every date, time and number formatting passes. */
+export const localeTag = (code: LocaleCode = current.locale): string => localeTagOf(code);
+
+const loaders: Readonly<Record<LocaleCode, () => Promise<Catalogue>>> = {
+  ru: async () => referenceCatalogue,
+  en: () => import("../locales/en.json").then((m) => m.default as Catalogue),
+  pl: () => import("../locales/pl.json").then((m) => m.default as Catalogue),
+  de: () => import("../locales/de.json").then((m) => m.default as Catalogue),
+};
+
+/** Fetches a language's catalogue; only Russian is in the initial bundle. */
+export function loadCatalogue(locale: LocaleCode): Promise<Catalogue> {
+  return loaders[locale]();
+}
