@@ -1,0 +1,18 @@
+/** The request could not be sent or no answer arrived. */
+export class OfflineError extends Error {
+  constructor(message = "Нет связи с сервером") {
+    super(message);
+    this.name = "OfflineError";
+  }
+}
+
+/** The server answered with a status outside 200–299. */
+export class HttpError extends Error {
+  constructor(
+    readonly status: number,
+    readonly body: Record<string, unknown>,
+  ) {
+    super(typeof body.message === "string" ? body.message : `HTTP ${status}`);
+    this.name = "HttpError";
+  }
+}

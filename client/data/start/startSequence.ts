@@ -1,0 +1,148 @@
+import type { AccountStorage } from "@cloud/accountStorage";
+import { OfflineError } from "@cloud/errors";
+import type { Session } from "@cloud/session";
+import type { DbLifecycle, OpenResult } from "../adapter";
+import type { RuntimeMode } from "../bridge/invoke";
+import { errorText } from "../bridge/errorText";
+import type { StartState, StartStore } from "./startStore";
+
+/** How an open result becomes the start state. */
+export function stateAfterOpen(result: OpenResult): Pick<StartState, "status" | "error"> {
+  switch (result.status) {
+    case "ok":
+      return { status: "ready", error: null };
+    case "key_missing":
+    case "wrong_key":
+      return { status: "db_key_missing", error: null };
+    case "migration_failed":
+      return { status: "db_error", error: result.message };
+    default:
+      // An answer this interface does not know is a failure to show, not a reason to hang.
+      return { status: "db_error", error: JSON.stringify(result) };
+  }
+}
+
+export interface StartDeps {
+  store: StartStore;
+  mode: () => Promise<RuntimeMode>;
+  accounts: AccountStorage;
+  lifecycle: DbLifecycle;
+  tokens: {
+    refresh(): Promise<boolean>;
+    logout(refreshToken: string): void;
+    setAccess(token: string | null): void;
+  };
+}
+
+export interface StartOperations {
+  /** The start sequence; runs again from the top on Retry. */
+  init(): Promise<void>;
+  /** Runs `init` only the first time the gate is shown. */
+  initOnce(): Promise<void>;
+  startOver(): Promise<void>;
+  afterImport(): void;
+  signOut(): Promise<void>;
+  /** The session in memory, read by the token holder. */
+  currentSession(): Session | null;
+  /** Replaces the refresh token of the session in memory and persists the record. */
+  rotateRefreshToken(token: string): Promise<void>;
+}
+
+export function createStartOperations(deps: StartDeps): StartOperations {
+  const { store } = deps;
+  let session: Session | null = null;
+  let firstRun: Promise<void> | null = null;
+  // A newer run (Retry, sign-out) makes the answers of an older one irrelevant.
+  let generation = 0;
+
+  async function init(): Promise<void> {
+    const run = ++generation;
+    const current = () => run === generation;
+    store.update({ status: "loading", error: null });
+    try {
+      const mode = await deps.mode();
+      if (!current()) return;
+      if (mode === "preview") {
+        store.update({ status: "preview" });
+        return;
+      }
+      const stored = await deps.accounts.getSession();
+      if (!current()) return;
+      if (!stored || stored.refresh_token === "") {
+        session = null;
+        store.update({ status: "signed_out", session: null });
+        return;
+      }
+      session = stored;
+      let offline = false;
+      try {
+        const refreshed = await deps.tokens.refresh();
+        if (!current()) return;
+        if (!refreshed) {
+          // The rejected refresh has signed the user out already.
+          if (store.get().status === "loading")
+            store.update({ status: "signed_out", session: null });
+          return;
+        }
+      } catch (failure) {
+        if (!(failure instanceof OfflineError)) throw failure;
+        offline = true;
+      }
+      const opened = await deps.lifecycle.open(stored.google_sub);
+      if (!current()) return;
+      store.update({ session: stored, offline, ...stateAfterOpen(opened) });
+    } catch (failure) {
+      if (current()) store.update({ status: "db_error", error: errorText(failure) });
+    }
+  }
+
+  async function signOut(): Promise<void> {
+    generation += 1;
+    const leaving = session;
+    session = null;
+    if (leaving?.refresh_token) deps.tokens.logout(leaving.refresh_token);
+    deps.tokens.setAccess(null);
+    try {
+      await deps.accounts.clearSession();
+    } catch (failure) {
+      // Staying signed in because the store refused would trap the user on this screen.
+      console.error("session_clear failed", failure);
+    }
+    store.update({
+      status: "signed_out",
+      session: null,
+      offline: false,
+      error: null,
+      tgLogin: null,
+    });
+  }
+
+  return {
+    init,
+    initOnce() {
+      firstRun ??= init();
+      return firstRun;
+    },
+    async startOver() {
+      if (!session) return;
+      const run = ++generation;
+      try {
+        const result = await deps.lifecycle.startOver(session.google_sub);
+        if (run === generation) store.update(stateAfterOpen(result));
+      } catch (failure) {
+        if (run === generation) store.update({ status: "db_error", error: errorText(failure) });
+      }
+    },
+    afterImport() {
+      store.update({ status: "ready", error: null });
+    },
+    signOut,
+    currentSession: () => session,
+    async rotateRefreshToken(token) {
+      if (!session) return;
+      session = { ...session, refresh_token: token };
+      store.update({ session });
+      await deps.accounts.setSession(session);
+    },
+  };
+}
