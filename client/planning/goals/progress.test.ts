@@ -1,17 +1,23 @@
 import { describe, expect, it } from "vitest";
 import type { Goal } from "./model";
-import { classicProgress, computeProgressMap, typeProgress, type GoalFacts } from "./progress";
+import {
+  classicProgress,
+  computeProgressMap,
+  NO_FACTS,
+  typeProgress,
+  type GoalFacts,
+} from "./progress";
 import { makeGoal } from "./testGoals";
 
-const facts = (
-  fields: Partial<Omit<GoalFacts, "values">> & { values?: readonly number[] } = {},
-): GoalFacts => ({
-  milestonesDone: 0,
-  milestonesTotal: 0,
-  habitChecks: 0,
-  ...fields,
-  values: [...(fields.values ?? [])],
-});
+const facts = (fields: Partial<GoalFacts> & { values?: readonly number[] } = {}): GoalFacts => {
+  const { values = [], ...rest } = fields;
+  return {
+    ...NO_FACTS,
+    valueSum: values.reduce((sum, v) => sum + v, 0),
+    valueCount: values.length,
+    ...rest,
+  };
+};
 
 describe("type progress", () => {
   it.each([
@@ -114,17 +120,11 @@ describe("classic progress", () => {
 });
 
 describe("progress map", () => {
-  it("lets typed children feed an auto parent and reads the bulk rows per goal", () => {
+  it("lets typed children feed an auto parent", () => {
     const goals: Goal[] = [
       makeGoal({ id: "year", level: "year" }),
       makeGoal({ id: "steps", parent_id: "year", goal_type: "milestones" }),
-      makeGoal({
-        id: "runs",
-        parent_id: "year",
-        goal_type: "habit",
-        target_value: 4,
-        created_at: "2025-01-10T23:30:00.000Z",
-      }),
+      makeGoal({ id: "runs", parent_id: "year", goal_type: "habit", target_value: 4 }),
       makeGoal({
         id: "paused",
         parent_id: "year",
@@ -133,19 +133,13 @@ describe("progress map", () => {
         progress_manual: 90,
       }),
     ];
-    const map = computeProgressMap(goals, {
-      values: [],
-      milestones: [
-        { goal_id: "steps", done: 1 },
-        { goal_id: "steps", done: 0 },
-      ],
-      // The check-in before the goal's creation day (UTC) does not count.
-      habitChecks: [
-        { goal_id: "runs", date: "2025-01-09" },
-        { goal_id: "runs", date: "2025-01-10" },
-        { goal_id: "runs", date: "2025-01-12" },
-      ],
-    });
+    const map = computeProgressMap(
+      goals,
+      new Map([
+        ["steps", facts({ milestonesDone: 1, milestonesTotal: 2 })],
+        ["runs", facts({ habitChecks: 2 })],
+      ]),
+    );
     expect(Object.fromEntries(map)).toEqual({ year: 50, steps: 50, runs: 50, paused: 90 });
   });
 

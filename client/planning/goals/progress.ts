@@ -1,4 +1,3 @@
-import { utcDayOf } from "./calendarDays";
 import type { Goal } from "./model";
 import { clampPercent } from "./rounding";
 
@@ -16,33 +15,27 @@ export type ProgressGoal = Pick<
   | "created_at"
 >;
 
-/** What the typed goals measure, gathered per goal from the bulk reads. */
+/** What the typed goals measure, aggregated per goal by the bulk reads. */
 export interface GoalFacts {
-  values: number[];
+  valueSum: number;
+  valueCount: number;
   milestonesDone: number;
   milestonesTotal: number;
-  /** Done check-ins of linked habits on or after the goal's creation day. */
+  /** Done check-ins of linked live habits on or after the goal's creation day (UTC). */
   habitChecks: number;
 }
 
-/** The rows of the three bulk reads that feed the progress of typed goals. */
-export interface ProgressSources {
-  values: readonly { goal_id: string; value: number }[];
-  milestones: readonly { goal_id: string; done: boolean | number }[];
-  habitChecks: readonly { goal_id: string; date: string }[];
-}
-
-export const EMPTY_SOURCES: ProgressSources = { values: [], milestones: [], habitChecks: [] };
-
-const NO_FACTS: GoalFacts = { values: [], milestonesDone: 0, milestonesTotal: 0, habitChecks: 0 };
+export const NO_FACTS: GoalFacts = {
+  valueSum: 0,
+  valueCount: 0,
+  milestonesDone: 0,
+  milestonesTotal: 0,
+  habitChecks: 0,
+};
 
 function shareOfTarget(amount: number, target: number | null): number {
   if (target === null || !(target > 0)) return 0;
   return (amount / target) * 100;
-}
-
-function mean(values: readonly number[]): number {
-  return values.reduce((sum, value) => sum + value, 0) / values.length;
 }
 
 /** Progress of a goal measured by its type, or null for a classic goal. */
@@ -51,15 +44,10 @@ export function typeProgress(goal: ProgressGoal, facts: GoalFacts): number | nul
     case "classic":
       return null;
     case "target":
-      return clampPercent(
-        shareOfTarget(
-          facts.values.reduce((sum, v) => sum + v, 0),
-          goal.target_value,
-        ),
-      );
+      return clampPercent(shareOfTarget(facts.valueSum, goal.target_value));
     case "average": {
-      if (facts.values.length === 0) return 0;
-      const avg = mean(facts.values);
+      if (facts.valueCount === 0) return 0;
+      const avg = facts.valueSum / facts.valueCount;
       const { start_value: start, target_value: target } = goal;
       if (start !== null && target !== null && start > target) {
         return clampPercent(((avg - start) / (target - start)) * 100);
@@ -95,9 +83,11 @@ export function classicProgress(
         (child) => child.status === "active" || child.status === "done",
       );
       if (counted.length === 0) return 0;
-      return clampPercent(
-        mean(counted.map((child) => (child.status === "done" ? 100 : child.progress))),
+      const total = counted.reduce(
+        (sum, child) => sum + (child.status === "done" ? 100 : child.progress),
+        0,
       );
+      return clampPercent(total / counted.length);
     }
   }
 }
@@ -107,42 +97,14 @@ export function needsProgressSources(goals: readonly Pick<Goal, "goal_type">[]):
   return goals.some((goal) => goal.goal_type !== "classic");
 }
 
-function gatherFacts(
-  goals: readonly ProgressGoal[],
-  sources: ProgressSources,
-): Map<string, GoalFacts> {
-  const facts = new Map<string, GoalFacts>();
-  const factsOf = (goalId: string): GoalFacts => {
-    let entry = facts.get(goalId);
-    if (!entry) {
-      entry = { values: [], milestonesDone: 0, milestonesTotal: 0, habitChecks: 0 };
-      facts.set(goalId, entry);
-    }
-    return entry;
-  };
-  for (const row of sources.values) factsOf(row.goal_id).values.push(row.value);
-  for (const row of sources.milestones) {
-    const entry = factsOf(row.goal_id);
-    entry.milestonesTotal += 1;
-    if (row.done === true || row.done === 1) entry.milestonesDone += 1;
-  }
-  const startDay = new Map(goals.map((goal) => [goal.id, utcDayOf(goal.created_at)]));
-  for (const row of sources.habitChecks) {
-    const from = startDay.get(row.goal_id);
-    if (from !== undefined && row.date >= from) factsOf(row.goal_id).habitChecks += 1;
-  }
-  return facts;
-}
-
 /**
  * Progress of every live goal in one pass. A typed goal reports its own measure; a classic goal
  * in auto mode averages its children's already computed progress, whatever their type.
  */
 export function computeProgressMap(
   goals: readonly ProgressGoal[],
-  sources: ProgressSources = EMPTY_SOURCES,
+  facts: ReadonlyMap<string, GoalFacts> = new Map(),
 ): Map<string, number> {
-  const facts = gatherFacts(goals, sources);
   const children = new Map<string, ProgressGoal[]>();
   for (const goal of goals) {
     if (goal.parent_id === null) continue;

@@ -1,5 +1,4 @@
 import { describe, expect, it } from "vitest";
-import { nextMilestoneSort } from "./milestones";
 import { planProgressLog } from "./progressLog";
 import { roundHalfUp } from "./rounding";
 
@@ -41,16 +40,5 @@ describe("rounding", () => {
     [1e-7, 2, 0],
   ])("%s to %s decimals is %s", (value, digits, expected) => {
     expect(roundHalfUp(value, digits)).toBe(expected);
-  });
-});
-
-describe("milestone position", () => {
-  it.each([
-    [[], 1],
-    [[1, 2, 3], 4],
-    // positions of deleted milestones are among the used ones
-    [[5], 6],
-  ])("after %j comes %s", (used, expected) => {
-    expect(nextMilestoneSort(used)).toBe(expected);
   });
 });

@@ -1,0 +1,99 @@
+import type { Row } from "@data/adapter";
+import { readFlag } from "@data/sqlValues";
+import {
+  GOAL_AREAS,
+  GOAL_DEFAULTS,
+  GOAL_LEVELS,
+  GOAL_STATUSES,
+  GOAL_TYPES,
+  PROGRESS_MODES,
+  isOneOf,
+  type Goal,
+  type GoalValue,
+  type Milestone,
+} from "./model";
+import type { GoalFacts } from "./progress";
+
+const text = (value: unknown): string => (typeof value === "string" ? value : "");
+const optionalText = (value: unknown): string | null => (typeof value === "string" ? value : null);
+const optionalNumber = (value: unknown): number | null =>
+  typeof value === "number" && Number.isFinite(value) ? value : null;
+const number = (value: unknown): number => optionalNumber(value) ?? 0;
+
+/** A `goals` row as the interface uses it; a value outside its set falls back to the default. */
+export function goalFromRow(row: Row): Goal {
+  return {
+    id: text(row.id),
+    parent_id: optionalText(row.parent_id),
+    level: isOneOf(GOAL_LEVELS, row.level) ? row.level : "month",
+    title: text(row.title),
+    description: optionalText(row.description),
+    area: isOneOf(GOAL_AREAS, row.area) ? row.area : "personal",
+    metric_unit: optionalText(row.metric_unit),
+    start_value: optionalNumber(row.start_value),
+    target_value: optionalNumber(row.target_value),
+    current_value: optionalNumber(row.current_value),
+    due_date: optionalText(row.due_date),
+    status: isOneOf(GOAL_STATUSES, row.status) ? row.status : GOAL_DEFAULTS.status,
+    status_reason: optionalText(row.status_reason),
+    progress_mode: isOneOf(PROGRESS_MODES, row.progress_mode)
+      ? row.progress_mode
+      : GOAL_DEFAULTS.progress_mode,
+    progress_manual: optionalNumber(row.progress_manual),
+    linked_metric: optionalText(row.linked_metric),
+    achievable_confirmed: readFlag(row.achievable_confirmed),
+    sort: number(row.sort),
+    goal_type: isOneOf(GOAL_TYPES, row.goal_type) ? row.goal_type : GOAL_DEFAULTS.goal_type,
+    created_at: text(row.created_at),
+    updated_at: text(row.updated_at),
+    deleted_at: optionalText(row.deleted_at),
+  };
+}
+
+export function milestoneFromRow(row: Row): Milestone {
+  return {
+    id: text(row.id),
+    title: text(row.title),
+    done: readFlag(row.done),
+    sort: number(row.sort),
+  };
+}
+
+export function goalValueFromRow(row: Row): GoalValue {
+  return {
+    id: text(row.id),
+    date: text(row.date),
+    value: number(row.value),
+    note: optionalText(row.note),
+  };
+}
+
+/** Joins the three per-goal aggregates of the bulk reads into one record per goal. */
+export function factsFromAggregates(
+  values: readonly Row[],
+  milestones: readonly Row[],
+  habitChecks: readonly Row[],
+): Map<string, GoalFacts> {
+  const facts = new Map<string, GoalFacts>();
+  const entry = (goalId: unknown): GoalFacts => {
+    const id = text(goalId);
+    let found = facts.get(id);
+    if (!found) {
+      found = { valueSum: 0, valueCount: 0, milestonesDone: 0, milestonesTotal: 0, habitChecks: 0 };
+      facts.set(id, found);
+    }
+    return found;
+  };
+  for (const row of values) {
+    const target = entry(row.goal_id);
+    target.valueSum = number(row.total);
+    target.valueCount = number(row.n);
+  }
+  for (const row of milestones) {
+    const target = entry(row.goal_id);
+    target.milestonesDone = number(row.done);
+    target.milestonesTotal = number(row.n);
+  }
+  for (const row of habitChecks) entry(row.goal_id).habitChecks = number(row.n);
+  return facts;
+}
