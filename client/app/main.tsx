@@ -1,11 +1,33 @@
+import "@shell/theme/styles";
 import { StrictMode } from "react";
 import { createRoot } from "react-dom/client";
+import { buildConfig } from "@data/buildConfig";
+import { systemTimeZone } from "@data/settings/timeZone";
+import { startLanguage } from "@shell/i18n/startLanguage";
+import { activateCatalogue, loadCatalogue } from "@shell/i18n/translate";
+import { startTheme } from "@shell/theme/themeStore";
 import { App } from "./App";
 
-const container = document.getElementById("root");
-if (!container) throw new Error("The page has no #root element");
-createRoot(container).render(
-  <StrictMode>
-    <App />
-  </StrictMode>,
-);
+async function boot(): Promise<void> {
+  // Before anything is drawn, so the first frame already has the right colours.
+  startTheme();
+  const language = await startLanguage({
+    environment: { timeZone: systemTimeZone(), languages: navigator.languages ?? [] },
+    apiBaseUrl: buildConfig.apiBaseUrl,
+    fetchGeo: (url, init) => fetch(url, init),
+    loadCatalogue,
+    activate: activateCatalogue,
+    reload: () => location.reload(),
+  });
+  if (language === "reloading") return;
+
+  const container = document.getElementById("root");
+  if (!container) throw new Error("The page has no #root element");
+  createRoot(container).render(
+    <StrictMode>
+      <App />
+    </StrictMode>,
+  );
+}
+
+void boot();

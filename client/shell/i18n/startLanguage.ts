@@ -41,7 +41,12 @@ export async function startLanguage(deps: StartLanguageDeps): Promise<"ready" | 
   const country = start.needsCountryLookup
     ? lookUpCountry(deps.apiBaseUrl, deps.fetchGeo)
     : Promise.resolve(null);
-  deps.activate(start.locale, await catalogue);
+  try {
+    deps.activate(start.locale, await catalogue);
+  } catch {
+    // A catalogue that fails to load leaves every text in the reference language.
+    deps.activate(start.locale, {});
+  }
 
   const found = await country;
   if (found === null) return "ready";

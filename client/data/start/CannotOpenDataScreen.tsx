@@ -1,0 +1,38 @@
+import { useState } from "react";
+import { Button } from "@shell/ui/Button";
+import { t } from "@shell/i18n/translate";
+import { startOperations } from "./appStart";
+import { GateAlertCard } from "./GateAlertCard";
+import styles from "./GateAlertCard.module.css";
+
+/**
+ * The data file exists but its key is missing or wrong. Restoring from an export needs the
+ * import dialog, which is not part of the interface yet, so that action is shown disabled.
+ */
+export function CannotOpenDataScreen() {
+  const [busy, setBusy] = useState(false);
+  const run = (action: () => Promise<void>) => async () => {
+    setBusy(true);
+    try {
+      await action();
+    } finally {
+      setBusy(false);
+    }
+  };
+  return (
+    <GateAlertCard title={t("db.openFailedTitle")} text={t("db.openFailedText")}>
+      <div className={styles.actions}>
+        <Button variant="outline" disabled title={t("common.soonText")}>
+          {t("db.restoreFromExport")}
+        </Button>
+        <Button variant="danger" disabled={busy} onClick={run(startOperations.startOver)}>
+          {t("db.startOver")}
+        </Button>
+        <p className={styles.hint}>{t("db.startOverHint")}</p>
+        <Button variant="ghost" disabled={busy} onClick={run(startOperations.signOut)}>
+          {t("auth.signOut")}
+        </Button>
+      </div>
+    </GateAlertCard>
+  );
+}

@@ -1,0 +1,23 @@
+import { Button } from "@shell/ui/Button";
+import { t } from "@shell/i18n/translate";
+import { startOperations } from "./appStart";
+import { GateAlertCard } from "./GateAlertCard";
+import styles from "./GateAlertCard.module.css";
+
+export function CannotUpdateScreen({ error }: { error: string | null }) {
+  return (
+    <GateAlertCard title={t("db.migrationFailedTitle")} text={t("db.migrationFailedText")}>
+      {error ? (
+        <pre className={styles.errorBlock} tabIndex={0}>
+          {error}
+        </pre>
+      ) : null}
+      <div className={styles.actions}>
+        <Button onClick={() => void startOperations.init()}>{t("common.retry")}</Button>
+        <Button variant="ghost" onClick={() => void startOperations.signOut()}>
+          {t("auth.signOut")}
+        </Button>
+      </div>
+    </GateAlertCard>
+  );
+}

@@ -1,0 +1,41 @@
+import { type ReactNode, useEffect } from "react";
+import { LanguageMenu } from "@shell/i18n/LanguageMenu";
+import { GateFrame } from "@shell/layout/GateFrame";
+import { startOperations, useStartState } from "./appStart";
+import { CannotOpenDataScreen } from "./CannotOpenDataScreen";
+import { CannotUpdateScreen } from "./CannotUpdateScreen";
+import { LoadingScreen, SignedOutScreen } from "./SimpleGateScreens";
+import type { StartState } from "./startStore";
+
+function GateScreen({ state }: { state: StartState }) {
+  switch (state.status) {
+    case "db_key_missing":
+      return <CannotOpenDataScreen />;
+    case "db_error":
+      return <CannotUpdateScreen error={state.error} />;
+    case "signed_out":
+    case "signing_in":
+    case "tg_waiting":
+      return <SignedOutScreen />;
+    default:
+      return <LoadingScreen />;
+  }
+}
+
+/** Shows the application once its data is open (or in preview), a gate screen otherwise. */
+export function StartGate({ children }: { children: ReactNode }) {
+  const state = useStartState();
+
+  useEffect(() => {
+    void startOperations.initOnce();
+  }, []);
+
+  if (state.status === "ready" || state.status === "preview") return children;
+  return (
+    <GateFrame languageMenu={<LanguageMenu />}>
+      <div data-start-status={state.status} style={{ display: "contents" }}>
+        <GateScreen state={state} />
+      </div>
+    </GateFrame>
+  );
+}
