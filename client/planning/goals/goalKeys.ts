@@ -1,0 +1,10 @@
+/** Cached reads of the goals screens; all begin with "goals", so every goals change refreshes them. */
+export const goalKeys = {
+  all: ["goals"] as const,
+  board: ["goals", "board"] as const,
+  milestones: (goalId: string) => ["goals", "milestones", goalId] as const,
+  values: (goalId: string) => ["goals", "values", goalId] as const,
+  history: (goalId: string) => ["goals", "history", goalId] as const,
+  /** Habit titles change with habits, so this read lives under the habits domain. */
+  linkedHabits: (goalId: string) => ["habits", "byGoal", goalId] as const,
+};
