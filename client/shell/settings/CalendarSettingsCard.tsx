@@ -1,0 +1,80 @@
+import { useEffect, useState } from "react";
+import { CalendarDays } from "lucide-react";
+import { errorText } from "@data/bridge/errorText";
+import {
+  overloadHoursRange,
+  parseOverloadHours,
+  readShowNoGoal,
+} from "@data/settings/calendarSettings";
+import { useSetSetting, useSetting } from "@data/settings/useSettings";
+import { t } from "@shell/i18n/translate";
+import { SectionCard } from "@shell/ui/Card";
+import { Checkbox } from "@shell/ui/Checkbox";
+import { Field } from "@shell/ui/Field";
+import { TextInput } from "@shell/ui/TextInput";
+import { useToast } from "@shell/ui/toastContext";
+import styles from "./SettingsCards.module.css";
+
+export function CalendarSettingsCard() {
+  const showNoGoal = useSetting("calendar.show_no_goal");
+  const overload = useSetting("calendar.day_overload_hours");
+  const save = useSetSetting();
+  const toast = useToast();
+  const storedHours = String(overload.value);
+  const [hoursText, setHoursText] = useState(storedHours);
+
+  useEffect(() => setHoursText(storedHours), [storedHours]);
+
+  const onError = (failure: Error) => toast.error(errorText(failure));
+
+  // Kept as typed until the field is left, so "12" is not stored as 1 on the way.
+  const commitHours = () => {
+    const hours = parseOverloadHours(hoursText);
+    if (hours === null) {
+      setHoursText(storedHours);
+      return;
+    }
+    if (String(hours) !== storedHours) {
+      save.mutate({ key: "calendar.day_overload_hours", value: hours }, { onError });
+    }
+  };
+
+  return (
+    <SectionCard icon={<CalendarDays />} title={t("account.calendar.title")}>
+      <div className={styles.stack}>
+        <Checkbox
+          label={t("account.calendar.showNoGoal")}
+          checked={readShowNoGoal(showNoGoal.value)}
+          disabled={showNoGoal.isPending}
+          onChange={(event) =>
+            save.mutate({ key: "calendar.show_no_goal", value: event.target.checked }, { onError })
+          }
+        />
+        <Field label={t("account.calendar.overload")}>
+          {(control) => (
+            <div className={styles.withUnit}>
+              <TextInput
+                {...control}
+                type="number"
+                inputMode="numeric"
+                min={overloadHoursRange.min}
+                max={overloadHoursRange.max}
+                step={1}
+                className={styles.hours}
+                value={hoursText}
+                disabled={overload.isPending}
+                aria-invalid={parseOverloadHours(hoursText) === null ? true : undefined}
+                onChange={(event) => setHoursText(event.target.value)}
+                onBlur={commitHours}
+                onKeyDown={(event) => {
+                  if (event.key === "Enter") commitHours();
+                }}
+              />
+              <span className={styles.unit}>{t("units.h")}</span>
+            </div>
+          )}
+        </Field>
+      </div>
+    </SectionCard>
+  );
+}
