@@ -1,22 +1,12 @@
-import {
-  createRootRoute,
-  createRoute,
-  createRouter,
-  lazyRouteComponent,
-  Outlet,
-  RouterProvider,
-} from "@tanstack/react-router";
+import { createRouter, RouterProvider } from "@tanstack/react-router";
+import { routeTree } from "./navigation/routes";
 
-// Placeholder routing: the real layout, sidebar and page routes replace this file.
-const rootRoute = createRootRoute({ component: () => <Outlet /> });
-
-const indexRoute = createRoute({
-  getParentRoute: () => rootRoute,
-  path: "/",
-  component: lazyRouteComponent(() => import("./PlaceholderPage"), "PlaceholderPage"),
+const router = createRouter({
+  routeTree,
+  // Hovering or focusing a link fetches its page's chunk before the click.
+  defaultPreload: "intent",
+  scrollRestoration: true,
 });
-
-const router = createRouter({ routeTree: rootRoute.addChildren([indexRoute]) });
 
 declare module "@tanstack/react-router" {
   interface Register {

@@ -1,3 +1,0 @@
-export function PlaceholderPage() {
-  return <main>Dovrik</main>;
-}

@@ -1,0 +1,65 @@
+import { Outlet, useRouterState } from "@tanstack/react-router";
+import { Menu } from "lucide-react";
+import { useCallback, useState, type ReactNode } from "react";
+import { t } from "@shell/i18n/translate";
+import { pageKeyOf } from "@shell/navigation/pageKey";
+import { QuickNavPalette } from "@shell/navigation/QuickNavPalette";
+import { useSidebarJournals } from "@shell/navigation/sidebarJournals";
+import { useGlobalShortcuts } from "@shell/navigation/useGlobalShortcuts";
+import { HeroBackground } from "./HeroBackground";
+import { MobileMenu } from "./MobileMenu";
+import { MottoLine } from "./MottoLine";
+import { Sidebar } from "./Sidebar";
+import styles from "./ShellLayout.module.css";
+
+export interface ShellLayoutProps {
+  /** The language menu, at the right of the top row. */
+  languageMenu?: ReactNode;
+  /** The signed-in account's footer under the sidebar's switches. */
+  accountFooter?: ReactNode;
+  /** Dialogs and background work of other sections that live as long as the layout. */
+  children?: ReactNode;
+}
+
+export function ShellLayout({ languageMenu, accountFooter, children }: ShellLayoutProps) {
+  const pathname = useRouterState({ select: (state) => state.location.pathname });
+  const { journals } = useSidebarJournals();
+  const pageKey = pageKeyOf(pathname, (id) => journals.find((journal) => journal.id === id)?.kind);
+  const [menuOpen, setMenuOpen] = useState(false);
+  const [paletteOpen, setPaletteOpen] = useState(false);
+  const openPalette = useCallback(() => setPaletteOpen(true), []);
+  useGlobalShortcuts(openPalette);
+
+  return (
+    <div className={styles.shell}>
+      <aside className={styles.sidebar}>
+        <Sidebar footer={accountFooter} />
+      </aside>
+      <MobileMenu open={menuOpen} onOpenChange={setMenuOpen} footer={accountFooter} />
+      <div className={styles.main}>
+        <HeroBackground pageKey={pageKey} />
+        <div className={styles.column}>
+          <div className={styles.topRow}>
+            <button
+              type="button"
+              className={styles.menuButton}
+              aria-label={t("nav.menu")}
+              aria-haspopup="dialog"
+              aria-expanded={menuOpen}
+              onClick={() => setMenuOpen(true)}
+            >
+              <Menu aria-hidden="true" />
+            </button>
+            <div className={styles.topRowEnd}>{languageMenu}</div>
+          </div>
+          <MottoLine pageKey={pageKey} />
+          <main className={styles.page}>
+            <Outlet />
+          </main>
+        </div>
+      </div>
+      <QuickNavPalette open={paletteOpen} onClose={() => setPaletteOpen(false)} />
+      {children}
+    </div>
+  );
+}

@@ -1,0 +1,18 @@
+import type { NavItem } from "./navItems";
+
+/** Items whose translated label contains the trimmed, lower-cased query; all for an empty one. */
+export function filterPaletteItems(
+  items: readonly NavItem[],
+  labelOf: (item: NavItem) => string,
+  query: string,
+): NavItem[] {
+  const needle = query.trim().toLowerCase();
+  if (needle === "") return [...items];
+  return items.filter((item) => labelOf(item).toLowerCase().includes(needle));
+}
+
+/** Arrow keys move the highlight and stop at either end of the list. */
+export function moveHighlight(current: number, delta: 1 | -1, count: number): number {
+  if (count === 0) return 0;
+  return Math.min(Math.max(current + delta, 0), count - 1);
+}

@@ -1,0 +1,31 @@
+import { SHORTCUT_ITEM_COUNT } from "./navItems";
+
+export type ShortcutAction =
+  | { readonly kind: "go"; readonly itemIndex: number }
+  | { readonly kind: "create" }
+  | { readonly kind: "palette" };
+
+/** The parts of a keyboard event that decide a shortcut. */
+export interface ShortcutKeys {
+  readonly code: string;
+  readonly ctrlKey: boolean;
+  readonly metaKey: boolean;
+  readonly altKey: boolean;
+  readonly shiftKey: boolean;
+}
+
+/**
+ * Keys are matched by their physical position (`code`), so the shortcuts keep working with a
+ * Cyrillic layout, where Ctrl+N types "т". Only the main row's digits count, not the keypad.
+ */
+export function shortcutOf(keys: ShortcutKeys): ShortcutAction | null {
+  if (!(keys.ctrlKey || keys.metaKey) || keys.altKey || keys.shiftKey) return null;
+  const digit = /^Digit([0-9])$/.exec(keys.code);
+  if (digit) {
+    const n = Number(digit[1]);
+    return n >= 1 && n <= SHORTCUT_ITEM_COUNT ? { kind: "go", itemIndex: n - 1 } : null;
+  }
+  if (keys.code === "KeyN") return { kind: "create" };
+  if (keys.code === "KeyK") return { kind: "palette" };
+  return null;
+}

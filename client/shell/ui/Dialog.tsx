@@ -1,0 +1,77 @@
+import * as DialogPrimitive from "@radix-ui/react-dialog";
+import { X } from "lucide-react";
+import { useRef, type ReactNode } from "react";
+import { t } from "@shell/i18n/translate";
+import { Button } from "./Button";
+import styles from "./Dialog.module.css";
+
+export interface DialogProps {
+  open: boolean;
+  /**
+   * Escape, a click on the backdrop and the close button ask to close; the owner decides, so a
+   * dialog that is busy saving can stay open.
+   */
+  onClose: () => void;
+  title: ReactNode;
+  description?: ReactNode;
+  children?: ReactNode;
+  /** Buttons, aligned right under the body. */
+  footer?: ReactNode;
+  className?: string;
+}
+
+export function Dialog({
+  open,
+  onClose,
+  title,
+  description,
+  children,
+  footer,
+  className,
+}: DialogProps) {
+  // Radix returns focus only to its own trigger; our dialogs are opened from anywhere.
+  const opener = useRef<HTMLElement | null>(null);
+  return (
+    <DialogPrimitive.Root open={open} onOpenChange={(next) => (next ? undefined : onClose())}>
+      <DialogPrimitive.Portal>
+        <DialogPrimitive.Overlay className={styles.backdrop} />
+        <DialogPrimitive.Content
+          className={[styles.panel, className].filter(Boolean).join(" ")}
+          onOpenAutoFocus={() => {
+            opener.current =
+              document.activeElement instanceof HTMLElement ? document.activeElement : null;
+          }}
+          onCloseAutoFocus={(event) => {
+            event.preventDefault();
+            if (opener.current?.isConnected) opener.current.focus();
+            opener.current = null;
+          }}
+        >
+          <DialogPrimitive.Title className={styles.title}>{title}</DialogPrimitive.Title>
+          {description ? (
+            <DialogPrimitive.Description className={styles.description}>
+              {description}
+            </DialogPrimitive.Description>
+          ) : (
+            <DialogPrimitive.Description className="visually-hidden">
+              {title}
+            </DialogPrimitive.Description>
+          )}
+          <div className={styles.body}>{children}</div>
+          {footer ? <div className={styles.footer}>{footer}</div> : null}
+          {/* Last in tab order so that the first field, not the close button, gets focus on open. */}
+          <DialogPrimitive.Close asChild>
+            <Button
+              variant="ghost"
+              size="icon"
+              className={styles.close}
+              aria-label={t("common.close")}
+            >
+              <X aria-hidden="true" />
+            </Button>
+          </DialogPrimitive.Close>
+        </DialogPrimitive.Content>
+      </DialogPrimitive.Portal>
+    </DialogPrimitive.Root>
+  );
+}
