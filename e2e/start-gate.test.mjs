@@ -1,0 +1,82 @@
+// The start gate against the real host: a real SQLCipher file, a real keyring, real Chromium.
+import assert from "node:assert/strict";
+import { execFile } from "node:child_process";
+import { readdir } from "node:fs/promises";
+import { join } from "node:path";
+import { after, before, describe, it } from "node:test";
+import { promisify } from "node:util";
+import { openBrowser } from "./support/browser.mjs";
+import { accountHash, startHost, testSession } from "./support/host.mjs";
+
+const run = promisify(execFile);
+
+const layout = (page) => page.getByRole("navigation", { name: "Главное меню" });
+const gate = (page, status) => page.locator(`[data-start-status="${status}"]`);
+
+describe("start gate", () => {
+  let host;
+  let browser;
+
+  before(async () => {
+    host = await startHost();
+    browser = await openBrowser();
+  });
+
+  after(async () => {
+    await browser?.close();
+    await host?.stop();
+  });
+
+  it("without a session shows the signed-out screen", async () => {
+    await host.bridge("session_clear");
+    await browser.page.goto(host.url);
+    await gate(browser.page, "signed_out").waitFor();
+    assert.ok(await browser.page.getByRole("heading", { name: "Вход в Dovrik" }).isVisible());
+  });
+
+  it("with a stored session boots to the layout, offline when the server is away", async () => {
+    const session = testSession("boot");
+    await host.bridge("session_set", { session });
+    await browser.page.goto(host.url);
+    await layout(browser.page).waitFor();
+    assert.ok(await browser.page.getByText("Нет связи — приложение работает офлайн.").isVisible());
+    const files = await readdir(join(host.dataHome, "com.dovrik.app"), { recursive: true }).catch(() => []);
+    assert.ok(
+      files.some((f) => f.endsWith(`dovrik_${accountHash(session.google_sub)}.db`)),
+      `database file created (${files.join(", ")})`,
+    );
+    assert.deepEqual(browser.errors, []);
+  });
+
+  it("with the key entry deleted offers start over, which leads into an empty app", async () => {
+    const session = testSession("nokey");
+    await host.bridge("session_set", { session });
+    await browser.page.goto(host.url);
+    await layout(browser.page).waitFor();
+
+    await run("secret-tool", ["clear", "service", "Dovrik", "entry", `db-key-${accountHash(session.google_sub)}`]);
+    await browser.page.reload();
+    await gate(browser.page, "db_key_missing").waitFor();
+    const page = browser.page;
+    assert.ok(await page.getByRole("heading", { name: "Не удалось открыть ваши данные" }).isVisible());
+    assert.ok(await page.getByRole("button", { name: "Восстановить из экспорта" }).isDisabled());
+
+    await page.getByRole("button", { name: "Начать заново" }).click();
+    await layout(page).waitFor();
+    const rows = await host.bridge("db_query", { sql: "SELECT count(*) AS n FROM settings", params: [] });
+    assert.deepEqual(rows, [{ n: 0 }]);
+  });
+
+  it("sign-out from the cannot-open-data screen clears the session", async () => {
+    const session = testSession("signout");
+    await host.bridge("session_set", { session });
+    await browser.page.goto(host.url);
+    await layout(browser.page).waitFor();
+    await run("secret-tool", ["clear", "service", "Dovrik", "entry", `db-key-${accountHash(session.google_sub)}`]);
+    await browser.page.reload();
+    await gate(browser.page, "db_key_missing").waitFor();
+    await browser.page.getByRole("button", { name: "Выйти" }).click();
+    await gate(browser.page, "signed_out").waitFor();
+    assert.equal(await host.bridge("session_get"), null);
+  });
+});

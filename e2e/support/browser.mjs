@@ -1,0 +1,47 @@
+// Debian's Chromium through playwright-core, with a fresh profile per launch.
+import { mkdtemp, rm } from "node:fs/promises";
+import { tmpdir } from "node:os";
+import { join } from "node:path";
+import { chromium } from "playwright-core";
+
+export const chromiumArgs = [
+  "--headless",
+  "--no-sandbox",
+  "--disable-gpu",
+  "--disable-background-networking",
+  "--disable-component-update",
+  "--disable-sync",
+  "--disable-quic",
+  "--no-first-run",
+];
+
+export async function openBrowser({
+  locale = "ru-RU",
+  timezoneId = "Europe/Moscow",
+  colorScheme = "light",
+  viewport = { width: 1280, height: 900 },
+} = {}) {
+  const profile = await mkdtemp(join(tmpdir(), "dovrik-e2e-chromium-"));
+  const context = await chromium.launchPersistentContext(profile, {
+    executablePath: "/usr/bin/chromium",
+    headless: true,
+    // The fresh profile folder is the user data dir: playwright passes it to Chromium itself.
+    args: chromiumArgs,
+    locale,
+    timezoneId,
+    colorScheme,
+    viewport,
+  });
+  const page = context.pages()[0] ?? (await context.newPage());
+  const errors = [];
+  page.on("pageerror", (error) => errors.push(error));
+  return {
+    context,
+    page,
+    errors,
+    async close() {
+      await context.close();
+      await rm(profile, { recursive: true, force: true });
+    },
+  };
+}
