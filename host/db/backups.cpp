@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <ctime>
+#include <set>
 #include <system_error>
 #include <vector>
 
@@ -12,6 +13,8 @@ namespace dovrik::db {
 namespace {
 
 namespace fs = std::filesystem;
+
+constexpr std::size_t kTimestampLength = 19;  // 20261203T071502045Z
 
 std::string format_time(Clock::time_point time, const char* format, bool utc) {
     const std::time_t seconds = Clock::to_time_t(time);
@@ -107,16 +110,21 @@ fs::path write_backup(const fs::path& database_path, const fs::path& backups_dir
     if (error) fail(error);
 
     const std::string group_prefix = std::string(prefix) + backup_stem(database_path) + "_";
+    // Two backups of a group within one millisecond would share a timestamp, and the name order
+    // would then follow the labels, so pruning could delete the copy just written. The later
+    // backup takes the next free millisecond instead.
+    std::set<std::string> taken;
+    for (const fs::path& path : list_group(backups_dir, group_prefix)) {
+        taken.insert(path.filename().string().substr(group_prefix.size(), kTimestampLength));
+    }
     fs::path target;
-    // Two backups within one millisecond would share a name: the later one takes the next free
-    // millisecond instead of failing or replacing the earlier copy.
     for (int attempt = 0;; ++attempt) {
-        target = backups_dir / (group_prefix + backup_timestamp(now) + "_" + label + ".db");
+        const std::string timestamp = backup_timestamp(now);
+        now += std::chrono::milliseconds(1);
+        if (taken.count(timestamp) && attempt < 1000) continue;
+        target = backups_dir / (group_prefix + timestamp + "_" + label + ".db");
         if (fs::copy_file(database_path, target, fs::copy_options::none, error)) break;
-        if (error == std::errc::file_exists && attempt < 1000) {
-            now += std::chrono::milliseconds(1);
-            continue;
-        }
+        if (error == std::errc::file_exists && attempt < 1000) continue;
         if (error != std::errc::file_exists) {
             std::error_code ignored;
             fs::remove(target, ignored);  // no half-written copy stays behind
