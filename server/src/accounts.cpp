@@ -1,0 +1,121 @@
+#include "accounts.hpp"
+
+#include "dovrik/crypto.hpp"
+
+namespace dovrik::server::accounts {
+
+namespace {
+
+constexpr const char* kSelect =
+    "SELECT id, account_key, name, email, google_sub, telegram_id FROM accounts ";
+
+std::optional<std::string> optional_column(sqlite::Statement& row, int index) {
+    if (row.column_is_null(index)) return std::nullopt;
+    return std::string(row.column_text(index));
+}
+
+void bind_optional(sqlite::Statement& statement, int index,
+                   const std::optional<std::string>& value) {
+    if (value) {
+        statement.bind_text(index, *value);
+    } else {
+        statement.bind_null(index);
+    }
+}
+
+std::optional<Account> find_where(DbSession& db, const std::string& where, const auto& bind) {
+    auto find = db.query(kSelect + where);
+    bind(*find);
+    if (!find.next()) return std::nullopt;
+    Account account;
+    account.id = find->column_int64(0);
+    account.account_key = std::string(find->column_text(1));
+    account.name = optional_column(*find, 2);
+    account.email = optional_column(*find, 3);
+    account.google_sub = optional_column(*find, 4);
+    account.telegram_id = optional_column(*find, 5);
+    return account;
+}
+
+}  // namespace
+
+std::optional<Account> find(DbSession& db, std::int64_t id) {
+    return find_where(db, "WHERE id = ?", [&](sqlite::Statement& s) { s.bind_int64(1, id); });
+}
+
+std::optional<Account> find_by_telegram(DbSession& db, std::string_view telegram_id) {
+    return find_where(db, "WHERE telegram_id = ?",
+                      [&](sqlite::Statement& s) { s.bind_text(1, telegram_id); });
+}
+
+std::optional<Account> find_by_google(DbSession& db, std::string_view google_sub) {
+    return find_where(db, "WHERE google_sub = ?",
+                      [&](sqlite::Statement& s) { s.bind_text(1, google_sub); });
+}
+
+Account create(DbSession& tx, const NewAccount& fields, TimePoint now) {
+    Account account;
+    // Random rather than derived from an identity: the key names files on the user's computer
+    // and must not reveal a Telegram or Google identifier.
+    account.account_key = "acc_" + crypto::hex_encode(crypto::random_bytes(16));
+    account.name = fields.name;
+    account.email = fields.email;
+    account.google_sub = fields.google_sub;
+    account.telegram_id = fields.telegram_id;
+    auto insert = tx.query(
+        "INSERT INTO accounts (account_key, name, email, google_sub, telegram_id, consented_at, "
+        "created_at) VALUES (?, ?, ?, ?, ?, ?, ?)");
+    insert->bind_text(1, account.account_key);
+    bind_optional(*insert, 2, account.name);
+    bind_optional(*insert, 3, account.email);
+    bind_optional(*insert, 4, account.google_sub);
+    bind_optional(*insert, 5, account.telegram_id);
+    insert->bind_int64(6, unix_seconds(now));
+    insert->bind_int64(7, unix_seconds(now));
+    insert.next();
+    account.id = tx.last_insert_rowid();
+    return account;
+}
+
+void remove(DbSession& tx, std::int64_t id) {
+    auto remove = tx.query("DELETE FROM accounts WHERE id = ?");
+    remove->bind_int64(1, id);
+    remove.next();
+}
+
+void set_telegram(DbSession& tx, std::int64_t id, const std::optional<std::string>& telegram_id) {
+    auto update = tx.query("UPDATE accounts SET telegram_id = ? WHERE id = ?");
+    bind_optional(*update, 1, telegram_id);
+    update->bind_int64(2, id);
+    update.next();
+}
+
+void set_google(DbSession& tx, std::int64_t id, std::string_view google_sub,
+                const std::optional<std::string>& email) {
+    auto update =
+        tx.query("UPDATE accounts SET google_sub = ?, email = coalesce(?, email) WHERE id = ?");
+    update->bind_text(1, google_sub);
+    bind_optional(*update, 2, email);
+    update->bind_int64(3, id);
+    update.next();
+}
+
+void add_feedback(DbSession& tx, std::int64_t id, std::string_view text, TimePoint now) {
+    auto insert = tx.query("INSERT INTO feedback (account_id, text, created_at) VALUES (?, ?, ?)");
+    insert->bind_int64(1, id);
+    insert->bind_text(2, text);
+    insert->bind_int64(3, unix_seconds(now));
+    insert.next();
+}
+
+nlohmann::json user_json(const Account& account) {
+    const auto value_or_null = [](const std::optional<std::string>& v) -> nlohmann::json {
+        return v ? nlohmann::json(*v) : nlohmann::json(nullptr);
+    };
+    return {{"account_key", account.account_key},
+            {"google_sub", value_or_null(account.google_sub)},
+            {"email", value_or_null(account.email)},
+            {"name", value_or_null(account.name)}};
+}
+
+}  // namespace dovrik::server::accounts

@@ -1,0 +1,69 @@
+// The HTTP face of the server: routes, CORS, body limits and the conversion of typed errors
+// into JSON answers.
+#pragma once
+
+#include <httplib.h>
+
+#include <condition_variable>
+#include <memory>
+#include <mutex>
+#include <nlohmann/json.hpp>
+#include <string>
+#include <thread>
+
+#include "clock.hpp"
+#include "config.hpp"
+#include "confirm_page.hpp"
+#include "database.hpp"
+#include "google_id_token.hpp"
+#include "public_data.hpp"
+#include "telegram_logins.hpp"
+#include "tokens.hpp"
+
+namespace dovrik::server {
+
+class ApiServer {
+  public:
+    // `jwks` replaces the key source named in the configuration (tests bring their own keys).
+    ApiServer(ServerConfig config, const Clock& clock, std::shared_ptr<JwksSource> jwks = nullptr);
+    ~ApiServer();
+    ApiServer(const ApiServer&) = delete;
+    ApiServer& operator=(const ApiServer&) = delete;
+
+    // Binds the configured address (port 0 picks a free one) and returns the port.
+    int bind();
+    // Serves until stop(); call after bind().
+    void listen();
+    void stop();
+
+    int port() const noexcept { return port_; }
+    // Removes expired tokens and confirmations now instead of at the next periodic pass.
+    void prune();
+
+  private:
+    void register_routes();
+    void handle_cors();
+
+    // Answers for an authenticated caller; 401 when the bearer token is not valid.
+    Caller caller(const httplib::Request& req);
+
+    ServerConfig config_;
+    const Clock& clock_;
+    Database db_;
+    TokenService tokens_;
+    TelegramLogins logins_;
+    ConfirmPage page_;
+    GoogleIdTokenVerifier google_;
+    FxRates fx_;
+    nlohmann::json crisis_contacts_;
+    httplib::Server http_;
+    int port_ = 0;
+    std::string base_url_;
+
+    std::mutex prune_mutex_;
+    std::condition_variable prune_wake_;
+    bool stopping_ = false;
+    std::thread pruner_;
+};
+
+}  // namespace dovrik::server

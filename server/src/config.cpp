@@ -1,0 +1,204 @@
+#include "config.hpp"
+
+#include <cstdlib>
+#include <fstream>
+#include <nlohmann/json.hpp>
+#include <regex>
+#include <set>
+#include <sstream>
+
+namespace dovrik::server {
+
+namespace {
+
+using nlohmann::json;
+
+std::string get_string(const json& object, const char* key, const std::string& fallback) {
+    if (!object.contains(key)) return fallback;
+    const auto& value = object.at(key);
+    if (!value.is_string()) throw ConfigError(std::string("\"") + key + "\" must be a text");
+    return value.get<std::string>();
+}
+
+std::int64_t get_positive(const json& object, const char* key, std::int64_t fallback,
+                          std::int64_t maximum) {
+    if (!object.contains(key)) return fallback;
+    const auto& value = object.at(key);
+    if (!value.is_number_integer() || value.get<std::int64_t>() < 1 ||
+        value.get<std::int64_t>() > maximum) {
+        throw ConfigError(std::string("\"") + key + "\" must be an integer from 1 to " +
+                          std::to_string(maximum));
+    }
+    return value.get<std::int64_t>();
+}
+
+std::filesystem::path resolve(const std::string& text, const std::filesystem::path& base_dir,
+                              const EnvironmentLookup& env) {
+    if (text.empty()) return {};
+    std::filesystem::path path = expand_path_variables(text, env);
+    return path.is_absolute() ? path : base_dir / path;
+}
+
+void reject_unknown_keys(const json& object, const std::set<std::string>& known,
+                         const std::string& where) {
+    for (const auto& [key, value] : object.items()) {
+        if (!known.contains(key)) throw ConfigError("unknown setting \"" + where + key + "\"");
+    }
+}
+
+}  // namespace
+
+std::optional<std::string> process_environment(const std::string& name) {
+    const char* value = std::getenv(name.c_str());
+    if (!value || !*value) return std::nullopt;
+    return std::string(value);
+}
+
+std::string ServerConfig::base_url() const {
+    if (!public_base_url.empty()) return public_base_url;
+    return "http://" + host + ":" + std::to_string(port);
+}
+
+std::string expand_path_variables(std::string_view text, const EnvironmentLookup& env) {
+    const auto home = [&]() -> std::string {
+        auto value = env("HOME");
+        if (!value) throw ConfigError("$HOME is not set, so the data folder cannot be found");
+        return *value;
+    };
+    std::string out;
+    std::string_view rest = text;
+    if (rest.starts_with("~/") || rest == "~") {
+        out = home();
+        rest.remove_prefix(1);
+    }
+    while (!rest.empty()) {
+        if (rest.starts_with("$XDG_DATA_HOME")) {
+            auto value = env("XDG_DATA_HOME");
+            out += value ? *value : home() + "/.local/share";
+            rest.remove_prefix(14);
+        } else if (rest.starts_with("$HOME")) {
+            out += home();
+            rest.remove_prefix(5);
+        } else {
+            out += rest.front();
+            rest.remove_prefix(1);
+        }
+    }
+    return out;
+}
+
+ServerConfig parse_config(std::string_view json_text, const std::filesystem::path& base_dir,
+                          const EnvironmentLookup& env) {
+    json root;
+    try {
+        root = json::parse(json_text);
+    } catch (const json::parse_error& e) {
+        throw ConfigError(std::string("the configuration is not valid JSON: ") + e.what());
+    }
+    if (!root.is_object()) throw ConfigError("the configuration must be a JSON object");
+    reject_unknown_keys(
+        root,
+        {"listen", "public_base_url", "data_dir", "allowed_origins", "google", "geo_country",
+         "rates_file", "crisis_contacts_file", "access_token_ttl_seconds", "refresh_token_ttl_days",
+         "login_ttl_seconds", "max_body_bytes", "worker_threads", "read_connections", "access_log"},
+        "");
+
+    ServerConfig config;
+    if (root.contains("listen")) {
+        const auto& listen = root.at("listen");
+        if (!listen.is_object()) throw ConfigError("\"listen\" must be an object");
+        reject_unknown_keys(listen, {"host", "port"}, "listen.");
+        config.host = get_string(listen, "host", config.host);
+        if (listen.contains("port")) {
+            const auto& port = listen.at("port");
+            if (!port.is_number_integer() || port.get<int>() < 0 || port.get<int>() > 65535) {
+                throw ConfigError("\"listen.port\" must be an integer from 0 to 65535");
+            }
+            config.port = port.get<int>();
+        }
+    }
+    config.public_base_url = get_string(root, "public_base_url", "");
+    while (config.public_base_url.ends_with('/')) config.public_base_url.pop_back();
+
+    const std::string data_dir = get_string(root, "data_dir", "$XDG_DATA_HOME/com.dovrik.server");
+    if (data_dir.empty()) throw ConfigError("\"data_dir\" must not be empty");
+    config.data_dir = resolve(data_dir, base_dir, env);
+
+    if (root.contains("allowed_origins")) {
+        const auto& origins = root.at("allowed_origins");
+        if (!origins.is_array()) throw ConfigError("\"allowed_origins\" must be a list of texts");
+        config.allowed_origins.clear();
+        for (const auto& origin : origins) {
+            if (!origin.is_string() || origin.get<std::string>().empty()) {
+                throw ConfigError("\"allowed_origins\" must be a list of texts");
+            }
+            // A wildcard would let any web page call the API with a user's token.
+            if (origin.get<std::string>() == "*") {
+                throw ConfigError("\"allowed_origins\" must name origins; \"*\" is not allowed");
+            }
+            config.allowed_origins.push_back(origin.get<std::string>());
+        }
+    }
+
+    if (root.contains("google")) {
+        const auto& google = root.at("google");
+        if (!google.is_object()) throw ConfigError("\"google\" must be an object");
+        reject_unknown_keys(google, {"client_id", "jwks"}, "google.");
+        config.google.client_id = get_string(google, "client_id", "");
+        const std::string jwks = get_string(google, "jwks", "");
+        if (jwks.starts_with("http://") || jwks.starts_with("https://")) {
+            config.google.jwks = jwks;
+        } else {
+            config.google.jwks = resolve(jwks, base_dir, env).string();
+        }
+        if (!config.google.client_id.empty() && config.google.jwks.empty()) {
+            throw ConfigError("\"google.jwks\" is needed when \"google.client_id\" is set");
+        }
+    }
+
+    config.geo_country = get_string(root, "geo_country", "");
+    if (!config.geo_country.empty() &&
+        !std::regex_match(config.geo_country, std::regex("[A-Z]{2}"))) {
+        throw ConfigError("\"geo_country\" must be empty or a two-letter code such as \"PL\"");
+    }
+    config.rates_file = resolve(get_string(root, "rates_file", ""), base_dir, env);
+    config.crisis_contacts_file =
+        resolve(get_string(root, "crisis_contacts_file", ""), base_dir, env);
+
+    config.access_token_ttl = std::chrono::seconds(
+        get_positive(root, "access_token_ttl_seconds", config.access_token_ttl.count(), 86400));
+    config.refresh_token_ttl =
+        std::chrono::seconds(get_positive(root, "refresh_token_ttl_days", 90, 3650) * 24 * 3600);
+    config.login_ttl = std::chrono::seconds(
+        get_positive(root, "login_ttl_seconds", config.login_ttl.count(), 3600));
+    config.max_body_bytes = static_cast<std::size_t>(
+        get_positive(root, "max_body_bytes", static_cast<std::int64_t>(config.max_body_bytes),
+                     64 * 1024 * 1024));
+    config.worker_threads = static_cast<std::size_t>(get_positive(
+        root, "worker_threads", static_cast<std::int64_t>(config.worker_threads), 1024));
+    if (root.contains("read_connections")) {
+        const auto& value = root.at("read_connections");
+        if (!value.is_number_integer() || value.get<int>() < 0 || value.get<int>() > 64) {
+            throw ConfigError("\"read_connections\" must be an integer from 0 to 64");
+        }
+        config.read_connections = value.get<std::size_t>();
+    }
+    if (root.contains("access_log")) {
+        if (!root.at("access_log").is_boolean()) {
+            throw ConfigError("\"access_log\" must be true or false");
+        }
+        config.access_log = root.at("access_log").get<bool>();
+    }
+    return config;
+}
+
+ServerConfig load_config(const std::filesystem::path& file) {
+    std::ifstream in(file, std::ios::binary);
+    if (!in) throw ConfigError("cannot read the configuration file " + file.string());
+    std::ostringstream text;
+    text << in.rdbuf();
+    const auto base_dir = std::filesystem::absolute(file).parent_path();
+    return parse_config(text.str(), base_dir);
+}
+
+}  // namespace dovrik::server

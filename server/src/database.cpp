@@ -1,0 +1,184 @@
+#include "database.hpp"
+
+#include <array>
+
+namespace dovrik::server {
+
+namespace {
+
+// Each entry moves the schema from version i to i + 1; entries are never edited once shipped.
+constexpr std::array<const char*, Database::kSchemaVersion> kMigrations = {
+    R"sql(
+CREATE TABLE accounts (
+    id INTEGER PRIMARY KEY,
+    account_key TEXT NOT NULL UNIQUE,
+    name TEXT,
+    email TEXT,
+    google_sub TEXT UNIQUE,
+    telegram_id TEXT UNIQUE,
+    consented_at INTEGER NOT NULL,
+    created_at INTEGER NOT NULL
+) STRICT;
+
+-- One row per sign-in of a device: the family that all of its rotated tokens belong to.
+CREATE TABLE sessions (
+    id INTEGER PRIMARY KEY,
+    account_id INTEGER NOT NULL REFERENCES accounts(id) ON DELETE CASCADE,
+    device_id TEXT NOT NULL UNIQUE,
+    method TEXT NOT NULL CHECK (method IN ('telegram', 'google')),
+    platform TEXT NOT NULL,
+    app_version TEXT NOT NULL,
+    created_at INTEGER NOT NULL
+) STRICT;
+CREATE INDEX sessions_account ON sessions(account_id);
+
+CREATE TABLE refresh_tokens (
+    token_hash BLOB PRIMARY KEY,
+    session_id INTEGER NOT NULL REFERENCES sessions(id) ON DELETE CASCADE,
+    expires_at INTEGER NOT NULL,
+    superseded INTEGER NOT NULL DEFAULT 0
+) STRICT, WITHOUT ROWID;
+CREATE INDEX refresh_tokens_session ON refresh_tokens(session_id);
+CREATE INDEX refresh_tokens_expiry ON refresh_tokens(expires_at);
+
+CREATE TABLE access_tokens (
+    token_hash BLOB PRIMARY KEY,
+    session_id INTEGER NOT NULL REFERENCES sessions(id) ON DELETE CASCADE,
+    expires_at INTEGER NOT NULL
+) STRICT, WITHOUT ROWID;
+CREATE INDEX access_tokens_session ON access_tokens(session_id);
+CREATE INDEX access_tokens_expiry ON access_tokens(expires_at);
+
+-- A Telegram confirmation waiting for the user: a sign-in (polled with its token) or the
+-- linking of Telegram to an existing account.
+CREATE TABLE telegram_logins (
+    id INTEGER PRIMARY KEY,
+    purpose TEXT NOT NULL CHECK (purpose IN ('sign_in', 'link')),
+    handle TEXT NOT NULL UNIQUE,
+    page_secret TEXT NOT NULL,
+    poll_token_hash BLOB UNIQUE,
+    confirm_code TEXT NOT NULL,
+    account_id INTEGER REFERENCES accounts(id) ON DELETE CASCADE,
+    consent INTEGER NOT NULL DEFAULT 0,
+    platform TEXT,
+    app_version TEXT,
+    state TEXT NOT NULL DEFAULT 'pending'
+        CHECK (state IN ('pending', 'confirmed', 'rejected', 'completed')),
+    telegram_id TEXT,
+    telegram_name TEXT,
+    created_at INTEGER NOT NULL,
+    expires_at INTEGER NOT NULL
+) STRICT;
+CREATE INDEX telegram_logins_expiry ON telegram_logins(expires_at);
+
+CREATE TABLE notification_prefs (
+    account_id INTEGER PRIMARY KEY REFERENCES accounts(id) ON DELETE CASCADE,
+    plan_time TEXT NOT NULL,
+    summary_time TEXT NOT NULL,
+    quiet_from TEXT NOT NULL,
+    quiet_to TEXT NOT NULL,
+    text_mode TEXT NOT NULL,
+    tz TEXT NOT NULL,
+    main_currency TEXT NOT NULL
+) STRICT;
+
+CREATE TABLE feedback (
+    id INTEGER PRIMARY KEY,
+    account_id INTEGER NOT NULL REFERENCES accounts(id) ON DELETE CASCADE,
+    text TEXT NOT NULL,
+    created_at INTEGER NOT NULL
+) STRICT;
+CREATE INDEX feedback_account ON feedback(account_id);
+)sql",
+};
+
+sqlite::Connection open_connection(const std::filesystem::path& file, bool read_only) {
+    auto connection = sqlite::Connection::open(
+        file, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX);
+    sqlite::check(connection.handle(), sqlite3_busy_timeout(connection.handle(), 5000));
+    connection.exec("PRAGMA foreign_keys = ON");
+    if (read_only) connection.exec("PRAGMA query_only = ON");
+    return connection;
+}
+
+}  // namespace
+
+DbSession::Query::~Query() {
+    statement_->reset();
+    sqlite3_clear_bindings(statement_->handle());
+}
+
+bool DbSession::Query::next() {
+    return statement_->step() == sqlite::Statement::Step::Row;
+}
+
+DbSession::Query DbSession::query(const std::string& sql) {
+    auto found = statements_.find(sql);
+    if (found == statements_.end()) {
+        found = statements_.emplace(sql, connection_.prepare(sql)).first;
+    }
+    return Query(found->second);
+}
+
+void DbSession::run(const std::string& sql) {
+    auto q = query(sql);
+    while (q.next()) {
+    }
+}
+
+Database::Database(const std::filesystem::path& file, std::size_t read_connections) {
+    writer_ = std::make_unique<DbSession>(open_connection(file, false));
+    writer_->connection().exec("PRAGMA journal_mode = WAL");
+    // WAL with NORMAL keeps every committed transaction across a process crash; only an
+    // operating-system crash can lose the last moments, which a sign-in service can afford.
+    writer_->connection().exec("PRAGMA synchronous = NORMAL");
+    migrate();
+    for (std::size_t i = 0; i < read_connections; ++i) {
+        readers_.push_back(std::make_unique<DbSession>(open_connection(file, true)));
+        idle_readers_.push_back(readers_.back().get());
+    }
+}
+
+void Database::migrate() {
+    auto& connection = writer_->connection();
+    int version = 0;
+    {
+        auto statement = connection.prepare("PRAGMA user_version");
+        if (statement.step() == sqlite::Statement::Step::Row) {
+            version = static_cast<int>(statement.column_int64(0));
+        }
+    }
+    if (version > kSchemaVersion) {
+        throw sqlite::Error(SQLITE_ERROR,
+                            "the data file was written by a newer server (schema version " +
+                                std::to_string(version) + ")");
+    }
+    for (; version < kSchemaVersion; ++version) {
+        connection.exec("BEGIN IMMEDIATE");
+        try {
+            connection.exec(kMigrations[static_cast<std::size_t>(version)]);
+            connection.exec("PRAGMA user_version = " + std::to_string(version + 1));
+            connection.exec("COMMIT");
+        } catch (...) {
+            connection.exec("ROLLBACK");
+            throw;
+        }
+    }
+}
+
+Database::Lease::Lease(Database& db) : db_(db) {
+    std::unique_lock lock(db_.readers_mutex_);
+    db_.reader_returned_.wait(lock, [&] { return !db_.idle_readers_.empty(); });
+    session_ = db_.idle_readers_.back();
+    db_.idle_readers_.pop_back();
+}
+
+Database::Lease::~Lease() {
+    {
+        std::lock_guard lock(db_.readers_mutex_);
+        db_.idle_readers_.push_back(session_);
+    }
+    db_.reader_returned_.notify_one();
+}
+
+}  // namespace dovrik::server

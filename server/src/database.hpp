@@ -1,0 +1,116 @@
+// The server's one SQLite file. Writes go through a single connection under a mutex, each as
+// one immediate transaction; reads take a connection from a small pool so that they run beside
+// a write (WAL mode) instead of queueing behind it.
+#pragma once
+
+#include <condition_variable>
+#include <cstddef>
+#include <filesystem>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "dovrik/sqlite.hpp"
+
+namespace dovrik::server {
+
+// A connection with its compiled statements kept for reuse: the same few queries run on every
+// request, and compiling them each time would cost more than running them.
+class DbSession {
+  public:
+    // Resets the statement and clears its parameters when the caller is done with it.
+    class Query {
+      public:
+        explicit Query(sqlite::Statement& statement) : statement_(&statement) {}
+        Query(const Query&) = delete;
+        Query& operator=(const Query&) = delete;
+        ~Query();
+        sqlite::Statement* operator->() const noexcept { return statement_; }
+        sqlite::Statement& operator*() const noexcept { return *statement_; }
+        // One step; true when a row is available.
+        bool next();
+
+      private:
+        sqlite::Statement* statement_;
+    };
+
+    explicit DbSession(sqlite::Connection connection) : connection_(std::move(connection)) {}
+
+    Query query(const std::string& sql);
+    // Runs a statement that returns no rows.
+    void run(const std::string& sql);
+    sqlite::Connection& connection() noexcept { return connection_; }
+    std::int64_t changes() const noexcept { return connection_.changes(); }
+    std::int64_t last_insert_rowid() const noexcept { return connection_.last_insert_rowid(); }
+
+  private:
+    sqlite::Connection connection_;
+    std::unordered_map<std::string, sqlite::Statement> statements_;
+};
+
+class Database {
+  public:
+    static constexpr int kSchemaVersion = 1;
+
+    Database(const std::filesystem::path& file, std::size_t read_connections);
+    Database(const Database&) = delete;
+    Database& operator=(const Database&) = delete;
+
+    // Runs f inside one transaction on the writer; an exception rolls everything back.
+    template <class F>
+    auto write(F&& f) {
+        std::lock_guard lock(write_mutex_);
+        writer_->run("BEGIN IMMEDIATE");
+        try {
+            if constexpr (std::is_void_v<decltype(f(*writer_))>) {
+                f(*writer_);
+                writer_->run("COMMIT");
+            } else {
+                auto result = f(*writer_);
+                writer_->run("COMMIT");
+                return result;
+            }
+        } catch (...) {
+            if (writer_->connection().in_transaction()) writer_->run("ROLLBACK");
+            throw;
+        }
+    }
+
+    // Runs f with a read-only connection; it sees one consistent snapshot per statement.
+    template <class F>
+    auto read(F&& f) {
+        if (readers_.empty()) {
+            std::lock_guard lock(write_mutex_);
+            return f(*writer_);
+        }
+        Lease lease(*this);
+        return f(lease.session());
+    }
+
+  private:
+    class Lease {
+      public:
+        explicit Lease(Database& db);
+        Lease(const Lease&) = delete;
+        Lease& operator=(const Lease&) = delete;
+        ~Lease();
+        DbSession& session() { return *session_; }
+
+      private:
+        Database& db_;
+        DbSession* session_;
+    };
+
+    void migrate();
+
+    std::mutex write_mutex_;
+    std::unique_ptr<DbSession> writer_;
+    std::vector<std::unique_ptr<DbSession>> readers_;
+    std::vector<DbSession*> idle_readers_;
+    std::mutex readers_mutex_;
+    std::condition_variable reader_returned_;
+};
+
+}  // namespace dovrik::server

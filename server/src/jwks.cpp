@@ -1,0 +1,199 @@
+#include "jwks.hpp"
+
+#include <curl/curl.h>
+#include <openssl/bn.h>
+#include <openssl/core_names.h>
+#include <openssl/param_build.h>
+
+#include <cctype>
+#include <fstream>
+#include <nlohmann/json.hpp>
+#include <regex>
+#include <sstream>
+
+#include "dovrik/crypto.hpp"
+
+namespace dovrik::server {
+
+namespace {
+
+constexpr std::size_t kMaxKeySetBytes = 1024 * 1024;
+constexpr int kMinimumRsaBits = 2048;
+constexpr std::chrono::seconds kDefaultKeepFor{3600};
+constexpr std::chrono::seconds kMinimumRefetchInterval{60};
+
+struct BignumFree {
+    void operator()(BIGNUM* bn) const noexcept { BN_free(bn); }
+};
+struct ParamBuildFree {
+    void operator()(OSSL_PARAM_BLD* bld) const noexcept { OSSL_PARAM_BLD_free(bld); }
+};
+struct ParamFree {
+    void operator()(OSSL_PARAM* params) const noexcept { OSSL_PARAM_free(params); }
+};
+struct PkeyCtxFree {
+    void operator()(EVP_PKEY_CTX* ctx) const noexcept { EVP_PKEY_CTX_free(ctx); }
+};
+struct PkeyFree {
+    void operator()(EVP_PKEY* key) const noexcept { EVP_PKEY_free(key); }
+};
+struct CurlFree {
+    void operator()(CURL* curl) const noexcept { curl_easy_cleanup(curl); }
+};
+
+std::unique_ptr<BIGNUM, BignumFree> big_number(const std::string& base64url) {
+    const auto bytes = crypto::base64url_decode(base64url);
+    if (!bytes || bytes->empty()) return nullptr;
+    return std::unique_ptr<BIGNUM, BignumFree>(
+        BN_bin2bn(bytes->data(), static_cast<int>(bytes->size()), nullptr));
+}
+
+std::shared_ptr<EVP_PKEY> rsa_public_key(const std::string& n, const std::string& e) {
+    const auto modulus = big_number(n);
+    const auto exponent = big_number(e);
+    if (!modulus || !exponent || BN_num_bits(modulus.get()) < kMinimumRsaBits) return nullptr;
+    std::unique_ptr<OSSL_PARAM_BLD, ParamBuildFree> build(OSSL_PARAM_BLD_new());
+    if (!build || !OSSL_PARAM_BLD_push_BN(build.get(), OSSL_PKEY_PARAM_RSA_N, modulus.get()) ||
+        !OSSL_PARAM_BLD_push_BN(build.get(), OSSL_PKEY_PARAM_RSA_E, exponent.get())) {
+        return nullptr;
+    }
+    std::unique_ptr<OSSL_PARAM, ParamFree> params(OSSL_PARAM_BLD_to_param(build.get()));
+    std::unique_ptr<EVP_PKEY_CTX, PkeyCtxFree> ctx(
+        EVP_PKEY_CTX_new_from_name(nullptr, "RSA", nullptr));
+    if (!params || !ctx || EVP_PKEY_fromdata_init(ctx.get()) != 1) return nullptr;
+    EVP_PKEY* raw = nullptr;
+    if (EVP_PKEY_fromdata(ctx.get(), &raw, EVP_PKEY_PUBLIC_KEY, params.get()) != 1) {
+        return nullptr;
+    }
+    return std::shared_ptr<EVP_PKEY>(raw, PkeyFree{});
+}
+
+std::size_t collect_body(char* data, std::size_t size, std::size_t count, void* user) {
+    auto* answer = static_cast<std::pair<std::string*, std::size_t>*>(user);
+    if (answer->first->size() + size * count > answer->second) return 0;  // aborts the transfer
+    answer->first->append(data, size * count);
+    return size * count;
+}
+
+std::size_t collect_header(char* data, std::size_t size, std::size_t count, void* user) {
+    std::string_view line(data, size * count);
+    constexpr std::string_view name = "cache-control:";
+    if (line.size() > name.size()) {
+        std::string lower(line.substr(0, name.size()));
+        for (auto& c : lower) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+        if (lower == name) *static_cast<std::string*>(user) = std::string(line.substr(name.size()));
+    }
+    return size * count;
+}
+
+std::chrono::seconds keep_for(const std::string& cache_control) {
+    static const std::regex max_age(R"(max-age\s*=\s*(\d{1,9}))", std::regex::icase);
+    std::smatch match;
+    if (std::regex_search(cache_control, match, max_age)) {
+        return std::chrono::seconds(std::stol(match[1].str()));
+    }
+    return kDefaultKeepFor;
+}
+
+}  // namespace
+
+KeySet KeySet::parse(std::string_view json_text) {
+    const auto doc = nlohmann::json::parse(json_text, nullptr, false);
+    if (doc.is_discarded() || !doc.is_object() || !doc.contains("keys") ||
+        !doc.at("keys").is_array()) {
+        throw JwksUnavailable("the key set is not a JSON Web Key Set");
+    }
+    KeySet set;
+    for (const auto& key : doc.at("keys")) {
+        if (!key.is_object()) continue;
+        const auto text = [&](const char* name) {
+            const auto found = key.find(name);
+            return found != key.end() && found->is_string() ? found->get<std::string>()
+                                                            : std::string();
+        };
+        if (text("kty") != "RSA" || text("kid").empty()) continue;
+        if (!text("alg").empty() && text("alg") != "RS256") continue;
+        if (!text("use").empty() && text("use") != "sig") continue;
+        if (auto public_key = rsa_public_key(text("n"), text("e"))) {
+            set.keys_.emplace(text("kid"), std::move(public_key));
+        }
+    }
+    return set;
+}
+
+EVP_PKEY* KeySet::find(std::string_view kid) const {
+    const auto found = keys_.find(kid);
+    return found == keys_.end() ? nullptr : found->second.get();
+}
+
+std::shared_ptr<const KeySet> FileJwks::current() {
+    std::lock_guard lock(mutex_);
+    std::error_code error;
+    const auto modified = std::filesystem::last_write_time(file_, error);
+    if (error) throw JwksUnavailable("cannot read the key set file " + file_.string());
+    if (!keys_ || modified != loaded_time_) {
+        std::ifstream in(file_, std::ios::binary);
+        std::ostringstream text;
+        text << in.rdbuf();
+        if (!in) throw JwksUnavailable("cannot read the key set file " + file_.string());
+        keys_ = std::make_shared<const KeySet>(KeySet::parse(text.str()));
+        loaded_time_ = modified;
+    }
+    return keys_;
+}
+
+std::shared_ptr<const KeySet> UrlJwks::fetch_locked() {
+    const auto answer = http_get(url_, kMaxKeySetBytes);
+    if (answer.status != 200) {
+        throw JwksUnavailable("the key set address answered " + std::to_string(answer.status));
+    }
+    keys_ = std::make_shared<const KeySet>(KeySet::parse(answer.body));
+    fetched_at_ = clock_.now();
+    expires_at_ = fetched_at_ + keep_for(answer.cache_control);
+    return keys_;
+}
+
+std::shared_ptr<const KeySet> UrlJwks::current() {
+    std::lock_guard lock(mutex_);
+    if (keys_ && clock_.now() < expires_at_) return keys_;
+    return fetch_locked();
+}
+
+std::shared_ptr<const KeySet> UrlJwks::renewed() {
+    std::lock_guard lock(mutex_);
+    // Tokens with made-up key ids must not turn the server into a request amplifier.
+    if (keys_ && clock_.now() < fetched_at_ + kMinimumRefetchInterval) return keys_;
+    return fetch_locked();
+}
+
+std::shared_ptr<JwksSource> make_jwks_source(const std::string& location, const Clock& clock) {
+    if (location.starts_with("http://") || location.starts_with("https://")) {
+        return std::make_shared<UrlJwks>(location, clock);
+    }
+    return std::make_shared<FileJwks>(location);
+}
+
+HttpAnswer http_get(const std::string& url, std::size_t max_bytes) {
+    static const bool initialised = curl_global_init(CURL_GLOBAL_DEFAULT) == CURLE_OK;
+    std::unique_ptr<CURL, CurlFree> curl(initialised ? curl_easy_init() : nullptr);
+    if (!curl) throw JwksUnavailable("cannot start an HTTP client");
+    HttpAnswer answer;
+    std::pair<std::string*, std::size_t> sink{&answer.body, max_bytes};
+    curl_easy_setopt(curl.get(), CURLOPT_URL, url.c_str());
+    curl_easy_setopt(curl.get(), CURLOPT_PROTOCOLS_STR, "http,https");
+    curl_easy_setopt(curl.get(), CURLOPT_TIMEOUT, 10L);
+    curl_easy_setopt(curl.get(), CURLOPT_NOSIGNAL, 1L);
+    curl_easy_setopt(curl.get(), CURLOPT_WRITEFUNCTION, collect_body);
+    curl_easy_setopt(curl.get(), CURLOPT_WRITEDATA, &sink);
+    curl_easy_setopt(curl.get(), CURLOPT_HEADERFUNCTION, collect_header);
+    curl_easy_setopt(curl.get(), CURLOPT_HEADERDATA, &answer.cache_control);
+    const CURLcode result = curl_easy_perform(curl.get());
+    if (result != CURLE_OK) {
+        throw JwksUnavailable(std::string("cannot fetch the key set: ") +
+                              curl_easy_strerror(result));
+    }
+    curl_easy_getinfo(curl.get(), CURLINFO_RESPONSE_CODE, &answer.status);
+    return answer;
+}
+
+}  // namespace dovrik::server

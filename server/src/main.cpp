@@ -1,0 +1,109 @@
+// dovrik-server: the reference API server. Usage:
+//   dovrik-server --config FILE [--port N] [--data-dir DIR]
+#include <signal.h>
+
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <thread>
+
+#include "api_server.hpp"
+#include "config.hpp"
+
+namespace {
+
+void print_usage() {
+    std::fprintf(stderr,
+                 "usage: dovrik-server --config FILE [--port N] [--data-dir DIR]\n"
+                 "  --port and --data-dir override the configuration file.\n");
+}
+
+struct Arguments {
+    std::filesystem::path config;
+    std::optional<int> port;
+    std::optional<std::filesystem::path> data_dir;
+};
+
+std::optional<Arguments> parse_arguments(int argc, char** argv) {
+    Arguments args;
+    for (int i = 1; i < argc; ++i) {
+        const std::string name = argv[i];
+        if (name == "--help" || name == "-h") return std::nullopt;
+        if (i + 1 >= argc) return std::nullopt;
+        const std::string value = argv[++i];
+        if (name == "--config") {
+            args.config = value;
+        } else if (name == "--port") {
+            try {
+                std::size_t used = 0;
+                const int port = std::stoi(value, &used);
+                if (used != value.size() || port < 0 || port > 65535) return std::nullopt;
+                args.port = port;
+            } catch (const std::exception&) {
+                return std::nullopt;
+            }
+        } else if (name == "--data-dir") {
+            args.data_dir = std::filesystem::absolute(value);
+        } else {
+            return std::nullopt;
+        }
+    }
+    if (args.config.empty()) return std::nullopt;
+    return args;
+}
+
+// The data folder holds hashed tokens and account links: only its owner may look inside.
+void ensure_private_folder(const std::filesystem::path& folder) {
+    if (std::filesystem::exists(folder)) return;
+    std::filesystem::create_directories(folder);
+    std::filesystem::permissions(folder, std::filesystem::perms::owner_all,
+                                 std::filesystem::perm_options::replace);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    const auto args = parse_arguments(argc, argv);
+    if (!args) {
+        print_usage();
+        return 2;
+    }
+    try {
+        auto config = dovrik::server::load_config(args->config);
+        if (args->port) config.port = *args->port;
+        if (args->data_dir) config.data_dir = *args->data_dir;
+        ensure_private_folder(config.data_dir);
+
+        // Signals are taken by one thread with sigwait, so the worker threads never see them.
+        sigset_t stop_signals;
+        sigemptyset(&stop_signals);
+        sigaddset(&stop_signals, SIGINT);
+        sigaddset(&stop_signals, SIGTERM);
+        pthread_sigmask(SIG_BLOCK, &stop_signals, nullptr);
+        signal(SIGPIPE, SIG_IGN);
+
+        static const dovrik::server::SystemClock clock;
+        dovrik::server::ApiServer server(config, clock);
+        const int port = server.bind();
+        std::fprintf(stderr, "dovrik-server listening on http://%s:%d\n", config.host.c_str(),
+                     port);
+        std::fflush(stderr);
+
+        std::thread signal_waiter([&server, stop_signals] {
+            int received = 0;
+            sigwait(&stop_signals, &received);
+            server.stop();
+        });
+        server.listen();
+        // listen() also returns when the socket fails; wake the waiter so it can be joined.
+        pthread_kill(signal_waiter.native_handle(), SIGTERM);
+        signal_waiter.join();
+        std::fprintf(stderr, "dovrik-server stopped\n");
+        return 0;
+    } catch (const std::exception& error) {
+        std::fprintf(stderr, "dovrik-server: %s\n", error.what());
+        return 1;
+    }
+}

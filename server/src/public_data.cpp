@@ -1,0 +1,168 @@
+#include "public_data.hpp"
+
+#include <cstdio>
+#include <fstream>
+#include <regex>
+#include <sstream>
+
+namespace dovrik::server {
+
+namespace {
+
+std::string read_file(const std::filesystem::path& file) {
+    std::ifstream in(file, std::ios::binary);
+    if (!in) throw DataFileError("cannot read " + file.string());
+    std::ostringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+std::string_view trim(std::string_view text) {
+    const auto first = text.find_first_not_of(" \t\r");
+    if (first == std::string_view::npos) return {};
+    return text.substr(first, text.find_last_not_of(" \t\r") - first + 1);
+}
+
+bool is_rate_currency(std::string_view code) {
+    return code == "RUB" || code == "BYN" || code == "EUR" || code == "USD" || code == "PLN" ||
+           code == "USDT";
+}
+
+bool is_positive_decimal(std::string_view text) {
+    static const std::regex pattern(R"([0-9]{1,12}(\.[0-9]{1,12})?)");
+    if (!std::regex_match(text.begin(), text.end(), pattern)) return false;
+    return text.find_first_not_of("0.") != std::string_view::npos;
+}
+
+}  // namespace
+
+bool is_calendar_date(std::string_view text) {
+    static const std::regex pattern(R"(([0-9]{4})-([0-9]{2})-([0-9]{2}))");
+    std::match_results<std::string_view::const_iterator> match;
+    if (!std::regex_match(text.begin(), text.end(), match, pattern)) return false;
+    const int year = std::stoi(match[1].str());
+    const int month = std::stoi(match[2].str());
+    const int day = std::stoi(match[3].str());
+    if (month < 1 || month > 12 || day < 1) return false;
+    static constexpr int days[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+    const bool leap = (year % 4 == 0 && year % 100 != 0) || year % 400 == 0;
+    return day <= days[month - 1] + (month == 2 && leap ? 1 : 0);
+}
+
+RateTable parse_rates_csv(std::string_view text) {
+    RateTable table;
+    std::size_t line_number = 0;
+    while (!text.empty()) {
+        const auto end = text.find('\n');
+        const std::string_view line = trim(text.substr(0, end));
+        text = end == std::string_view::npos ? std::string_view{} : text.substr(end + 1);
+        ++line_number;
+        if (line.empty() || line.front() == '#') continue;
+        if (line_number == 1 && line.starts_with("date")) continue;
+        const auto comma1 = line.find(',');
+        const auto comma2 = comma1 == std::string_view::npos ? comma1 : line.find(',', comma1 + 1);
+        if (comma2 == std::string_view::npos ||
+            line.find(',', comma2 + 1) != std::string_view::npos) {
+            throw DataFileError("rates line " + std::to_string(line_number) +
+                                ": expected date,quote,rate");
+        }
+        const auto date = trim(line.substr(0, comma1));
+        const auto quote = trim(line.substr(comma1 + 1, comma2 - comma1 - 1));
+        const auto rate = trim(line.substr(comma2 + 1));
+        if (!is_calendar_date(date)) {
+            throw DataFileError("rates line " + std::to_string(line_number) +
+                                ": the date must be YYYY-MM-DD");
+        }
+        if (!is_rate_currency(quote)) {
+            throw DataFileError("rates line " + std::to_string(line_number) + ": unknown currency");
+        }
+        if (!is_positive_decimal(rate)) {
+            throw DataFileError("rates line " + std::to_string(line_number) +
+                                ": the rate must be a positive decimal number");
+        }
+        table[{std::string(date), std::string(quote)}] = std::string(rate);
+    }
+    return table;
+}
+
+FxRates::FxRates(std::filesystem::path file) : file_(std::move(file)) {
+    table_ = std::make_shared<const RateTable>();
+    if (!file_.empty()) {
+        // At start a bad file is the operator's mistake to see at once, not a silent empty list.
+        table_ = std::make_shared<const RateTable>(parse_rates_csv(read_file(file_)));
+        loaded_time_ = std::filesystem::last_write_time(file_);
+    }
+}
+
+void FxRates::reload_if_changed() {
+    if (file_.empty()) return;
+    std::error_code error;
+    const auto modified = std::filesystem::last_write_time(file_, error);
+    if (error || modified == loaded_time_) return;
+    loaded_time_ = modified;
+    try {
+        table_ = std::make_shared<const RateTable>(parse_rates_csv(read_file(file_)));
+    } catch (const DataFileError& e) {
+        std::fprintf(stderr, "rates file not reloaded, the previous rates stay: %s\n", e.what());
+    }
+}
+
+nlohmann::json FxRates::rates_from(std::string_view from) {
+    std::shared_ptr<const RateTable> table;
+    {
+        std::lock_guard lock(mutex_);
+        reload_if_changed();
+        table = table_;
+    }
+    nlohmann::json rates = nlohmann::json::array();
+    const auto start = table->lower_bound({std::string(from), std::string()});
+    for (auto it = start; it != table->end(); ++it) {
+        rates.push_back(
+            {{"date", it->first.first}, {"quote", it->first.second}, {"rate", it->second}});
+    }
+    return rates;
+}
+
+nlohmann::json load_crisis_contacts(const std::filesystem::path& file) {
+    if (file.empty()) {
+        return {{"verified", false},
+                {"countries",
+                 {{"RU", nlohmann::json::array()},
+                  {"BY", nlohmann::json::array()},
+                  {"PL", nlohmann::json::array()}}},
+                {"checked_at", nullptr}};
+    }
+    const auto doc = nlohmann::json::parse(read_file(file), nullptr, false);
+    const auto fail = [&](const std::string& why) {
+        return DataFileError("crisis contacts " + file.string() + ": " + why);
+    };
+    if (doc.is_discarded() || !doc.is_object()) throw fail("not a JSON object");
+    if (!doc.contains("verified") || !doc.at("verified").is_boolean()) {
+        throw fail("`verified` must be true or false");
+    }
+    if (!doc.contains("countries") || !doc.at("countries").is_object()) {
+        throw fail("`countries` must be an object");
+    }
+    for (const auto& [country, list] : doc.at("countries").items()) {
+        if (!list.is_array()) throw fail("`countries." + country + "` must be a list");
+        for (const auto& contact : list) {
+            if (!contact.is_object() || !contact.contains("name") ||
+                !contact.at("name").is_string() || !contact.contains("phone") ||
+                !contact.at("phone").is_string() ||
+                (contact.contains("hours") && !contact.at("hours").is_string() &&
+                 !contact.at("hours").is_null())) {
+                throw fail("each contact of " + country + " needs texts `name` and `phone`");
+            }
+        }
+    }
+    if (doc.contains("checked_at") && !doc.at("checked_at").is_null() &&
+        !(doc.at("checked_at").is_string() &&
+          is_calendar_date(doc.at("checked_at").get<std::string>()))) {
+        throw fail("`checked_at` must be a date YYYY-MM-DD or null");
+    }
+    nlohmann::json answer = doc;
+    if (!answer.contains("checked_at")) answer["checked_at"] = nullptr;
+    return answer;
+}
+
+}  // namespace dovrik::server

@@ -1,0 +1,168 @@
+#include "tokens.hpp"
+
+#include <cstdio>
+
+#include "api_error.hpp"
+#include "dovrik/crypto.hpp"
+
+namespace dovrik::server {
+
+namespace {
+// Tokens are 43 characters; anything much longer is not one of ours and is not worth hashing.
+constexpr std::size_t kMaxTokenLength = 256;
+}  // namespace
+
+std::string new_token() {
+    return crypto::base64url_encode(crypto::random_bytes(32));
+}
+
+std::vector<std::uint8_t> token_hash(std::string_view token) {
+    return crypto::sha256(token);
+}
+
+std::string new_uuid() {
+    auto bytes = crypto::random_bytes(16);
+    bytes[6] = static_cast<std::uint8_t>((bytes[6] & 0x0F) | 0x40);
+    bytes[8] = static_cast<std::uint8_t>((bytes[8] & 0x3F) | 0x80);
+    const std::string hex = crypto::hex_encode(bytes);
+    return hex.substr(0, 8) + "-" + hex.substr(8, 4) + "-" + hex.substr(12, 4) + "-" +
+           hex.substr(16, 4) + "-" + hex.substr(20);
+}
+
+std::string TokenService::issue_access(DbSession& tx, std::int64_t session_id) {
+    std::string token = new_token();
+    auto insert =
+        tx.query("INSERT INTO access_tokens (token_hash, session_id, expires_at) VALUES (?, ?, ?)");
+    insert->bind_blob(1, token_hash(token));
+    insert->bind_int64(2, session_id);
+    insert->bind_int64(3, unix_seconds(clock_.now() + access_ttl_));
+    insert.next();
+    return token;
+}
+
+std::string TokenService::issue_refresh(DbSession& tx, std::int64_t session_id) {
+    std::string token = new_token();
+    auto insert = tx.query(
+        "INSERT INTO refresh_tokens (token_hash, session_id, expires_at) VALUES (?, ?, ?)");
+    insert->bind_blob(1, token_hash(token));
+    insert->bind_int64(2, session_id);
+    insert->bind_int64(3, unix_seconds(clock_.now() + refresh_ttl_));
+    insert.next();
+    return token;
+}
+
+IssuedTokens TokenService::start_session(DbSession& tx, std::int64_t account_id,
+                                         std::string_view method, const DeviceInfo& device) {
+    IssuedTokens issued;
+    issued.device_id = new_uuid();
+    {
+        auto insert = tx.query(
+            "INSERT INTO sessions (account_id, device_id, method, platform, app_version, "
+            "created_at) VALUES (?, ?, ?, ?, ?, ?)");
+        insert->bind_int64(1, account_id);
+        insert->bind_text(2, issued.device_id);
+        insert->bind_text(3, method);
+        insert->bind_text(4, device.platform);
+        insert->bind_text(5, device.app_version);
+        insert->bind_int64(6, unix_seconds(clock_.now()));
+        insert.next();
+    }
+    const std::int64_t session_id = tx.last_insert_rowid();
+    issued.access = issue_access(tx, session_id);
+    issued.refresh = issue_refresh(tx, session_id);
+    return issued;
+}
+
+RotatedTokens TokenService::rotate(std::string_view refresh_token) {
+    if (refresh_token.empty() || refresh_token.size() > kMaxTokenLength) throw unauthorized();
+    enum class Verdict { Rotated, Unknown, Reused };
+    RotatedTokens rotated;
+    // The revocation after a reuse must be committed, so the verdict leaves the transaction as
+    // a value and the 401 is raised only after it.
+    const Verdict verdict = db_.write([&](DbSession& tx) {
+        const auto hash = token_hash(refresh_token);
+        std::int64_t session_id = 0;
+        std::int64_t expires_at = 0;
+        bool superseded = false;
+        {
+            auto find = tx.query(
+                "SELECT session_id, expires_at, superseded FROM refresh_tokens "
+                "WHERE token_hash = ?");
+            find->bind_blob(1, hash);
+            if (!find.next()) return Verdict::Unknown;
+            session_id = find->column_int64(0);
+            expires_at = find->column_int64(1);
+            superseded = find->column_int64(2) != 0;
+        }
+        if (superseded) {
+            auto revoke = tx.query("DELETE FROM sessions WHERE id = ?");
+            revoke->bind_int64(1, session_id);
+            revoke.next();
+            return Verdict::Reused;
+        }
+        if (expires_at <= unix_seconds(clock_.now())) return Verdict::Unknown;
+        {
+            auto retire = tx.query("UPDATE refresh_tokens SET superseded = 1 WHERE token_hash = ?");
+            retire->bind_blob(1, hash);
+            retire.next();
+        }
+        rotated.access = issue_access(tx, session_id);
+        rotated.refresh = issue_refresh(tx, session_id);
+        return Verdict::Rotated;
+    });
+    if (verdict == Verdict::Reused) {
+        std::fprintf(stderr, "a superseded refresh token was presented; its sign-in is revoked\n");
+    }
+    if (verdict != Verdict::Rotated) throw unauthorized();
+    return rotated;
+}
+
+void TokenService::revoke(std::string_view refresh_token) {
+    if (refresh_token.empty() || refresh_token.size() > kMaxTokenLength) return;
+    db_.write([&](DbSession& tx) {
+        auto revoke = tx.query(
+            "DELETE FROM sessions WHERE id = "
+            "(SELECT session_id FROM refresh_tokens WHERE token_hash = ?)");
+        revoke->bind_blob(1, token_hash(refresh_token));
+        revoke.next();
+    });
+}
+
+Caller TokenService::authenticate(std::string_view access_token) {
+    if (access_token.empty() || access_token.size() > kMaxTokenLength) throw unauthorized();
+    const auto hash = token_hash(access_token);
+    const auto now = unix_seconds(clock_.now());
+    auto caller = db_.read([&](DbSession& db) -> std::optional<Caller> {
+        auto find = db.query(
+            "SELECT s.account_id, s.id FROM access_tokens t JOIN sessions s "
+            "ON s.id = t.session_id WHERE t.token_hash = ? AND t.expires_at > ?");
+        find->bind_blob(1, hash);
+        find->bind_int64(2, now);
+        if (!find.next()) return std::nullopt;
+        return Caller{find->column_int64(0), find->column_int64(1)};
+    });
+    if (!caller) throw unauthorized();
+    return *caller;
+}
+
+std::int64_t TokenService::prune() {
+    const auto now = unix_seconds(clock_.now());
+    return db_.write([&](DbSession& tx) {
+        std::int64_t removed = 0;
+        for (const char* sql : {"DELETE FROM access_tokens WHERE expires_at <= ?",
+                                "DELETE FROM refresh_tokens WHERE expires_at <= ?"}) {
+            auto remove = tx.query(sql);
+            remove->bind_int64(1, now);
+            remove.next();
+            removed += tx.changes();
+        }
+        // A sign-in whose every refresh token has lapsed can never be resumed.
+        tx.run(
+            "DELETE FROM sessions WHERE NOT EXISTS "
+            "(SELECT 1 FROM refresh_tokens r WHERE r.session_id = sessions.id)");
+        removed += tx.changes();
+        return removed;
+    });
+}
+
+}  // namespace dovrik::server

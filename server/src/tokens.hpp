@@ -1,0 +1,74 @@
+// Bearer tokens. Both kinds are 32 random bytes handed out once in Base64url and kept only as
+// SHA-256 hashes, so a copy of the data file lets nobody act as a user. Access tokens are
+// opaque rather than signed: every request looks its token up, which makes sign-out, reuse
+// detection and account deletion take effect at once instead of when a signed token expires.
+#pragma once
+
+#include <chrono>
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "clock.hpp"
+#include "database.hpp"
+
+namespace dovrik::server {
+
+struct DeviceInfo {
+    std::string platform;
+    std::string app_version;
+};
+
+struct IssuedTokens {
+    std::string access;
+    std::string refresh;
+    std::string device_id;
+};
+
+struct RotatedTokens {
+    std::string access;
+    std::string refresh;
+};
+
+// Who is calling, as proven by a valid access token.
+struct Caller {
+    std::int64_t account_id = 0;
+    std::int64_t session_id = 0;
+};
+
+class TokenService {
+  public:
+    TokenService(Database& db, const Clock& clock, std::chrono::seconds access_ttl,
+                 std::chrono::seconds refresh_ttl)
+        : db_(db), clock_(clock), access_ttl_(access_ttl), refresh_ttl_(refresh_ttl) {}
+
+    // Opens a new sign-in for the account inside the caller's write transaction.
+    IssuedTokens start_session(DbSession& tx, std::int64_t account_id, std::string_view method,
+                               const DeviceInfo& device);
+    // Trades a refresh token for a new pair. A token that was already traded means it leaked
+    // (or the client lost the answer); either way the whole sign-in is ended. Throws 401.
+    RotatedTokens rotate(std::string_view refresh_token);
+    // Ends the sign-in the refresh token belongs to; unknown tokens are ignored.
+    void revoke(std::string_view refresh_token);
+    // Throws 401 for a missing, unknown or expired token.
+    Caller authenticate(std::string_view access_token);
+    // Drops what can no longer be used; returns the number of rows removed.
+    std::int64_t prune();
+
+  private:
+    std::string issue_access(DbSession& tx, std::int64_t session_id);
+    std::string issue_refresh(DbSession& tx, std::int64_t session_id);
+
+    Database& db_;
+    const Clock& clock_;
+    std::chrono::seconds access_ttl_;
+    std::chrono::seconds refresh_ttl_;
+};
+
+// A fresh random token and the hash under which it is stored.
+std::string new_token();
+std::vector<std::uint8_t> token_hash(std::string_view token);
+// A random version-4 UUID in its usual text form.
+std::string new_uuid();
+
+}  // namespace dovrik::server
