@@ -11,6 +11,5 @@ export default defineConfig({
     exclude: ["node_modules/**", "dist/**"],
     environment: "node",
     restoreMocks: true,
-    passWithNoTests: true,
   },
 });
