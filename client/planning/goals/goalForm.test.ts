@@ -1,5 +1,10 @@
 import { describe, expect, it } from "vitest";
-import { goalToFormInput, validateGoalForm, type GoalFormInput } from "./goalForm";
+import {
+  formValuesToPatch,
+  goalToFormInput,
+  validateGoalForm,
+  type GoalFormInput,
+} from "./goalForm";
 import { makeGoal } from "./testGoals";
 
 const base: GoalFormInput = goalToFormInput(makeGoal({ id: "g" }));
@@ -66,5 +71,18 @@ describe("goal form validation", () => {
       ok: false,
       errors: { progress_manual: "pct_range" },
     });
+  });
+});
+
+describe("edit form save", () => {
+  it("writes neither the parent nor the current value", () => {
+    const result = validateGoalForm(
+      goalToFormInput(makeGoal({ id: "g", parent_id: "p", current_value: 3 })),
+    );
+    if (!result.ok) throw new Error("expected valid form");
+    const patch = formValuesToPatch(result.values);
+    expect(patch).not.toHaveProperty("parent_id");
+    expect(patch).not.toHaveProperty("current_value");
+    expect(patch).toHaveProperty("title");
   });
 });

@@ -149,3 +149,16 @@ export function validateGoalForm(input: GoalFormInput): GoalFormResult {
     },
   };
 }
+
+/**
+ * The update an edit-form save writes. The parent changes only through a move (which checks
+ * the hierarchy) and the current value has no input, so neither is written from the form.
+ */
+export type GoalFormPatch = Omit<GoalFormValues, "parent_id" | "current_value">;
+
+export function formValuesToPatch(values: GoalFormValues): GoalFormPatch {
+  const patch: Partial<GoalFormValues> = { ...values };
+  delete patch.parent_id;
+  delete patch.current_value;
+  return patch as GoalFormPatch;
+}

@@ -39,6 +39,12 @@ export const accountRoute = createRoute({
   ),
 });
 
+export const goalsRoute = createRoute({
+  getParentRoute: () => rootRoute,
+  path: "/goals",
+  component: lazyRouteComponent(() => import("@planning/goals/ui/GoalsPage"), "GoalsPage"),
+});
+
 export const journalRoute = createRoute({
   getParentRoute: () => rootRoute,
   path: "/journal/$journalId",
@@ -47,7 +53,7 @@ export const journalRoute = createRoute({
 
 export const routeTree = rootRoute.addChildren([
   todayRoute,
-  page("/goals"),
+  goalsRoute,
   tasksRoute,
   page("/habits"),
   page("/health"),

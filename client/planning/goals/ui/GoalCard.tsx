@@ -1,0 +1,64 @@
+import type { KeyboardEvent } from "react";
+import { localeTag, t } from "@shell/i18n/translate";
+import { ProgressBar } from "@shell/ui/ProgressBar";
+import { formatShortDate } from "../displayFormat";
+import type { GoalView } from "../goalViews";
+import type { Goal } from "../model";
+import { roundHalfUp } from "../rounding";
+import styles from "./GoalCard.module.css";
+import { statusLabel } from "./goalLabels";
+import { PaceLine } from "./PaceLine";
+import { SmartBadges } from "./SmartBadges";
+
+export function dueText(goal: Pick<Goal, "due_date">): string {
+  return goal.due_date
+    ? t("goals.due", { date: formatShortDate(goal.due_date, localeTag()) })
+    : t("goals.noDue");
+}
+
+interface GoalCardProps {
+  view: GoalView;
+  selected: boolean;
+  onSelect: (goalId: string) => void;
+}
+
+export function GoalCard({ view, selected, onSelect }: GoalCardProps) {
+  const { goal, progress, pace, smart } = view;
+  const select = () => onSelect(goal.id);
+  const onKeyDown = (event: KeyboardEvent) => {
+    if (event.key === "Enter" || event.key === " ") {
+      event.preventDefault();
+      select();
+    }
+  };
+  const classes = [
+    styles.card,
+    goal.status !== "active" && styles.dimmed,
+    selected && styles.selected,
+  ];
+  return (
+    <article
+      role="button"
+      tabIndex={0}
+      aria-pressed={selected}
+      data-goal-id={goal.id}
+      className={classes.filter(Boolean).join(" ")}
+      onClick={select}
+      onKeyDown={onKeyDown}
+    >
+      <h3 className={goal.status === "done" ? `${styles.title} ${styles.done}` : styles.title}>
+        {goal.title}
+      </h3>
+      <div className={styles.progressRow}>
+        <ProgressBar value={progress} label={goal.title} className={styles.bar} />
+        <span className={styles.percent}>{roundHalfUp(progress)}%</span>
+      </div>
+      {pace ? <PaceLine pace={pace} /> : null}
+      <p className={styles.meta}>
+        {dueText(goal)}
+        {goal.status !== "active" ? ` · ${statusLabel(goal.status)}` : ""}
+      </p>
+      <SmartBadges report={smart} />
+    </article>
+  );
+}

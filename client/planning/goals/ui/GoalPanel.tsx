@@ -1,0 +1,293 @@
+import { Check, CircleHelp, X } from "lucide-react";
+import { useEffect, useState } from "react";
+import { errorText } from "@data/bridge/errorText";
+import { localeTag, t } from "@shell/i18n/translate";
+import { Button } from "@shell/ui/Button";
+import { ProgressBar } from "@shell/ui/ProgressBar";
+import { useToast } from "@shell/ui/toastContext";
+import { formatNumber, formatShortDate } from "../displayFormat";
+import type { GoalView } from "../goalViews";
+import { childrenOf, nextLowerLevel } from "../hierarchy";
+import type { Goal } from "../model";
+import { roundHalfUp } from "../rounding";
+import { SMART_LETTERS } from "../smart";
+import {
+  STATUS_AFTER,
+  actionNeedsReason,
+  offersCompletion,
+  statusActions,
+  type StatusAction,
+} from "../status";
+import { useDeleteGoal, useSetGoalStatus } from "../useGoalMutations";
+import { useProgressHistory } from "../useGoalQueries";
+import { ConfirmDeleteDialog } from "./ConfirmDeleteDialog";
+import { DropGoalDialog } from "./DropGoalDialog";
+import { dueText } from "./GoalCard";
+import { GoalEditForm } from "./GoalEditForm";
+import {
+  areaLabel,
+  levelLabel,
+  smartHintText,
+  smartLetterName,
+  smartStateName,
+  statusLabel,
+} from "./goalLabels";
+import styles from "./GoalPanel.module.css";
+import { GoalTypeSection } from "./GoalTypeSection";
+import { LinkGoalDialog } from "./LinkGoalDialog";
+import { PaceLine } from "./PaceLine";
+
+type PanelDialog = "drop" | "link" | "delete" | null;
+
+interface GoalPanelProps {
+  view: GoalView;
+  goals: readonly Goal[];
+  views: ReadonlyMap<string, GoalView>;
+  today: string;
+  /** While a page-level dialog is open, Escape belongs to that dialog. */
+  suspended: boolean;
+  onClose: () => void;
+  onSelect: (goalId: string) => void;
+  onAddChild: (parent: Goal) => void;
+}
+
+export function GoalPanel({
+  view,
+  goals,
+  views,
+  today,
+  suspended,
+  onClose,
+  onSelect,
+  onAddChild,
+}: GoalPanelProps) {
+  const { goal, progress, pace, smart } = view;
+  const [editing, setEditing] = useState(false);
+  const [dialog, setDialog] = useState<PanelDialog>(null);
+  // The 100 % prompt, once dismissed for a goal, stays away while the panel is open.
+  const [dismissed, setDismissed] = useState<ReadonlySet<string>>(new Set());
+  const setStatus = useSetGoalStatus();
+  const remove = useDeleteGoal();
+  const history = useProgressHistory(goal.id);
+  const toast = useToast();
+  const onError = (failure: unknown) => toast.error(errorText(failure));
+
+  useEffect(() => setEditing(false), [goal.id]);
+
+  useEffect(() => {
+    if (editing || dialog !== null || suspended) return;
+    const onKey = (event: KeyboardEvent) => {
+      if (event.key === "Escape" && !event.defaultPrevented) onClose();
+    };
+    window.addEventListener("keydown", onKey);
+    return () => window.removeEventListener("keydown", onKey);
+  }, [editing, dialog, suspended, onClose]);
+
+  const children = childrenOf(goals, goal.id);
+  const parent = goal.parent_id ? (goals.find((g) => g.id === goal.parent_id) ?? null) : null;
+  const childLevel = nextLowerLevel(goal.level);
+
+  const changeStatus = (action: StatusAction, reason: string | null = null) =>
+    setStatus.mutate(
+      { id: goal.id, status: STATUS_AFTER[action], reason },
+      { onSuccess: () => setDialog(null), onError },
+    );
+
+  const runAction = (action: StatusAction) =>
+    actionNeedsReason(action) ? setDialog("drop") : changeStatus(action);
+
+  const dueLine =
+    dueText(goal) +
+    (goal.target_value !== null && goal.metric_unit
+      ? ` · ${formatNumber(goal.target_value)} ${goal.metric_unit}`
+      : "");
+
+  return (
+    <aside className={styles.panel} aria-label={goal.title}>
+      <header className={styles.header}>
+        <div>
+          <p className={styles.labels}>
+            {[levelLabel(goal.level), areaLabel(goal.area), statusLabel(goal.status)].join(" · ")}
+          </p>
+          <h2 className={goal.status === "done" ? `${styles.title} ${styles.done}` : styles.title}>
+            {goal.title}
+          </h2>
+        </div>
+        <Button variant="ghost" size="icon" aria-label={t("goals.close")} onClick={onClose}>
+          <X aria-hidden="true" />
+        </Button>
+      </header>
+
+      {offersCompletion(goal, progress) && !dismissed.has(goal.id) ? (
+        <div className={styles.prompt} role="status">
+          <p className={styles.promptTitle}>{t("goals.markDoneTitle")}</p>
+          <p>{t("goals.markDoneText")}</p>
+          <div className={styles.actions}>
+            <Button
+              size="small"
+              onClick={() => changeStatus("done")}
+              disabled={setStatus.isPending}
+            >
+              {t("goals.markDoneYes")}
+            </Button>
+            <Button
+              size="small"
+              variant="ghost"
+              onClick={() => setDismissed(new Set(dismissed).add(goal.id))}
+            >
+              {t("update.later")}
+            </Button>
+          </div>
+        </div>
+      ) : null}
+
+      {editing ? (
+        <GoalEditForm
+          goal={goal}
+          parent={parent}
+          hasChildren={children.length > 0}
+          onDone={() => setEditing(false)}
+        />
+      ) : (
+        <>
+          {goal.description ? <p className={styles.description}>{goal.description}</p> : null}
+          <div className={styles.block}>
+            <div className={styles.progressHead}>
+              <span>{t("goals.progress")}</span>
+              <span className={styles.percent}>{roundHalfUp(progress)}%</span>
+            </div>
+            <ProgressBar value={progress} label={t("goals.progress")} />
+            {pace ? <PaceLine pace={pace} full /> : null}
+            <p className={styles.muted}>{dueLine}</p>
+            {goal.status_reason ? (
+              <p className={styles.muted}>
+                {t("goals.fields.reason")}: {goal.status_reason}
+              </p>
+            ) : null}
+          </div>
+
+          <GoalTypeSection goal={goal} today={today} />
+
+          <section className={styles.block} aria-label={t("goals.smart.label")}>
+            <h3 className={styles.heading}>{t("goals.smart.label")}</h3>
+            <ul className={styles.smartList}>
+              {SMART_LETTERS.map((letter) => {
+                const { state, hint } = smart[letter];
+                const Icon = state === "pass" ? Check : state === "fail" ? X : CircleHelp;
+                return (
+                  <li key={letter} className={`${styles.smartItem} ${styles[state]}`}>
+                    <Icon aria-hidden="true" className={styles.smartIcon} />
+                    <span>
+                      <strong>{smartLetterName(letter)}</strong>
+                      <span className="visually-hidden">: {smartStateName(state)}</span>
+                      {hint ? (
+                        <span className={styles.smartHint}>{smartHintText(hint)}</span>
+                      ) : null}
+                    </span>
+                  </li>
+                );
+              })}
+            </ul>
+          </section>
+
+          <div className={styles.actions}>
+            <Button size="small" variant="outline" onClick={() => setEditing(true)}>
+              {t("goals.actions.edit")}
+            </Button>
+            {statusActions(goal.status).map((action) => (
+              <Button
+                key={action}
+                size="small"
+                variant={action === "drop" ? "outline" : "secondary"}
+                disabled={setStatus.isPending}
+                onClick={() => runAction(action)}
+              >
+                {t(`goals.actions.${action}`)}
+              </Button>
+            ))}
+            <Button size="small" variant="outline" onClick={() => setDialog("link")}>
+              {t("goals.actions.link")}
+            </Button>
+            <Button size="small" variant="danger" onClick={() => setDialog("delete")}>
+              {t("goals.actions.delete")}
+            </Button>
+          </div>
+
+          <section className={styles.block} aria-label={t("goals.children")}>
+            <div className={styles.progressHead}>
+              <h3 className={styles.heading}>{t("goals.children")}</h3>
+              {childLevel ? (
+                <Button size="small" variant="ghost" onClick={() => onAddChild(goal)}>
+                  {t("goals.addChild")}
+                </Button>
+              ) : null}
+            </div>
+            {children.length === 0 ? (
+              <p className={styles.muted}>{t("goals.noChildren")}</p>
+            ) : (
+              <ul className={styles.plainList}>
+                {children.map((child) => (
+                  <li key={child.id}>
+                    <button
+                      type="button"
+                      className={styles.childLink}
+                      onClick={() => onSelect(child.id)}
+                    >
+                      <span>{child.title}</span>
+                      <span className={styles.percent}>
+                        {roundHalfUp(views.get(child.id)?.progress ?? 0)}%
+                      </span>
+                    </button>
+                  </li>
+                ))}
+              </ul>
+            )}
+          </section>
+
+          <section className={styles.block} aria-label={t("goals.history")}>
+            <h3 className={styles.heading}>{t("goals.history")}</h3>
+            {history.data && history.data.length > 0 ? (
+              <ul className={styles.plainList}>
+                {history.data.map((entry) => (
+                  <li key={entry.date} className={styles.historyRow}>
+                    <span>{formatShortDate(entry.date, localeTag())}</span>
+                    <span className={styles.percent}>{roundHalfUp(entry.progress)}%</span>
+                  </li>
+                ))}
+              </ul>
+            ) : (
+              <p className={styles.muted}>{t("goals.noHistory")}</p>
+            )}
+          </section>
+        </>
+      )}
+
+      {dialog === "drop" ? (
+        <DropGoalDialog
+          busy={setStatus.isPending}
+          onClose={() => setDialog(null)}
+          onDrop={(reason) => changeStatus("drop", reason)}
+        />
+      ) : null}
+      {dialog === "link" ? (
+        <LinkGoalDialog goal={goal} goals={goals} onClose={() => setDialog(null)} />
+      ) : null}
+      {dialog === "delete" ? (
+        <ConfirmDeleteDialog
+          title={goal.title}
+          busy={remove.isPending}
+          onClose={() => setDialog(null)}
+          onConfirm={() =>
+            remove.mutate(goal.id, {
+              onSuccess: () => {
+                setDialog(null);
+                onClose();
+              },
+              onError,
+            })
+          }
+        />
+      ) : null}
+    </aside>
+  );
+}

@@ -1,0 +1,232 @@
+import { Check, Plus, Trash2 } from "lucide-react";
+import { useState, type FormEvent } from "react";
+import { errorText } from "@data/bridge/errorText";
+import { localeTag, t } from "@shell/i18n/translate";
+import { Button } from "@shell/ui/Button";
+import { Checkbox } from "@shell/ui/Checkbox";
+import { useToast } from "@shell/ui/toastContext";
+import { DateInput, TextInput } from "@shell/ui/TextInput";
+import { formatNumber, formatShortDate } from "../displayFormat";
+import type { Goal } from "../model";
+import {
+  useAddGoalValue,
+  useAddMilestone,
+  useRemoveGoalValue,
+  useRemoveMilestone,
+  useSetGoalStatus,
+  useSetMilestone,
+} from "../useGoalMutations";
+import { useGoalValues, useLinkedHabitTitles, useMilestones } from "../useGoalQueries";
+import { readValueEntry, valueSummary } from "../valueLog";
+import { typeLabel } from "./goalLabels";
+import styles from "./GoalTypeSection.module.css";
+
+/** How the goal's own type measures it: checklist, logged values, habits or a done mark. */
+export function GoalTypeSection({ goal, today }: { goal: Goal; today: string }) {
+  if (goal.goal_type === "classic") return null;
+  return (
+    <section className={styles.section} aria-label={typeLabel(goal.goal_type)}>
+      <h3 className={styles.heading}>{typeLabel(goal.goal_type)}</h3>
+      {goal.goal_type === "milestones" ? <MilestoneChecklist goalId={goal.id} /> : null}
+      {goal.goal_type === "target" || goal.goal_type === "average" ? (
+        <ValueLog goal={goal} today={today} />
+      ) : null}
+      {goal.goal_type === "habit" ? <HabitLinkSummary goalId={goal.id} /> : null}
+      {goal.goal_type === "boolean" ? <BooleanMark goal={goal} /> : null}
+    </section>
+  );
+}
+
+function MilestoneChecklist({ goalId }: { goalId: string }) {
+  const milestones = useMilestones(goalId);
+  const add = useAddMilestone();
+  const setDone = useSetMilestone();
+  const remove = useRemoveMilestone();
+  const toast = useToast();
+  const [title, setTitle] = useState("");
+  const onError = (failure: unknown) => toast.error(errorText(failure));
+
+  const submit = (event: FormEvent) => {
+    event.preventDefault();
+    if (title.trim() === "") return;
+    add.mutate({ goalId, title }, { onSuccess: () => setTitle(""), onError });
+  };
+
+  return (
+    <>
+      <ul className={styles.list}>
+        {(milestones.data ?? []).map((milestone) => (
+          <li key={milestone.id} className={styles.item}>
+            <Checkbox
+              label={
+                <span className={milestone.done ? styles.done : undefined}>{milestone.title}</span>
+              }
+              checked={milestone.done}
+              onChange={(e) =>
+                setDone.mutate({ id: milestone.id, done: e.target.checked }, { onError })
+              }
+            />
+            <Button
+              variant="ghost"
+              size="icon"
+              className={styles.remove}
+              aria-label={`${t("common.delete")}: ${milestone.title}`}
+              onClick={() => remove.mutate(milestone.id, { onError })}
+            >
+              <Trash2 aria-hidden="true" />
+            </Button>
+          </li>
+        ))}
+      </ul>
+      <form className={styles.addRow} onSubmit={submit}>
+        <TextInput
+          value={title}
+          placeholder={t("goals.milestones.add")}
+          aria-label={t("goals.milestones.add")}
+          onChange={(e) => setTitle(e.target.value)}
+        />
+        <Button
+          type="submit"
+          size="icon"
+          aria-label={t("goals.milestones.add")}
+          disabled={add.isPending}
+        >
+          <Plus aria-hidden="true" />
+        </Button>
+      </form>
+    </>
+  );
+}
+
+function ValueLog({ goal, today }: { goal: Goal; today: string }) {
+  const values = useGoalValues(goal.id);
+  const add = useAddGoalValue();
+  const remove = useRemoveGoalValue();
+  const toast = useToast();
+  const [date, setDate] = useState(today);
+  const [value, setValue] = useState("");
+  const [note, setNote] = useState("");
+  const onError = (failure: unknown) => toast.error(errorText(failure));
+  const rows = values.data ?? [];
+  const summary = valueSummary(goal, rows);
+  const unit = goal.metric_unit ?? "";
+  const entry = readValueEntry(date, value, note);
+  const dash = "—";
+
+  const submit = (event: FormEvent) => {
+    event.preventDefault();
+    if (!entry) return;
+    add.mutate(
+      { goalId: goal.id, ...entry },
+      {
+        onSuccess: () => {
+          setValue("");
+          setNote("");
+        },
+        onError,
+      },
+    );
+  };
+
+  return (
+    <>
+      {summary ? (
+        <p className={styles.summary}>
+          {summary.key === "goals.values.sum"
+            ? t(summary.key, {
+                sum: formatNumber(summary.amount ?? 0),
+                target: summary.target === null ? dash : formatNumber(summary.target),
+                unit: summary.unit,
+              })
+            : t(summary.key, {
+                avg: summary.amount === null ? dash : formatNumber(summary.amount),
+                target: summary.target === null ? dash : formatNumber(summary.target),
+                unit: summary.unit,
+              })}
+        </p>
+      ) : null}
+      <form className={styles.valueRow} onSubmit={submit}>
+        <DateInput
+          aria-label={t("goals.values.date")}
+          value={date}
+          onChange={(e) => setDate(e.target.value)}
+        />
+        <TextInput
+          inputMode="decimal"
+          aria-label={t("goals.values.value")}
+          aria-invalid={value.trim() !== "" && !entry ? true : undefined}
+          placeholder={unit ? `${t("goals.values.value")}, ${unit}` : t("goals.values.value")}
+          value={value}
+          onChange={(e) => setValue(e.target.value)}
+        />
+        <TextInput
+          aria-label={t("goals.values.note")}
+          placeholder={t("goals.values.note")}
+          value={note}
+          onChange={(e) => setNote(e.target.value)}
+        />
+        <Button type="submit" disabled={value.trim() === "" || add.isPending}>
+          {t("goals.values.add")}
+        </Button>
+      </form>
+      <ul className={`${styles.list} ${styles.scroll}`}>
+        {rows.map((row) => (
+          <li key={row.id} className={styles.item}>
+            <span>
+              {formatShortDate(row.date, localeTag())} — {formatNumber(row.value)}
+              {unit ? ` ${unit}` : ""}
+              {row.note ? ` · ${row.note}` : ""}
+            </span>
+            <Button
+              variant="ghost"
+              size="icon"
+              className={styles.remove}
+              aria-label={t("common.delete")}
+              onClick={() => remove.mutate(row.id, { onError })}
+            >
+              <Trash2 aria-hidden="true" />
+            </Button>
+          </li>
+        ))}
+      </ul>
+    </>
+  );
+}
+
+function HabitLinkSummary({ goalId }: { goalId: string }) {
+  const titles = useLinkedHabitTitles(goalId);
+  if (!titles.data) return null;
+  return (
+    <p className={styles.summary}>
+      {titles.data.length > 0
+        ? t("goals.habit.linked", { names: titles.data.join(", ") })
+        : t("goals.habit.none")}
+    </p>
+  );
+}
+
+function BooleanMark({ goal }: { goal: Goal }) {
+  const setStatus = useSetGoalStatus();
+  const toast = useToast();
+  if (goal.status === "done") {
+    return (
+      <p className={styles.achieved}>
+        <Check aria-hidden="true" /> {t("goals.bool.done")}
+      </p>
+    );
+  }
+  return (
+    <Button
+      variant="secondary"
+      disabled={setStatus.isPending}
+      onClick={() =>
+        setStatus.mutate(
+          { id: goal.id, status: "done" },
+          { onError: (failure) => toast.error(errorText(failure)) },
+        )
+      }
+    >
+      {t("goals.bool.markDone")}
+    </Button>
+  );
+}

@@ -1,0 +1,185 @@
+import { Columns3, ListTree, Plus, Target } from "lucide-react";
+import { useCallback, useMemo, useState } from "react";
+import { errorText } from "@data/bridge/errorText";
+import { useSetSetting, useSetting } from "@data/settings/useSettings";
+import { useCreateShortcut } from "@shell/navigation/createEvent";
+import { t } from "@shell/i18n/translate";
+import { Button } from "@shell/ui/Button";
+import { EmptyState } from "@shell/ui/EmptyState";
+import { PageHeader } from "@shell/ui/PageHeader";
+import { Select } from "@shell/ui/TextInput";
+import type { CreateRequest } from "../createGoal";
+import {
+  DEFAULT_GOAL_FILTER,
+  filterGoals,
+  readGoalsView,
+  type AreaFilter,
+  type GoalFilter,
+  type GoalsView,
+  type StatusFilter,
+} from "../goalFilters";
+import { describeGoals } from "../goalViews";
+import { GOAL_STATUSES, selectableAreas, type Goal } from "../model";
+import { smartRules } from "../smartRules";
+import { useGoalBoard } from "../useGoalQueries";
+import { CreateGoalDialog } from "./CreateGoalDialog";
+import { GoalColumns } from "./GoalColumns";
+import { areaLabel, statusLabel } from "./goalLabels";
+import { GoalPanel } from "./GoalPanel";
+import styles from "./GoalsPage.module.css";
+import { GoalTree } from "./GoalTree";
+
+export function GoalsPage() {
+  const board = useGoalBoard();
+  const [filter, setFilter] = useState<GoalFilter>(DEFAULT_GOAL_FILTER);
+  const [selectedId, setSelectedId] = useState<string | null>(null);
+  const [createRequest, setCreateRequest] = useState<CreateRequest | null>(null);
+  const viewSetting = useSetting("goals.view");
+  const setSetting = useSetSetting();
+  const view = readGoalsView(viewSetting.value);
+
+  const views = useMemo(
+    () => (board.data ? describeGoals(board.data, smartRules) : new Map()),
+    [board.data],
+  );
+  const goals = board.data?.goals ?? [];
+  const shown = useMemo(() => filterGoals(board.data?.goals ?? [], filter), [board.data, filter]);
+  const selected = selectedId ? views.get(selectedId) : undefined;
+
+  useCreateShortcut(() => setCreateRequest({ level: "month" }));
+  const closePanel = useCallback(() => setSelectedId(null), []);
+  const chooseView = (next: GoalsView) => setSetting.mutate({ key: "goals.view", value: next });
+  const onCreated = (goal: Goal) => {
+    setCreateRequest(null);
+    setSelectedId(goal.id);
+  };
+
+  const header = (
+    <PageHeader
+      title={t("goals.title")}
+      actions={
+        <>
+          <Select
+            aria-label={t("goals.filterStatus")}
+            value={filter.status}
+            onChange={(e) => setFilter({ ...filter, status: e.target.value as StatusFilter })}
+          >
+            <option value="all">{`${t("goals.filterStatus")}: ${t("goals.all")}`}</option>
+            {GOAL_STATUSES.map((status) => (
+              <option key={status} value={status}>
+                {statusLabel(status)}
+              </option>
+            ))}
+          </Select>
+          <Select
+            aria-label={t("goals.filterArea")}
+            value={filter.area}
+            onChange={(e) => setFilter({ ...filter, area: e.target.value as AreaFilter })}
+          >
+            <option value="all">{`${t("goals.filterArea")}: ${t("goals.all")}`}</option>
+            {selectableAreas().map((area) => (
+              <option key={area} value={area}>
+                {areaLabel(area)}
+              </option>
+            ))}
+          </Select>
+          <div className={styles.viewSwitch} role="radiogroup" aria-label={t("goals.view")}>
+            <Button
+              role="radio"
+              aria-checked={view === "columns"}
+              variant={view === "columns" ? "secondary" : "ghost"}
+              size="small"
+              onClick={() => chooseView("columns")}
+            >
+              <Columns3 aria-hidden="true" /> {t("goals.viewColumns")}
+            </Button>
+            <Button
+              role="radio"
+              aria-checked={view === "tree"}
+              variant={view === "tree" ? "secondary" : "ghost"}
+              size="small"
+              onClick={() => chooseView("tree")}
+            >
+              <ListTree aria-hidden="true" /> {t("goals.viewTree")}
+            </Button>
+          </div>
+          <Button onClick={() => setCreateRequest({ level: "month" })}>
+            <Plus aria-hidden="true" /> {t("goals.create")}
+          </Button>
+        </>
+      }
+    />
+  );
+
+  let body;
+  if (board.isPending) {
+    body = <p className={styles.status}>{t("common.loading")}</p>;
+  } else if (board.isError) {
+    body = (
+      <p className={styles.error} role="alert">
+        {errorText(board.error)}
+      </p>
+    );
+  } else if (goals.length === 0) {
+    body = (
+      <EmptyState
+        icon={<Target />}
+        title={t("goals.emptyTitle")}
+        text={t("goals.emptyText")}
+        action={
+          <Button onClick={() => setCreateRequest({ level: "decade" })}>{t("goals.create")}</Button>
+        }
+      />
+    );
+  } else {
+    body = (
+      <div className={selected ? `${styles.layout} ${styles.withPanel}` : styles.layout}>
+        <div className={styles.lists}>
+          {view === "tree" ? (
+            <GoalTree
+              shown={shown}
+              views={views}
+              selectedId={selectedId}
+              onSelect={setSelectedId}
+            />
+          ) : (
+            <GoalColumns
+              shown={shown}
+              views={views}
+              selectedId={selectedId}
+              onSelect={setSelectedId}
+              onCreateAt={(level) => setCreateRequest({ level })}
+            />
+          )}
+        </div>
+        {selected && board.data ? (
+          <GoalPanel
+            key={selected.goal.id}
+            view={selected}
+            goals={goals}
+            views={views}
+            today={board.data.today}
+            suspended={createRequest !== null}
+            onClose={closePanel}
+            onSelect={setSelectedId}
+            onAddChild={(parent) => setCreateRequest({ parent, level: parent.level })}
+          />
+        ) : null}
+      </div>
+    );
+  }
+
+  return (
+    <>
+      {header}
+      {body}
+      {createRequest ? (
+        <CreateGoalDialog
+          request={createRequest}
+          onClose={() => setCreateRequest(null)}
+          onCreated={onCreated}
+        />
+      ) : null}
+    </>
+  );
+}
