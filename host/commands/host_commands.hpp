@@ -1,0 +1,23 @@
+// The whole command table of the host: database, credential store and platform facilities.
+#pragma once
+
+#include <filesystem>
+
+#include "commands/command_table.hpp"
+#include "commands/db_state.hpp"
+#include "commands/platform.hpp"
+#include "lib/secret_store.hpp"
+
+namespace dovrik {
+
+struct HostServices {
+    DbState& db_state;
+    SecretStore& store;
+    Platform& platform;
+    std::filesystem::path app_dir;
+};
+
+// The services must outlive the table.
+CommandTable make_command_table(HostServices& services);
+
+}  // namespace dovrik

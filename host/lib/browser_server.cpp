@@ -1,0 +1,233 @@
+#include "lib/browser_server.hpp"
+
+#include <httplib.h>
+#include <openssl/crypto.h>
+
+#include <cctype>
+#include <chrono>
+#include <future>
+#include <stdexcept>
+#include <thread>
+
+#include "dovrik/crypto.hpp"
+#include "lib/asset_table.hpp"
+#include "lib/content_security_policy.hpp"
+#include "lib/content_types.hpp"
+#include "lib/main_context.hpp"
+
+namespace dovrik {
+namespace {
+
+constexpr const char* kJson = "application/json";
+
+bool same_secret(const std::string& given, const std::string& token) {
+    return given.size() == token.size() &&
+           CRYPTO_memcmp(given.data(), token.data(), token.size()) == 0;
+}
+
+std::string cookie_value(const httplib::Request& req, std::string_view name) {
+    const std::string header = req.get_header_value("Cookie");
+    std::string_view rest = header;
+    while (!rest.empty()) {
+        const auto end = rest.find(';');
+        std::string_view pair = rest.substr(0, end);
+        rest = end == std::string_view::npos ? std::string_view{} : rest.substr(end + 1);
+        while (!pair.empty() && pair.front() == ' ') pair.remove_prefix(1);
+        const auto eq = pair.find('=');
+        if (eq != std::string_view::npos && pair.substr(0, eq) == name) {
+            return std::string(pair.substr(eq + 1));
+        }
+    }
+    return {};
+}
+
+std::string percent_encode(std::string_view text) {
+    static constexpr char kHex[] = "0123456789ABCDEF";
+    std::string out;
+    for (const unsigned char c : text) {
+        if (std::isalnum(c) || c == '-' || c == '_' || c == '.' || c == '~') {
+            out.push_back(static_cast<char>(c));
+        } else {
+            out += '%';
+            out += kHex[c >> 4];
+            out += kHex[c & 0x0f];
+        }
+    }
+    return out;
+}
+
+// The request's own address without the token, for the redirect that follows the token's
+// exchange for a cookie.
+std::string without_token(const httplib::Request& req) {
+    std::string query;
+    for (const auto& [key, value] : req.params) {
+        if (key == "token") continue;
+        query += (query.empty() ? "?" : "&") + percent_encode(key) + "=" + percent_encode(value);
+    }
+    const auto path_end = req.target.find('?');
+    return req.target.substr(0, path_end) + query;
+}
+
+void reject(httplib::Response& res, int status, const std::string& message) {
+    res.status = status;
+    res.set_content(nlohmann::json(message).dump(), kJson);
+}
+
+int status_for(Outcome::Kind kind) {
+    switch (kind) {
+        case Outcome::Kind::ok:
+            return 200;
+        case Outcome::Kind::failed:
+            return 422;
+        case Outcome::Kind::bad_arguments:
+            return 400;
+        case Outcome::Kind::unknown_command:
+            return 404;
+    }
+    return 500;
+}
+
+}  // namespace
+
+struct BrowserServer::Impl {
+    const Dispatcher& dispatcher;
+    GMainContext* ui_context;
+    std::string token;
+    httplib::Server server;
+    std::thread listener;
+    int port = 0;
+
+    Impl(const Dispatcher& d, GMainContext* ui, std::string t)
+        : dispatcher(d), ui_context(ui), token(std::move(t)) {
+        server.set_pre_routing_handler([this](const httplib::Request& req, httplib::Response& res) {
+            return guard(req, res);
+        });
+        server.Post(R"(/bridge/([^/]+))", [this](const httplib::Request& req,
+                                                 httplib::Response& res) { call(req, res); });
+        server.Get(R"(/.*)", [](const httplib::Request& req, httplib::Response& res) {
+            serve_file(req, res);
+        });
+        server.set_post_routing_handler([](const httplib::Request&, httplib::Response& res) {
+            res.set_header("X-Content-Type-Options", "nosniff");
+            res.set_header("Referrer-Policy", "no-referrer");
+            res.set_header("Cache-Control", "no-store");
+        });
+    }
+
+    std::string own_host() const { return "127.0.0.1:" + std::to_string(port); }
+
+    httplib::Server::HandlerResponse guard(const httplib::Request& req, httplib::Response& res) {
+        using Handled = httplib::Server::HandlerResponse;
+        if (req.get_header_value("Host") != own_host()) {
+            reject(res, 403, "запрос отклонён: чужой адрес сервера в заголовке Host");
+            return Handled::Handled;
+        }
+        if (req.has_header("Origin") && req.get_header_value("Origin") != "http://" + own_host()) {
+            reject(res, 403, "запрос отклонён: запрос пришёл с чужой страницы (Origin)");
+            return Handled::Handled;
+        }
+        if (req.method == "GET" && req.has_param("token")) {
+            if (!same_secret(req.get_param_value("token"), token)) {
+                reject(res, 403, "запрос отклонён: неверный ключ доступа");
+                return Handled::Handled;
+            }
+            res.status = 303;
+            res.set_header("Set-Cookie", std::string(kCookieName) + "=" + token +
+                                             "; HttpOnly; SameSite=Strict; Path=/");
+            res.set_header("Location", without_token(req));
+            return Handled::Handled;
+        }
+        if (!same_secret(cookie_value(req, kCookieName), token)) {
+            reject(res, 403, "запрос отклонён: нет ключа доступа этого запуска");
+            return Handled::Handled;
+        }
+        return Handled::Unhandled;
+    }
+
+    void call(const httplib::Request& req, httplib::Response& res) {
+        const std::string name = req.matches[1];
+        const auto args = req.body.empty() ? nlohmann::json::object()
+                                           : nlohmann::json::parse(req.body, nullptr, false);
+        if (args.is_discarded()) {
+            reject(res, 400, "тело запроса должно быть JSON");
+            return;
+        }
+        // Command bodies run on the UI thread, one at a time, exactly as in the window.
+        auto answered = std::make_shared<std::promise<Outcome>>();
+        auto outcome_future = answered->get_future();
+        // `name` and `args` are only read while dispatch() runs, and this thread waits longer.
+        invoke_on(ui_context, [this, &name, &args, answered] {
+            dispatcher.dispatch(name, args, [answered](Outcome outcome) {
+                answered->set_value(std::move(outcome));
+            });
+        });
+        const Outcome outcome = outcome_future.get();
+        if (outcome.is_ok()) {
+            res.status = 200;
+            res.set_content(outcome.text, kJson);
+        } else {
+            reject(res, status_for(outcome.kind), outcome.text);
+        }
+    }
+
+    static void serve_file(const httplib::Request& req, httplib::Response& res) {
+        const auto path_end = req.target.find('?');
+        const auto asset = load_asset(std::string_view(req.target).substr(0, path_end));
+        if (!asset) {
+            reject(res, 404, "файл не найден");
+            return;
+        }
+        if (is_html_content_type(asset->content_type)) {
+            res.set_header("Content-Security-Policy", content_security_policy());
+        }
+        res.status = 200;
+        res.set_content(asset->body, std::string(asset->content_type));
+    }
+};
+
+BrowserServer::BrowserServer(const Dispatcher& dispatcher, GMainContext* ui_context,
+                             std::string token)
+    : impl_(std::make_unique<Impl>(dispatcher, ui_context, std::move(token))) {}
+
+BrowserServer::~BrowserServer() {
+    stop();
+}
+
+int BrowserServer::bind(int port) {
+    if (port == 0) {
+        impl_->port = impl_->server.bind_to_any_port("127.0.0.1");
+        if (impl_->port <= 0) throw std::runtime_error("no free port on 127.0.0.1");
+    } else {
+        if (!impl_->server.bind_to_port("127.0.0.1", port)) {
+            throw std::runtime_error("port " + std::to_string(port) + " on 127.0.0.1 is taken");
+        }
+        impl_->port = port;
+    }
+    return impl_->port;
+}
+
+void BrowserServer::start() {
+    impl_->listener = std::thread([this] { impl_->server.listen_after_bind(); });
+    // stop() only reaches a server that is already listening.
+    while (!impl_->server.is_running()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+}
+
+void BrowserServer::stop() {
+    if (!impl_) return;
+    impl_->server.stop();
+    if (impl_->listener.joinable()) impl_->listener.join();
+}
+
+int BrowserServer::port() const {
+    return impl_->port;
+}
+
+std::string BrowserServer::start_address() const {
+    return "http://" + impl_->own_host() + "/?token=" + impl_->token;
+}
+
+std::string new_browser_token() {
+    return crypto::base64url_encode(crypto::random_bytes(32));
+}
+
+}  // namespace dovrik

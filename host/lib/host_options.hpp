@@ -1,0 +1,31 @@
+// The host's command line.
+#pragma once
+
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace dovrik {
+
+struct HostOptions {
+    bool serve = false;  // browser mode instead of the window
+    int port = 8787;
+    // Test hook of browser mode: dialogs answer with paths inside this folder.
+    std::optional<std::filesystem::path> dialog_dir;
+    // Test hook of the window: a probe that the page runs and reports (see self_test.hpp).
+    std::optional<std::string> self_test;
+    bool help = false;
+};
+
+// Throws std::invalid_argument with a usage message for an unknown or incomplete option.
+HostOptions parse_host_options(const std::vector<std::string>& args);
+
+inline constexpr const char* kUsage =
+    "usage: dovrik [--serve [--port N] [--dialog-dir DIR]]\n"
+    "  (no option)     open the application window\n"
+    "  --serve         browser mode: serve the interface on http://127.0.0.1:PORT only\n"
+    "  --port N        browser mode's port (default 8787)\n"
+    "  --dialog-dir D  browser mode test hook: file dialogs answer paths inside D\n";
+
+}  // namespace dovrik

@@ -1,0 +1,132 @@
+// The host's GTK-free pieces: embedded files, the content security policy, the remembered
+// window state and the command line.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+
+#include "dovrik/crypto.hpp"
+#include "lib/asset_table.hpp"
+#include "lib/build_config.hpp"
+#include "lib/content_security_policy.hpp"
+#include "lib/content_types.hpp"
+#include "lib/host_options.hpp"
+#include "lib/window_state.hpp"
+
+using namespace dovrik;
+
+TEST(AssetTable, RequestPathsResolveToFiles) {
+    const std::vector<std::pair<std::string, std::optional<std::string>>> cases = {
+        {"/", "/index.html"},
+        {"", "/index.html"},
+        {"/index.html?x=1#top", "/index.html"},
+        {"/goals", "/index.html"},  // a page of the interface's router
+        {"/goals/2026-01", "/index.html"},
+        {"/missing.js", "/missing.js"},  // a file that does not exist stays a miss
+        {"/a%20b.css", "/a b.css"},
+        {"/../etc/passwd", std::nullopt},
+        {"/%2e%2e/secret", std::nullopt},
+        {"/x/%2E%2E/y", std::nullopt},
+        {"//etc/passwd", std::nullopt},
+        {"/bad%zz", std::nullopt},
+        {"/cut%2", std::nullopt},
+        {"/nul%00.js", std::nullopt},
+    };
+    for (const auto& [request, expected] : cases) {
+        EXPECT_EQ(resolve_asset_path(request), expected) << request;
+    }
+}
+
+TEST(AssetTable, StartPageIsEmbeddedAndDecompresses) {
+    ASSERT_GT(embedded_asset_count(), 0u);
+    const auto page = load_asset("/");
+    ASSERT_TRUE(page);
+    EXPECT_EQ(page->path, "/index.html");
+    EXPECT_EQ(page->content_type, "text/html; charset=utf-8");
+    EXPECT_NE(page->body.find("<"), std::string::npos);
+    EXPECT_FALSE(load_asset("/missing.js"));
+    EXPECT_FALSE(load_asset("/../index.html"));
+}
+
+TEST(ContentTypes, ByExtensionIgnoringCase) {
+    EXPECT_EQ(content_type_for("/assets/app-1.js"), "text/javascript; charset=utf-8");
+    EXPECT_EQ(content_type_for("/assets/app.CSS"), "text/css; charset=utf-8");
+    EXPECT_EQ(content_type_for("/assets/m.wasm"), "application/wasm");
+    EXPECT_EQ(content_type_for("/bg/goals.webp"), "image/webp");
+    EXPECT_EQ(content_type_for("/fonts/x.woff2"), "font/woff2");
+    EXPECT_EQ(content_type_for("/LICENSE"), "application/octet-stream");
+    EXPECT_EQ(content_type_for("/dir.v2/file"), "application/octet-stream");
+}
+
+TEST(ContentSecurityPolicy, DirectivesInOrderWithConfiguredServers) {
+    const std::string csp = content_security_policy();
+    EXPECT_TRUE(
+        csp.starts_with("default-src 'self'; script-src 'self' 'wasm-unsafe-eval'; "
+                        "img-src 'self' data: asset:; style-src 'self' 'unsafe-inline'; "
+                        "connect-src 'self' ipc: http://127.0.0.1:8787"))
+        << csp;
+    for (const auto url : build_config::kApiBaseUrls) {
+        EXPECT_NE(csp.find(" " + std::string(url)), std::string::npos) << url;
+    }
+    EXPECT_NE(csp.find(std::string(build_config::kGoogleApiHost)), std::string::npos);
+}
+
+class WindowStateFile : public ::testing::Test {
+  protected:
+    WindowStateFile()
+        : dir_(std::filesystem::temp_directory_path() /
+               ("dovrik-ws-" + crypto::hex_encode(crypto::random_bytes(4)))) {}
+    ~WindowStateFile() override { std::filesystem::remove_all(dir_); }
+    std::filesystem::path file() const { return dir_ / kWindowStateFile; }
+    std::filesystem::path dir_;
+};
+
+TEST_F(WindowStateFile, RoundTripKeepsEverySettingAndOtherWindows) {
+    const WindowState defaults = load_window_state(file(), kMainWindowLabel);
+    EXPECT_EQ(defaults.width, 1280);
+    EXPECT_EQ(defaults.height, 800);
+    EXPECT_FALSE(defaults.x);
+
+    WindowState state{1500, 900, -20, 40, true, true, false, true};
+    ASSERT_TRUE(save_window_state(file(), "other", WindowState{}));
+    ASSERT_TRUE(save_window_state(file(), kMainWindowLabel, state));
+    const WindowState loaded = load_window_state(file(), kMainWindowLabel);
+    EXPECT_EQ(loaded.width, 1500);
+    EXPECT_EQ(loaded.height, 900);
+    EXPECT_EQ(loaded.x, -20);
+    EXPECT_EQ(loaded.y, 40);
+    EXPECT_TRUE(loaded.maximized);
+    EXPECT_FALSE(loaded.decorated);
+    EXPECT_TRUE(loaded.fullscreen);
+    EXPECT_EQ(load_window_state(file(), "other").width, 1280);
+    EXPECT_FALSE(std::filesystem::exists(file().string() + ".tmp"));
+}
+
+TEST_F(WindowStateFile, DamagedOrTooSmallStateFallsBackToSaneValues) {
+    std::filesystem::create_directories(dir_);
+    std::ofstream(file()) << "{ not json";
+    EXPECT_EQ(load_window_state(file(), kMainWindowLabel).width, 1280);
+
+    std::ofstream(file(), std::ios::trunc)
+        << R"({"main":{"width":200,"height":"tall","x":5,"maximized":"yes"}})";
+    const WindowState state = load_window_state(file(), kMainWindowLabel);
+    EXPECT_EQ(state.width, kMinWindowWidth);
+    EXPECT_EQ(state.height, 800);
+    EXPECT_FALSE(state.x) << "a position needs both coordinates";
+    EXPECT_FALSE(state.maximized);
+}
+
+TEST(HostOptions, ParsesTheCommandLine) {
+    EXPECT_FALSE(parse_host_options({}).serve);
+    const HostOptions serve = parse_host_options({"--serve", "--port", "9001"});
+    EXPECT_TRUE(serve.serve);
+    EXPECT_EQ(serve.port, 9001);
+    EXPECT_EQ(parse_host_options({"--serve"}).port, 8787);
+    for (const std::vector<std::string>& bad : {std::vector<std::string>{"--port"},
+                                                {"--port", "x"},
+                                                {"--port", "70000"},
+                                                {"--port", "80a"},
+                                                {"--unknown"}}) {
+        EXPECT_THROW(parse_host_options(bad), std::invalid_argument);
+    }
+}
