@@ -1,1 +1,143 @@
+// What every request meets: CORS, size limits, media types, unknown routes; and the real
+// executable started with the committed configuration.
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
+#include <cstdio>
+#include <fstream>
+#include <regex>
+
+#include "test_support.hpp"
+
+namespace dovrik::server::testing {
+namespace {
+
+class HttpBoundary : public ServerTest {
+  protected:
+    void configure(ServerConfig& config) override { config.max_body_bytes = 4096; }
+};
+
+TEST_F(HttpBoundary, PreflightIsAnsweredForTheAppsOriginsOnly) {
+    for (const char* origin : {"dovrik://app", "http://127.0.0.1:8787"}) {
+        SCOPED_TRACE(origin);
+        const auto res = client_->Options(
+            "/me", {{"Origin", origin},
+                    {"Access-Control-Request-Method", "GET"},
+                    {"Access-Control-Request-Headers", "authorization, content-type"}});
+        EXPECT_EQ(res->status, 204);
+        EXPECT_EQ(res->get_header_value("Access-Control-Allow-Origin"), origin);
+        EXPECT_NE(res->get_header_value("Access-Control-Allow-Headers").find("Authorization"),
+                  std::string::npos);
+        EXPECT_NE(res->get_header_value("Access-Control-Allow-Methods").find("PATCH"),
+                  std::string::npos);
+    }
+    const auto foreign = client_->Options(
+        "/me", {{"Origin", "https://evil.example"}, {"Access-Control-Request-Method", "GET"}});
+    EXPECT_EQ(foreign->status, 403);
+    EXPECT_FALSE(foreign->has_header("Access-Control-Allow-Origin"));
+}
+
+TEST_F(HttpBoundary, AnswersNameTheAllowedOriginAndNeverAWildcard) {
+    const auto allowed = client_->Get("/geo", {{"Origin", "dovrik://app"}});
+    EXPECT_EQ(allowed->get_header_value("Access-Control-Allow-Origin"), "dovrik://app");
+    const auto error = client_->Get("/me", {{"Origin", "http://127.0.0.1:8787"}});
+    EXPECT_EQ(error->status, 401);
+    EXPECT_EQ(error->get_header_value("Access-Control-Allow-Origin"), "http://127.0.0.1:8787");
+    const auto foreign = client_->Get("/geo", {{"Origin", "https://evil.example"}});
+    EXPECT_FALSE(foreign->has_header("Access-Control-Allow-Origin"));
+    EXPECT_FALSE(client_->Get("/geo")->has_header("Access-Control-Allow-Origin"));
+}
+
+TEST_F(HttpBoundary, OversizedBodiesAre413WithACode) {
+    const SignedIn anna = sign_in_telegram("Anna");
+    const json big = {{"text", std::string(5000, 'x')}};
+    const auto res = post("/feedback", big, anna.access);
+    EXPECT_EQ(res->status, 413);
+    EXPECT_EQ(body_of(res).value("error", ""), "payload_too_large");
+    EXPECT_EQ(post("/auth/telegram/start", {{"device", device()}, {"pad", std::string(5000, 'x')}})
+                  ->status,
+              413);
+}
+
+TEST_F(HttpBoundary, JsonEndpointsWantJson) {
+    const auto res = client_->Post("/auth/refresh", R"({"refresh": "x"})", "text/plain");
+    EXPECT_EQ(res->status, 415);
+    EXPECT_EQ(body_of(res).at("error"), "unsupported_media_type");
+    const auto form = client_->Post("/auth/telegram/start", httplib::Params{{"device", "x"}});
+    EXPECT_EQ(form->status, 415);
+}
+
+TEST_F(HttpBoundary, UnknownRoutesAre404WithACode) {
+    const auto res = get("/nothing/here");
+    EXPECT_EQ(res->status, 404);
+    EXPECT_EQ(body_of(res).at("error"), "not_found");
+}
+
+TEST_F(HttpBoundary, ConcurrentSignInsAndReadsAllSucceed) {
+    std::vector<std::thread> threads;
+    std::atomic<int> failures = 0;
+    for (int t = 0; t < 6; ++t) {
+        threads.emplace_back([&, t] {
+            httplib::Client client("127.0.0.1", server_->port());
+            for (int i = 0; i < 10; ++i) {
+                const auto started = client.Post(
+                    "/auth/telegram/start", json{{"device", device()}}.dump(), "application/json");
+                if (!started || started->status != 200) ++failures;
+                const auto me = client.Get("/geo");
+                if (!me || me->status != 200) ++failures;
+            }
+            (void)t;
+        });
+    }
+    for (auto& thread : threads) thread.join();
+    EXPECT_EQ(failures, 0);
+    EXPECT_EQ(count_rows("SELECT count(*) FROM telegram_logins"), 60);
+}
+
+// The executable as scripts/run.sh starts it, on a free port and a private data folder.
+TEST(ServerBinary, StartsWithTheCommittedConfigurationAndStopsOnSigterm) {
+    TempDir dir;
+    int err_pipe[2];
+    ASSERT_EQ(pipe(err_pipe), 0);
+    const std::string config = std::string(DOVRIK_SERVER_SOURCE_DIR) + "/dovrik-server.json";
+    const std::string data = (dir.path() / "data").string();
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        dup2(err_pipe[1], STDERR_FILENO);
+        close(err_pipe[0]);
+        execl(DOVRIK_SERVER_BINARY, DOVRIK_SERVER_BINARY, "--config", config.c_str(), "--port", "0",
+              "--data-dir", data.c_str(), static_cast<char*>(nullptr));
+        _exit(127);
+    }
+    close(err_pipe[1]);
+    FILE* err = fdopen(err_pipe[0], "r");
+    char line[256] = {};
+    const bool got_line = fgets(line, sizeof line, err) != nullptr;
+    std::smatch match;
+    const std::string text = got_line ? line : "";
+    const bool listening =
+        std::regex_search(text, match, std::regex(R"(listening on http://127\.0\.0\.1:(\d+))"));
+    if (listening) {
+        httplib::Client client("127.0.0.1", std::stoi(match[1].str()));
+        const auto geo = client.Get("/geo");
+        ASSERT_TRUE(geo);
+        EXPECT_EQ(geo->status, 200);
+        EXPECT_EQ(geo->body, R"({"country":""})");
+        EXPECT_EQ(body_of(client.Get("/crisis-contacts")).at("verified"), false);
+    }
+    kill(child, SIGTERM);
+    int status = 0;
+    waitpid(child, &status, 0);
+    fclose(err);
+    EXPECT_TRUE(listening) << text;
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    EXPECT_TRUE(std::filesystem::exists(dir.path() / "data" / "dovrik-server.db"));
+    EXPECT_EQ(
+        std::filesystem::status(dir.path() / "data").permissions() & std::filesystem::perms::all,
+        std::filesystem::perms::owner_all);
+}
+
+}  // namespace
+}  // namespace dovrik::server::testing

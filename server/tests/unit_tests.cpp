@@ -1,1 +1,166 @@
+// Pieces with no HTTP in between: configuration, text checks, the rates file, the schema.
+#include <gtest/gtest.h>
 
+#include <fstream>
+#include <map>
+
+#include "clock.hpp"
+#include "config.hpp"
+#include "confirm_page.hpp"
+#include "database.hpp"
+#include "public_data.hpp"
+#include "request_body.hpp"
+#include "test_support.hpp"
+
+namespace dovrik::server::testing {
+namespace {
+
+EnvironmentLookup environment(std::map<std::string, std::string> values) {
+    return [values = std::move(values)](const std::string& name) -> std::optional<std::string> {
+        const auto found = values.find(name);
+        if (found == values.end()) return std::nullopt;
+        return found->second;
+    };
+}
+
+TEST(Config, TheCommittedFileServesLoopbackWithNothingOptionalSet) {
+    std::ifstream in(std::string(DOVRIK_SERVER_SOURCE_DIR) + "/dovrik-server.json");
+    const std::string text((std::istreambuf_iterator<char>(in)), {});
+    const auto config = parse_config(text, "/srv/dovrik", environment({{"HOME", "/home/anna"}}));
+    EXPECT_EQ(config.host, "127.0.0.1");
+    EXPECT_EQ(config.port, 8790);
+    EXPECT_EQ(config.data_dir, "/home/anna/.local/share/com.dovrik.server");
+    EXPECT_EQ(config.allowed_origins,
+              (std::vector<std::string>{"dovrik://app", "http://127.0.0.1:8787"}));
+    EXPECT_TRUE(config.google.client_id.empty());
+    EXPECT_TRUE(config.geo_country.empty());
+    EXPECT_TRUE(config.rates_file.empty());
+    EXPECT_EQ(config.crisis_contacts_file, "/srv/dovrik/data/crisis-contacts.json");
+    EXPECT_EQ(config.base_url(), "http://127.0.0.1:8790");
+}
+
+TEST(Config, PathVariables) {
+    const auto with_xdg = environment({{"HOME", "/home/a"}, {"XDG_DATA_HOME", "/xdg"}});
+    const auto without_xdg = environment({{"HOME", "/home/a"}});
+    EXPECT_EQ(expand_path_variables("$XDG_DATA_HOME/s", with_xdg), "/xdg/s");
+    EXPECT_EQ(expand_path_variables("$XDG_DATA_HOME/s", without_xdg), "/home/a/.local/share/s");
+    EXPECT_EQ(expand_path_variables("~/d", without_xdg), "/home/a/d");
+    EXPECT_EQ(expand_path_variables("$HOME/d", without_xdg), "/home/a/d");
+    EXPECT_EQ(expand_path_variables("/plain/a~b", without_xdg), "/plain/a~b");
+    EXPECT_THROW(expand_path_variables("~/d", environment({})), ConfigError);
+}
+
+TEST(Config, MistakesAreReportedNotGuessed) {
+    const auto env = environment({{"HOME", "/h"}});
+    for (const char* text : {
+             "[]",
+             "{",
+             R"({"listen": {"port": 70000}})",
+             R"({"listen": {"adress": "0.0.0.0"}})",
+             R"({"alowed_origins": []})",
+             R"({"allowed_origins": ["*"]})",
+             R"({"allowed_origins": "dovrik://app"})",
+             R"({"geo_country": "pl"})",
+             R"({"google": {"client_id": "x"}})",
+             R"({"max_body_bytes": 0})",
+             R"({"access_log": "yes"})",
+             R"({"data_dir": ""})",
+         }) {
+        SCOPED_TRACE(text);
+        EXPECT_THROW(parse_config(text, "/etc", env), ConfigError);
+    }
+    const auto config = parse_config(
+        R"({"google": {"client_id": "c", "jwks": "keys/jwks.json"}, "rates_file": "/r.csv",
+            "public_base_url": "https://api.example/"})",
+        "/etc/dovrik", env);
+    EXPECT_EQ(config.google.jwks, "/etc/dovrik/keys/jwks.json");
+    EXPECT_EQ(config.rates_file, "/r.csv");
+    EXPECT_EQ(config.base_url(), "https://api.example");
+}
+
+TEST(Text, HtmlEscapeNeutralisesMarkup) {
+    EXPECT_EQ(html_escape(R"html(<b onclick="x('y')">&</b>)html"),
+              "&lt;b onclick=&quot;x(&#39;y&#39;)&quot;&gt;&amp;&lt;/b&gt;");
+    EXPECT_EQ(html_escape("Анна"), "Анна");
+}
+
+TEST(Text, Utf8Validation) {
+    EXPECT_TRUE(is_valid_utf8("plain"));
+    EXPECT_TRUE(is_valid_utf8("Żółć Анна 🙂"));
+    for (const char* bad : {"\xC3", "\xC0\xAF", "\xED\xA0\x80", "\xF5\x80\x80\x80", "\xFF"}) {
+        EXPECT_FALSE(is_valid_utf8(bad)) << bad;
+    }
+}
+
+TEST(Text, IsoTimesAreUtcWithMilliseconds) {
+    EXPECT_EQ(iso_utc(from_unix_seconds(0)), "1970-01-01T00:00:00.000Z");
+    EXPECT_EQ(iso_utc(from_unix_seconds(1714557600) + std::chrono::milliseconds(42)),
+              "2024-05-01T10:00:00.042Z");
+}
+
+TEST(RatesFile, ParsesRowsAndNamesTheFirstBadLine) {
+    const auto table = parse_rates_csv(
+        "date,quote,rate\r\n2024-01-02, EUR ,0.91\n\n# note\n2024-01-02,EUR,0.92\n");
+    ASSERT_EQ(table.size(), 1u);
+    EXPECT_EQ(table.at({"2024-01-02", "EUR"}), "0.92");
+
+    const std::vector<std::pair<const char*, const char*>> bad = {
+        {"2024-01-02,EUR", "line 1"},
+        {"2024-01-02,EUR,0.9,extra", "line 1"},
+        {"date,quote,rate\n2024-02-30,EUR,0.9", "line 2"},
+        {"2024-01-02,GBP,0.8", "line 1"},
+        {"2024-01-02,EUR,0", "line 1"},
+        {"2024-01-02,EUR,-1", "line 1"},
+        {"2024-01-02,EUR,1e3", "line 1"},
+    };
+    for (const auto& [text, where] : bad) {
+        SCOPED_TRACE(text);
+        try {
+            parse_rates_csv(text);
+            ADD_FAILURE() << "accepted";
+        } catch (const DataFileError& e) {
+            EXPECT_NE(std::string(e.what()).find(where), std::string::npos) << e.what();
+        }
+    }
+}
+
+TEST(Storage, SchemaIsVersionedAndInWalMode) {
+    TempDir dir;
+    const auto file = dir.path() / "server.db";
+    { Database db(file, 1); }
+    {
+        Database reopened(file, 0);  // a second start applies nothing twice
+        reopened.read([](DbSession& s) {
+            auto version = s.query("PRAGMA user_version");
+            ASSERT_TRUE(version.next());
+            EXPECT_EQ(version->column_int64(0), Database::kSchemaVersion);
+            auto mode = s.query("PRAGMA journal_mode");
+            ASSERT_TRUE(mode.next());
+            EXPECT_EQ(mode->column_text(0), "wal");
+        });
+    }
+    {
+        auto raw = sqlite::Connection::open(file, SQLITE_OPEN_READWRITE);
+        raw.exec("PRAGMA user_version = 99");
+    }
+    EXPECT_THROW(Database(file, 0), sqlite::Error);
+}
+
+TEST(Storage, AFailedWriteLeavesNothingBehind) {
+    TempDir dir;
+    Database db(dir.path() / "server.db", 1);
+    EXPECT_THROW(db.write([](DbSession& tx) {
+        tx.run("INSERT INTO accounts (account_key, consented_at, created_at) VALUES ('k', 0, 0)");
+        throw std::runtime_error("boom");
+    }),
+                 std::runtime_error);
+    const auto count = db.read([](DbSession& s) {
+        auto q = s.query("SELECT count(*) FROM accounts");
+        q.next();
+        return q->column_int64(0);
+    });
+    EXPECT_EQ(count, 0);
+}
+
+}  // namespace
+}  // namespace dovrik::server::testing
