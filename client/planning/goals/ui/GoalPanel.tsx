@@ -46,6 +46,9 @@ interface GoalPanelProps {
   today: string;
   /** While a page-level dialog is open, Escape belongs to that dialog. */
   suspended: boolean;
+  /** The 100 % prompt was dismissed for this goal since the panel opened. */
+  promptDismissed: boolean;
+  onDismissPrompt: (goalId: string) => void;
   onClose: () => void;
   onSelect: (goalId: string) => void;
   onAddChild: (parent: Goal) => void;
@@ -57,6 +60,8 @@ export function GoalPanel({
   views,
   today,
   suspended,
+  promptDismissed,
+  onDismissPrompt,
   onClose,
   onSelect,
   onAddChild,
@@ -64,15 +69,11 @@ export function GoalPanel({
   const { goal, progress, pace, smart } = view;
   const [editing, setEditing] = useState(false);
   const [dialog, setDialog] = useState<PanelDialog>(null);
-  // The 100 % prompt, once dismissed for a goal, stays away while the panel is open.
-  const [dismissed, setDismissed] = useState<ReadonlySet<string>>(new Set());
   const setStatus = useSetGoalStatus();
   const remove = useDeleteGoal();
   const history = useProgressHistory(goal.id);
   const toast = useToast();
   const onError = (failure: unknown) => toast.error(errorText(failure));
-
-  useEffect(() => setEditing(false), [goal.id]);
 
   useEffect(() => {
     if (editing || dialog !== null || suspended) return;
@@ -118,7 +119,7 @@ export function GoalPanel({
         </Button>
       </header>
 
-      {offersCompletion(goal, progress) && !dismissed.has(goal.id) ? (
+      {offersCompletion(goal, progress) && !promptDismissed ? (
         <div className={styles.prompt} role="status">
           <p className={styles.promptTitle}>{t("goals.markDoneTitle")}</p>
           <p>{t("goals.markDoneText")}</p>
@@ -130,11 +131,7 @@ export function GoalPanel({
             >
               {t("goals.markDoneYes")}
             </Button>
-            <Button
-              size="small"
-              variant="ghost"
-              onClick={() => setDismissed(new Set(dismissed).add(goal.id))}
-            >
+            <Button size="small" variant="ghost" onClick={() => onDismissPrompt(goal.id)}>
               {t("update.later")}
             </Button>
           </div>

@@ -34,6 +34,8 @@ export function GoalsPage() {
   const [filter, setFilter] = useState<GoalFilter>(DEFAULT_GOAL_FILTER);
   const [selectedId, setSelectedId] = useState<string | null>(null);
   const [createRequest, setCreateRequest] = useState<CreateRequest | null>(null);
+  // Goals whose 100 % prompt was dismissed; forgotten when the panel closes.
+  const [dismissedPrompts, setDismissedPrompts] = useState<ReadonlySet<string>>(new Set());
   const viewSetting = useSetting("goals.view");
   const setSetting = useSetSetting();
   const view = readGoalsView(viewSetting.value);
@@ -47,7 +49,10 @@ export function GoalsPage() {
   const selected = selectedId ? views.get(selectedId) : undefined;
 
   useCreateShortcut(() => setCreateRequest({ level: "month" }));
-  const closePanel = useCallback(() => setSelectedId(null), []);
+  const closePanel = useCallback(() => {
+    setSelectedId(null);
+    setDismissedPrompts(new Set());
+  }, []);
   const chooseView = (next: GoalsView) => setSetting.mutate({ key: "goals.view", value: next });
   const onCreated = (goal: Goal) => {
     setCreateRequest(null);
@@ -160,6 +165,8 @@ export function GoalsPage() {
             views={views}
             today={board.data.today}
             suspended={createRequest !== null}
+            promptDismissed={dismissedPrompts.has(selected.goal.id)}
+            onDismissPrompt={(id) => setDismissedPrompts(new Set(dismissedPrompts).add(id))}
             onClose={closePanel}
             onSelect={setSelectedId}
             onAddChild={(parent) => setCreateRequest({ parent, level: parent.level })}

@@ -1,0 +1,186 @@
+// Goals end to end: the real host in browser mode with a real SQLCipher file, driven by Chromium.
+// Creates a hierarchy, moves, drops, completes through the 100 % prompt, switches views and
+// checks that everything survives a reload.
+import assert from "node:assert/strict";
+import { readFile } from "node:fs/promises";
+import { after, before, describe, it } from "node:test";
+import { openBrowser } from "./support/browser.mjs";
+import { startHost, testSession } from "./support/host.mjs";
+
+const ru = JSON.parse(await readFile(new URL("../client/shell/locales/ru.json", import.meta.url), "utf8"));
+const g = ru.goals;
+
+const DECADE = "Финансовая независимость к 2035 году";
+const MONTH = "Пробежать 100 км за этот месяц";
+const YEAR = "Накопить подушку безопасности за год";
+const DROPPED = "Выучить 500 испанских слов";
+
+async function eventually(check, timeoutMs = 5000) {
+  const end = Date.now() + timeoutMs;
+  for (;;) {
+    try {
+      return await check();
+    } catch (failure) {
+      if (Date.now() > end) throw failure;
+      await new Promise((resolve) => setTimeout(resolve, 100));
+    }
+  }
+}
+
+describe("goals", () => {
+  let host;
+  let browser;
+  let page;
+
+  const dialog = () => page.getByRole("dialog");
+  const card = (title) => page.locator("[data-goal-id]").filter({ hasText: title });
+  const panel = (title) => page.getByRole("complementary", { name: title });
+  const rows = (sql, params = []) => host.bridge("db_query", { sql, params });
+  const goalRow = async (title) =>
+    (await rows("SELECT * FROM goals WHERE title = ? AND deleted_at IS NULL", [title]))[0];
+
+  async function fillCreateDialog({ title, level, due }) {
+    await dialog().getByLabel(g.fields.title).fill(title);
+    if (level) await dialog().getByLabel(g.fields.level).selectOption(level);
+    if (due) await dialog().getByLabel(g.fields.dueDate).fill(due);
+    await dialog().getByRole("button", { name: ru.common.create }).click();
+    await panel(title).waitFor();
+  }
+
+  before(async () => {
+    host = await startHost();
+    await host.bridge("session_set", { session: testSession("goals") });
+    browser = await openBrowser();
+    page = browser.page;
+    await page.goto(host.url);
+    await page.getByRole("navigation", { name: ru.nav.menu }).getByRole("link", { name: ru.nav.goals }).click();
+    await page.getByText(g.emptyTitle).waitFor();
+  });
+
+  after(async () => {
+    await browser?.close();
+    await host?.stop();
+  });
+
+  it("creates a long-term goal from the empty state and a month goal under it", async () => {
+    await page.getByRole("button", { name: g.create, exact: true }).last().click();
+    assert.equal(await dialog().getByLabel(g.fields.level).inputValue(), "decade");
+    await fillCreateDialog({ title: DECADE, due: "2030-12-31" });
+
+    await panel(DECADE).getByRole("button", { name: g.addChild }).click();
+    assert.equal(await dialog().getByLabel(g.fields.level).inputValue(), "year");
+    await fillCreateDialog({ title: MONTH, level: "month" });
+
+    const decade = await goalRow(DECADE);
+    const month = await goalRow(MONTH);
+    assert.equal(decade.level, "decade");
+    assert.equal(month.parent_id, decade.id);
+    assert.equal(month.area, "personal");
+    assert.ok(await panel(DECADE).isHidden());
+  });
+
+  it("moves the month goal under a year goal through the link dialog", async () => {
+    await page.getByRole("button", { name: g.create, exact: true }).click();
+    await fillCreateDialog({ title: YEAR, level: "year" });
+
+    await card(MONTH).click();
+    await panel(MONTH).getByRole("button", { name: g.actions.link }).click();
+    await dialog().getByLabel(g.fields.parent).selectOption({ label: `${g.level.year} · ${YEAR}` });
+    await dialog().getByRole("button", { name: g.link.save }).click();
+    await dialog().waitFor({ state: "hidden" });
+
+    assert.equal((await goalRow(MONTH)).parent_id, (await goalRow(YEAR)).id);
+  });
+
+  it("drops a goal only with a reason and stores the trimmed reason", async () => {
+    await page.keyboard.press("Control+n");
+    await fillCreateDialog({ title: DROPPED });
+    await panel(DROPPED).getByRole("button", { name: g.actions.drop }).click();
+    const drop = dialog().getByRole("button", { name: g.actions.drop });
+    assert.ok(await drop.isDisabled());
+    await dialog().getByLabel(g.fields.reason).fill("  Нет времени  ");
+    await drop.click();
+    await dialog().waitFor({ state: "hidden" });
+
+    const row = await goalRow(DROPPED);
+    assert.equal(row.status, "dropped");
+    assert.equal(row.status_reason, "Нет времени");
+    // The default filter shows active goals only.
+    await card(DROPPED).waitFor({ state: "detached" });
+  });
+
+  it("shows milestone progress on the card and completes the goal through the 100 % prompt", async () => {
+    await card(MONTH).click();
+    await panel(MONTH).getByRole("button", { name: g.actions.edit }).click();
+    await panel(MONTH).getByLabel(g.fields.goalType).selectOption("milestones");
+    await panel(MONTH).getByRole("button", { name: ru.common.save }).click();
+    await panel(MONTH).getByRole("heading", { name: g.type.milestones }).waitFor();
+
+    const input = panel(MONTH).getByRole("textbox", { name: g.milestones.add });
+    for (const step of ["Купить кроссовки", "Первая неделя — 20 км", "Вторая неделя — 30 км"]) {
+      await input.fill(step);
+      await input.press("Enter");
+      await panel(MONTH).getByText(step).waitFor();
+    }
+    await panel(MONTH).getByRole("checkbox", { name: "Купить кроссовки" }).check();
+    await card(MONTH).getByText("33%").waitFor();
+
+    await panel(MONTH).getByRole("checkbox", { name: "Первая неделя — 20 км" }).check();
+    await panel(MONTH).getByRole("checkbox", { name: "Вторая неделя — 30 км" }).check();
+    await card(MONTH).getByText("100%").waitFor();
+    await panel(MONTH).getByText(g.markDoneTitle).waitFor();
+    await panel(MONTH).getByRole("button", { name: g.markDoneYes }).click();
+    await panel(MONTH).getByText(g.markDoneTitle).waitFor({ state: "detached" });
+
+    assert.equal((await goalRow(MONTH)).status, "done");
+    // The log is written in the background after each reading of the list: one row for today
+    // holding the day's last value.
+    const id = (await goalRow(MONTH)).id;
+    await eventually(async () =>
+      assert.deepEqual(await rows("SELECT progress FROM goal_progress_log WHERE goal_id = ?", [id]), [
+        { progress: 100 },
+      ]),
+    );
+  });
+
+  it("keeps the tree view, the hierarchy and the statuses across a reload", async () => {
+    await page.getByRole("radio", { name: g.viewTree }).click();
+    await page.reload();
+    await card(DECADE).waitFor();
+    assert.equal(await page.getByRole("radio", { name: g.viewTree }).getAttribute("aria-checked"), "true");
+    assert.deepEqual(await rows("SELECT value FROM settings WHERE key = 'goals.view'"), [{ value: '"tree"' }]);
+
+    await page.getByLabel(g.filterStatus).selectOption("all");
+    for (const title of [DECADE, YEAR, MONTH, DROPPED]) await card(title).waitFor();
+    // The month goal is nested under the year goal's list item.
+    assert.equal(await page.locator("li", { has: card(YEAR) }).locator("[data-goal-id]").filter({ hasText: MONTH }).count(), 1);
+    assert.match(await card(MONTH).innerText(), new RegExp(`100%[\\s\\S]*${g.status.done}`));
+    assert.match(await card(DROPPED).innerText(), new RegExp(g.status.dropped));
+    assert.deepEqual(browser.errors, []);
+  });
+
+  it("speaks the other interface languages", async () => {
+    for (const locale of ["en", "pl", "de"]) {
+      const texts = JSON.parse(
+        await readFile(new URL(`../client/shell/locales/${locale}.json`, import.meta.url), "utf8"),
+      ).goals;
+      await page.evaluate((code) => localStorage.setItem("dovrik.locale", code), locale);
+      await page.reload();
+      await page.getByRole("heading", { level: 1, name: texts.title }).waitFor();
+      await page.getByRole("radio", { name: texts.viewColumns }).click();
+      await page.getByRole("heading", { name: texts.level.quarter }).waitFor();
+    }
+    await page.evaluate(() => localStorage.setItem("dovrik.locale", "ru"));
+    await page.reload();
+    await page.getByRole("heading", { level: 1, name: g.title }).waitFor();
+  });
+
+  it("deletes a goal and keeps its children as top goals", async () => {
+    await card(YEAR).click();
+    await panel(YEAR).getByRole("button", { name: g.actions.delete }).click();
+    await dialog().getByRole("button", { name: g.actions.delete }).click();
+    await panel(YEAR).waitFor({ state: "detached" });
+    assert.equal(await goalRow(YEAR), undefined);
+    assert.equal((await goalRow(MONTH)).parent_id, null);
+  });
+});
