@@ -9,6 +9,7 @@ describe("staleness rules", () => {
     ["health", ["health", "goals"]],
     ["finance", ["finance", "goals"]],
     ["business", ["business", "goals"]],
+    ["habits", ["habits", "goals"]],
     ["calendar", ["calendar", "today"]],
     ["goals", ["goals"]],
   ])("a change in %s marks %j stale", (domain, expected) => {

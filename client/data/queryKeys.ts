@@ -26,8 +26,16 @@ export type QueryDomain = (typeof queryDomains)[number];
 
 export type DomainQueryKey = readonly [QueryDomain, ...unknown[]];
 
-/** Goals can be linked to health, finance and business figures, so those changes move them. */
-const domainsFeedingGoals: ReadonlySet<QueryDomain> = new Set(["health", "finance", "business"]);
+/**
+ * Goals can be linked to health, finance and business figures, and habit-type goals count habit
+ * check-ins, so those changes move them.
+ */
+const domainsFeedingGoals: ReadonlySet<QueryDomain> = new Set([
+  "health",
+  "finance",
+  "business",
+  "habits",
+]);
 
 /** The domains whose cached reads a successful change in `domain` makes stale. */
 export function staleDomainsAfter(domain: QueryDomain): QueryDomain[] {
