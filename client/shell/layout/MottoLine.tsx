@@ -6,7 +6,9 @@ import styles from "./ShellLayout.module.css";
 export function MottoLine({ pageKey }: { pageKey: PageKey }) {
   return (
     <div className={styles.mottoArea}>
-      <p className={styles.motto}>{tDynamic(mottoKeyOf(pageKey, new Date()))}</p>
+      <p className={styles.motto} data-motto>
+        {tDynamic(mottoKeyOf(pageKey, new Date()))}
+      </p>
     </div>
   );
 }
