@@ -16,7 +16,7 @@ CREATE TABLE habits (
     deleted_at      TEXT
 );
 
--- Unticking keeps the row with done = 0, so the last change time survives for sync.
+-- One row per habit and day ever ticked; unticking sets done = 0 rather than deleting it.
 CREATE TABLE habit_checks (
     habit_id   TEXT NOT NULL REFERENCES habits(id),
     date       TEXT NOT NULL,
