@@ -1,6 +1,7 @@
 import * as DialogPrimitive from "@radix-ui/react-dialog";
 import type { ReactNode } from "react";
 import { t } from "@shell/i18n/translate";
+import { useReturnFocus } from "@shell/ui/useReturnFocus";
 import { Sidebar } from "./Sidebar";
 import styles from "./ShellLayout.module.css";
 
@@ -12,11 +13,16 @@ export interface MobileMenuProps {
 
 /** The sidebar as an overlay for windows narrower than the medium breakpoint. */
 export function MobileMenu({ open, onOpenChange, footer }: MobileMenuProps) {
+  const returnFocus = useReturnFocus();
   return (
     <DialogPrimitive.Root open={open} onOpenChange={onOpenChange}>
       <DialogPrimitive.Portal>
         <DialogPrimitive.Overlay className={styles.menuBackdrop} />
-        <DialogPrimitive.Content className={styles.menuPanel} aria-describedby={undefined}>
+        <DialogPrimitive.Content
+          className={styles.menuPanel}
+          aria-describedby={undefined}
+          {...returnFocus}
+        >
           <DialogPrimitive.Title className="visually-hidden">{t("nav.menu")}</DialogPrimitive.Title>
           <Sidebar footer={footer} onNavigate={() => onOpenChange(false)} />
         </DialogPrimitive.Content>

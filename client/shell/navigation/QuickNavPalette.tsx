@@ -6,6 +6,7 @@ import { t } from "@shell/i18n/translate";
 import { NAV_ICONS } from "./navIcons";
 import { NAV_ITEMS, type NavItem } from "./navItems";
 import { filterPaletteItems, moveHighlight } from "./palette";
+import { useReturnFocus } from "@shell/ui/useReturnFocus";
 import styles from "./QuickNavPalette.module.css";
 
 export interface QuickNavPaletteProps {
@@ -20,6 +21,7 @@ export function QuickNavPalette({ open, onClose }: QuickNavPaletteProps) {
   const [query, setQuery] = useState("");
   const [highlight, setHighlight] = useState(0);
   const listId = useId();
+  const returnFocus = useReturnFocus();
   const items = filterPaletteItems(NAV_ITEMS, labelOf, query);
   const optionId = (index: number) => `${listId}-option-${index}`;
 
@@ -51,7 +53,11 @@ export function QuickNavPalette({ open, onClose }: QuickNavPaletteProps) {
     <DialogPrimitive.Root open={open} onOpenChange={(next) => (next ? undefined : close())}>
       <DialogPrimitive.Portal>
         <DialogPrimitive.Overlay className={styles.backdrop} />
-        <DialogPrimitive.Content className={styles.panel} aria-describedby={undefined}>
+        <DialogPrimitive.Content
+          className={styles.panel}
+          aria-describedby={undefined}
+          {...returnFocus}
+        >
           <DialogPrimitive.Title className="visually-hidden">
             {t("search.hint")}
           </DialogPrimitive.Title>

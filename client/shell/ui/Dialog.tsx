@@ -1,9 +1,10 @@
 import * as DialogPrimitive from "@radix-ui/react-dialog";
 import { X } from "lucide-react";
-import { useRef, type ReactNode } from "react";
+import type { ReactNode } from "react";
 import { t } from "@shell/i18n/translate";
 import { Button } from "./Button";
 import styles from "./Dialog.module.css";
+import { useReturnFocus } from "./useReturnFocus";
 
 export interface DialogProps {
   open: boolean;
@@ -29,23 +30,14 @@ export function Dialog({
   footer,
   className,
 }: DialogProps) {
-  // Radix returns focus only to its own trigger; our dialogs are opened from anywhere.
-  const opener = useRef<HTMLElement | null>(null);
+  const returnFocus = useReturnFocus();
   return (
     <DialogPrimitive.Root open={open} onOpenChange={(next) => (next ? undefined : onClose())}>
       <DialogPrimitive.Portal>
         <DialogPrimitive.Overlay className={styles.backdrop} />
         <DialogPrimitive.Content
           className={[styles.panel, className].filter(Boolean).join(" ")}
-          onOpenAutoFocus={() => {
-            opener.current =
-              document.activeElement instanceof HTMLElement ? document.activeElement : null;
-          }}
-          onCloseAutoFocus={(event) => {
-            event.preventDefault();
-            if (opener.current?.isConnected) opener.current.focus();
-            opener.current = null;
-          }}
+          {...returnFocus}
         >
           <DialogPrimitive.Title className={styles.title}>{title}</DialogPrimitive.Title>
           {description ? (
