@@ -4,7 +4,9 @@
 #include <charconv>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 #include <limits>
+#include <new>
 
 #include "db/db_error.hpp"
 
@@ -48,67 +50,132 @@ int utf8_sequence(const unsigned char* p, const unsigned char* end) {
     return taken == length ? length : -taken;
 }
 
-void append_escape(std::string& out, unsigned char c) {
+// Writes the escape of an ASCII character that JSON does not allow as is.
+char* write_escape(char* w, unsigned char c) {
+    static constexpr char digits[] = "0123456789abcdef";
+    *w++ = '\\';
     switch (c) {
         case '"':
-            out += "\\\"";
-            return;
+            *w++ = '"';
+            return w;
         case '\\':
-            out += "\\\\";
-            return;
+            *w++ = '\\';
+            return w;
         case '\b':
-            out += "\\b";
-            return;
+            *w++ = 'b';
+            return w;
         case '\f':
-            out += "\\f";
-            return;
+            *w++ = 'f';
+            return w;
         case '\n':
-            out += "\\n";
-            return;
+            *w++ = 'n';
+            return w;
         case '\r':
-            out += "\\r";
-            return;
+            *w++ = 'r';
+            return w;
         case '\t':
-            out += "\\t";
-            return;
-        default: {
-            static constexpr char digits[] = "0123456789abcdef";
-            const char escaped[] = {'\\', 'u', '0', '0', digits[c >> 4], digits[c & 0x0F]};
-            out.append(escaped, sizeof escaped);
+            *w++ = 't';
+            return w;
+        default:
+            *w++ = 'u';
+            *w++ = '0';
+            *w++ = '0';
+            *w++ = digits[c >> 4];
+            *w++ = digits[c & 0x0F];
+            return w;
+    }
+}
+
+// True when any of the 8 bytes needs more than a plain copy: a control character, '"', '\\'
+// or a byte of a multi-byte sequence.
+bool needs_care(std::uint64_t bytes) {
+    constexpr std::uint64_t ones = 0x0101010101010101ULL;
+    constexpr std::uint64_t highs = 0x8080808080808080ULL;
+    const auto has_zero = [](std::uint64_t v) { return (v - ones) & ~v & highs; };
+    const std::uint64_t below_space = (bytes - ones * 0x20) & ~bytes & highs;
+    return ((bytes & highs) | below_space | has_zero(bytes ^ (ones * '"')) |
+            has_zero(bytes ^ (ones * '\\'))) != 0;
+}
+
+// Upper bounds of what each value writer below produces.
+constexpr std::size_t kMaxInt = 20;
+constexpr std::size_t kMaxReal = 34;
+
+char* write_int(char* w, std::int64_t value) {
+    return std::to_chars(w, w + kMaxInt, value).ptr;
+}
+
+char* write_real(char* w, double value) {
+    if (!std::isfinite(value)) return std::copy_n("null", 4, w);
+    char* end = std::to_chars(w, w + kMaxReal - 2, value).ptr;
+    // A REAL that happens to be whole still reads back as a floating-point number.
+    if (std::find_if(w, end, [](char c) { return c == '.' || c == 'e'; }) == end) {
+        *end++ = '.';
+        *end++ = '0';
+    }
+    return end;
+}
+
+char* write_hex(char* w, const unsigned char* data, std::size_t size) {
+    static constexpr char digits[] = "0123456789abcdef";
+    *w++ = '"';
+    for (std::size_t i = 0; i < size; ++i) {
+        *w++ = digits[data[i] >> 4];
+        *w++ = digits[data[i] & 0x0F];
+    }
+    *w++ = '"';
+    return w;
+}
+
+// Worst case: every byte becomes a six-character escape.
+constexpr std::size_t max_string(std::size_t bytes) {
+    return 6 * bytes + 2;
+}
+
+char* write_json_string(char* w, std::string_view text) {
+    const auto* p = reinterpret_cast<const unsigned char*>(text.data());
+    const auto* end = p + text.size();
+    *w++ = '"';
+    while (p < end) {
+        while (end - p >= 8) {
+            std::uint64_t bytes;
+            std::memcpy(&bytes, p, 8);
+            if (needs_care(bytes)) break;
+            std::memcpy(w, p, 8);
+            w += 8;
+            p += 8;
+        }
+        if (p == end) break;
+        const unsigned char c = *p;
+        if (c < 0x80) {
+            if (c >= 0x20 && c != '"' && c != '\\') {
+                *w++ = static_cast<char>(c);
+            } else {
+                w = write_escape(w, c);
+            }
+            ++p;
+            continue;
+        }
+        // Two-byte sequences (Cyrillic, most Latin accents) are the common case: no call.
+        if (c >= 0xC2 && c <= 0xDF && end - p >= 2 && (p[1] & 0xC0) == 0x80) {
+            *w++ = static_cast<char>(c);
+            *w++ = static_cast<char>(p[1]);
+            p += 2;
+            continue;
+        }
+        const int length = utf8_sequence(p, end);
+        if (length > 0) {
+            for (int i = 0; i < length; ++i) *w++ = static_cast<char>(p[i]);
+            p += length;
+        } else {
+            *w++ = '\xEF';
+            *w++ = '\xBF';
+            *w++ = '\xBD';
+            p += -length;
         }
     }
-}
-
-void append_int(std::string& out, std::int64_t value) {
-    char buffer[24];
-    const auto result = std::to_chars(buffer, buffer + sizeof buffer, value);
-    out.append(buffer, result.ptr);
-}
-
-void append_real(std::string& out, double value) {
-    if (!std::isfinite(value)) {
-        out += "null";
-        return;
-    }
-    char buffer[32];
-    const auto result = std::to_chars(buffer, buffer + sizeof buffer, value);
-    const std::string_view text(buffer, static_cast<std::size_t>(result.ptr - buffer));
-    out += text;
-    // A REAL that happens to be whole still reads back as a floating-point number.
-    if (text.find_first_of(".e") == std::string_view::npos) out += ".0";
-}
-
-void append_hex(std::string& out, const unsigned char* data, int size) {
-    static constexpr char digits[] = "0123456789abcdef";
-    const std::size_t start = out.size();
-    out.resize(start + 2 * static_cast<std::size_t>(size) + 2);
-    char* p = out.data() + start;
-    *p++ = '"';
-    for (int i = 0; i < size; ++i) {
-        *p++ = digits[data[i] >> 4];
-        *p++ = digits[data[i] & 0x0F];
-    }
-    *p = '"';
+    *w++ = '"';
+    return w;
 }
 
 }  // namespace
@@ -166,38 +233,29 @@ void bind_parameters(sqlite::Statement& statement, const json& params) {
     }
 }
 
-void append_json_string(std::string& out, std::string_view text) {
-    const auto* p = reinterpret_cast<const unsigned char*>(text.data());
-    const auto* end = p + text.size();
-    const auto* run = p;  // start of the bytes still to be copied verbatim
-    const auto flush = [&](const unsigned char* upto) {
-        out.append(reinterpret_cast<const char*>(run), static_cast<std::size_t>(upto - run));
-    };
-    out.push_back('"');
-    while (p < end) {
-        const unsigned char c = *p;
-        if (c < 0x80) {
-            if (c >= 0x20 && c != '"' && c != '\\') {
-                ++p;
-                continue;
-            }
-            flush(p);
-            append_escape(out, c);
-            run = ++p;
-            continue;
-        }
-        const int length = utf8_sequence(p, end);
-        if (length > 0) {
-            p += length;
-            continue;
-        }
-        flush(p);
-        out += "\xEF\xBF\xBD";
-        p += -length;
-        run = p;
-    }
-    flush(p);
-    out.push_back('"');
+void JsonText::grow(std::size_t extra) {
+    const std::size_t capacity = std::max(capacity_ * 2, size_ + extra + 4096);
+    char* grown = static_cast<char*>(std::realloc(buffer_.get(), capacity));
+    if (!grown) throw std::bad_alloc();
+    buffer_.release();
+    buffer_.reset(grown);
+    capacity_ = capacity;
+}
+
+void JsonText::append(std::string_view text) {
+    char* w = reserve(text.size());
+    std::memcpy(w, text.data(), text.size());
+    size_ += text.size();
+}
+
+void append_json_string(JsonText& out, std::string_view text) {
+    out.commit(write_json_string(out.reserve(max_string(text.size())), text));
+}
+
+std::string json_string(std::string_view text) {
+    JsonText out;
+    append_json_string(out, text);
+    return std::move(out).take();
 }
 
 RowWriter::RowWriter(const sqlite::Statement& statement) {
@@ -216,40 +274,48 @@ RowWriter::RowWriter(const sqlite::Statement& statement) {
     for (std::size_t i = 0; i < columns.size(); ++i) {
         if (i + 1 < columns.size() && columns[i + 1].name == columns[i].name) continue;
         std::string prefix = keys_.empty() ? "" : ",";
-        append_json_string(prefix, columns[i].name);
+        prefix += json_string(columns[i].name);
         prefix.push_back(':');
         keys_.push_back({std::move(prefix), columns[i].column});
     }
 }
 
-void RowWriter::append_row(std::string& out, const sqlite::Statement& statement) const {
+void RowWriter::append_row(JsonText& out, const sqlite::Statement& statement) const {
     sqlite3_stmt* handle = statement.handle();
     out.push_back('{');
     for (const Key& key : keys_) {
-        out += key.prefix;
-        switch (sqlite3_column_type(handle, key.column)) {
+        const int column = key.column;
+        const int type = sqlite3_column_type(handle, column);
+        const void* data = nullptr;
+        std::size_t size = 0;
+        std::size_t bound = kMaxReal;
+        if (type == SQLITE_TEXT || type == SQLITE_BLOB) {
+            data = type == SQLITE_TEXT
+                       ? static_cast<const void*>(sqlite3_column_text(handle, column))
+                       : sqlite3_column_blob(handle, column);
+            size = static_cast<std::size_t>(sqlite3_column_bytes(handle, column));
+            bound = max_string(size);
+        }
+        char* w = out.reserve(key.prefix.size() + bound);
+        // Key prefixes are a few bytes: a plain loop beats a library call.
+        for (const char c : key.prefix) *w++ = c;
+        switch (type) {
             case SQLITE_INTEGER:
-                append_int(out, sqlite3_column_int64(handle, key.column));
+                w = write_int(w, sqlite3_column_int64(handle, column));
                 break;
             case SQLITE_FLOAT:
-                append_real(out, sqlite3_column_double(handle, key.column));
+                w = write_real(w, sqlite3_column_double(handle, column));
                 break;
-            case SQLITE_TEXT: {
-                const auto* text = sqlite3_column_text(handle, key.column);
-                const int size = sqlite3_column_bytes(handle, key.column);
-                append_json_string(out, std::string_view(reinterpret_cast<const char*>(text),
-                                                         static_cast<std::size_t>(size)));
+            case SQLITE_TEXT:
+                w = write_json_string(w, std::string_view(static_cast<const char*>(data), size));
                 break;
-            }
-            case SQLITE_BLOB: {
-                const auto* data =
-                    static_cast<const unsigned char*>(sqlite3_column_blob(handle, key.column));
-                append_hex(out, data, sqlite3_column_bytes(handle, key.column));
+            case SQLITE_BLOB:
+                w = write_hex(w, static_cast<const unsigned char*>(data), size);
                 break;
-            }
             default:
-                out += "null";
+                w = std::copy_n("null", 4, w);
         }
+        out.commit(w);
     }
     out.push_back('}');
 }

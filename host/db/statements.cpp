@@ -38,11 +38,14 @@ bool controls_transaction(std::string_view sql) {
     const std::size_t start = skip_blank(sql, 0, false);
     std::size_t end = start;
     while (end < sql.size() && std::isalpha(static_cast<unsigned char>(sql[end]))) ++end;
-    std::string word(sql.substr(start, end - start));
-    std::transform(word.begin(), word.end(), word.begin(),
-                   [](unsigned char c) { return static_cast<char>(std::toupper(c)); });
+    const std::string_view word = sql.substr(start, end - start);
     static constexpr std::array<std::string_view, 4> kWords{"BEGIN", "COMMIT", "END", "ROLLBACK"};
-    return std::find(kWords.begin(), kWords.end(), word) != kWords.end();
+    return std::any_of(kWords.begin(), kWords.end(), [&](std::string_view keyword) {
+        return keyword.size() == word.size() &&
+               std::equal(word.begin(), word.end(), keyword.begin(), [](char a, char b) {
+                   return std::toupper(static_cast<unsigned char>(a)) == b;
+               });
+    });
 }
 
 sqlite::Statement prepare_single(sqlite::Connection& connection, std::string_view sql) {
@@ -91,7 +94,13 @@ bool only_blank_or_comments(std::string_view sql) {
 }
 
 json to_json(const ExecuteResult& result) {
-    return json{{"changes", result.changes}, {"last_id", result.last_id}};
+    // Built in place: the initializer-list form copies every member and costs several times
+    // more, which shows in a batch of thousands of statements.
+    json answer(json::value_t::object);
+    auto& members = answer.get_ref<json::object_t&>();
+    members.emplace("changes", result.changes);
+    members.emplace("last_id", result.last_id);
+    return answer;
 }
 
 ExecuteResult execute_statement(sqlite::Connection& connection, std::string_view sql,
@@ -127,7 +136,8 @@ std::string query_rows(sqlite::Connection& connection, std::string_view sql, con
     const RowWriter writer(statement);
     check_parameters(params);
     bind_parameters(statement, params);
-    std::string out = "[";
+    JsonText out;
+    out.push_back('[');
     try {
         bool first = true;
         while (statement.step() == sqlite::Statement::Step::Row) {
@@ -139,7 +149,7 @@ std::string query_rows(sqlite::Connection& connection, std::string_view sql, con
         throw DbError::sqlite(error.what());
     }
     out.push_back(']');
-    return out;
+    return std::move(out).take();
 }
 
 std::vector<ExecuteResult> run_batch(sqlite::Connection& connection, const json& statements) {
