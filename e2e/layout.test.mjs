@@ -198,6 +198,13 @@ describe("application frame", () => {
       await overlay.getByRole("link", { name: ru.nav.habits, exact: true }).click();
       await waitForPath(page, "/habits");
       await overlay.waitFor({ state: "detached" });
+      assert.equal(await page.evaluate(() => document.activeElement?.getAttribute("aria-label")), ru.nav.menu);
+
+      await menuButton.click();
+      await overlay.waitFor();
+      await page.keyboard.press("Control+3");
+      await waitForPath(page, "/tasks");
+      await overlay.waitFor({ state: "detached" });
     } finally {
       await page.setViewportSize({ width: 1280, height: 900 });
     }

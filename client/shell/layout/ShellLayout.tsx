@@ -11,6 +11,10 @@ import { MobileMenu } from "./MobileMenu";
 import { MottoLine } from "./MottoLine";
 import { Sidebar } from "./Sidebar";
 import styles from "./ShellLayout.module.css";
+import { useMediaQuery } from "./useMediaQuery";
+
+/** The medium breakpoint: from here on the sidebar is always shown. */
+const MEDIUM_WINDOW = "(min-width: 768px)";
 
 export interface ShellLayoutProps {
   /** The language menu, at the right of the top row. */
@@ -25,7 +29,12 @@ export function ShellLayout({ languageMenu, accountFooter, children }: ShellLayo
   const pathname = useRouterState({ select: (state) => state.location.pathname });
   const { journals } = useSidebarJournals();
   const pageKey = pageKeyOf(pathname, (id) => journals.find((journal) => journal.id === id)?.kind);
-  const [menuOpen, setMenuOpen] = useState(false);
+  // The overlay belongs to the page it was opened on and to small windows: going elsewhere
+  // (a link, a shortcut) or widening the window closes it.
+  const [menuOpenedAt, setMenuOpenedAt] = useState<string | null>(null);
+  const wide = useMediaQuery(MEDIUM_WINDOW);
+  const menuOpen = menuOpenedAt === pathname && !wide;
+  const setMenuOpen = (open: boolean) => setMenuOpenedAt(open ? pathname : null);
   const [paletteOpen, setPaletteOpen] = useState(false);
   const openPalette = useCallback(() => setPaletteOpen(true), []);
   useGlobalShortcuts(openPalette);
