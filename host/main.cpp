@@ -29,7 +29,7 @@ int main(int argc, char** argv) {
     }
     if (options.serve) return dovrik::run_browser_mode(options);
 #ifdef DOVRIK_WITH_WINDOW
-    return dovrik::run_desktop_app(argv[0], options);
+    return dovrik::run_desktop_app(argv, options);
 #else
     std::cerr << "ошибка запуска приложения: this build has no window; start it with --serve"
               << std::endl;

@@ -1,0 +1,156 @@
+// The real window under Xvfb: the host binary is started with a probe (--self-test) that runs
+// inside the real page over the real bridge. CTest runs this under xvfb-run and
+// scripts/with-keyring.sh.
+#include <gtest/gtest.h>
+#include <httplib.h>
+
+#include <gio/gio.h>
+
+#include <atomic>
+#include <thread>
+
+#include <filesystem>
+#include <fstream>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+#include "dovrik/crypto.hpp"
+#include "lib/glib_ptr.hpp"
+
+using namespace dovrik;
+using nlohmann::json;
+
+namespace {
+
+class Host {
+  public:
+    Host(const std::vector<std::string>& args, const std::filesystem::path& data_home) {
+        auto launcher = adopt(g_subprocess_launcher_new(G_SUBPROCESS_FLAGS_STDOUT_PIPE));
+        g_subprocess_launcher_setenv(launcher.get(), "XDG_DATA_HOME", data_home.c_str(), TRUE);
+        // Keeps the accessibility bus from writing to our stdout.
+        g_subprocess_launcher_setenv(launcher.get(), "NO_AT_BRIDGE", "1", TRUE);
+        std::vector<const char*> argv{DOVRIK_HOST_BINARY};
+        for (const auto& arg : args) argv.push_back(arg.c_str());
+        argv.push_back(nullptr);
+        GError* raw = nullptr;
+        process_ = adopt(g_subprocess_launcher_spawnv(launcher.get(), argv.data(), &raw));
+        GErrorPtr error(raw);
+        if (!process_) throw std::runtime_error("cannot start the host: " + error_text(raw));
+        lines_ = adopt(g_data_input_stream_new(g_subprocess_get_stdout_pipe(process_.get())));
+    }
+
+    // The next JSON object the host printed, or nullopt at the end of its output.
+    std::optional<json> next_report() {
+        for (;;) {
+            GCharPtr line(
+                g_data_input_stream_read_line_utf8(lines_.get(), nullptr, nullptr, nullptr));
+            if (!line) return std::nullopt;
+            auto parsed = json::parse(line.get(), nullptr, false);
+            if (parsed.is_object()) return parsed;
+        }
+    }
+
+    int wait() {
+        g_subprocess_wait(process_.get(), nullptr, nullptr);
+        return g_subprocess_get_if_exited(process_.get())
+                   ? g_subprocess_get_exit_status(process_.get())
+                   : -1;
+    }
+
+  private:
+    GObjectPtr<GSubprocess> process_;
+    GObjectPtr<GDataInputStream> lines_;
+};
+
+class Window : public ::testing::Test {
+  protected:
+    Window()
+        : data_home_(std::filesystem::temp_directory_path() /
+                     ("dovrik-window-" + crypto::hex_encode(crypto::random_bytes(4)))) {
+        std::filesystem::create_directories(data_home_);
+    }
+    ~Window() override { std::filesystem::remove_all(data_home_); }
+
+    std::filesystem::path state_file() const {
+        return data_home_ / "com.dovrik.app" / ".window-state.json";
+    }
+
+    std::filesystem::path data_home_;
+};
+
+TEST_F(Window, PageCallsCommandsOverTheBridgeAndLinksLeaveTheView) {
+    Host host({"--self-test", "bridge"}, data_home_);
+    const auto report = host.next_report();
+    ASSERT_TRUE(report);
+    EXPECT_TRUE((*report)["ok"].get<bool>()) << report->dump(2);
+    EXPECT_EQ(host.wait(), 0);
+}
+
+TEST_F(Window, OpensWithTheRememberedSizeAndRemembersIt) {
+    std::filesystem::create_directories(state_file().parent_path());
+    std::ofstream(state_file()) << R"({"main":{"width":1111,"height":777}})";
+    Host host({"--self-test", "bridge"}, data_home_);
+    const auto report = host.next_report();
+    ASSERT_TRUE(report);
+    EXPECT_EQ((*report)["viewport"], json::array({1111, 777})) << report->dump();
+    EXPECT_EQ(host.wait(), 0);
+
+    std::ifstream in(state_file());
+    const auto saved = json::parse(in, nullptr, false);
+    ASSERT_TRUE(saved.is_object());
+    EXPECT_EQ(saved["main"]["width"], 1111);
+    EXPECT_EQ(saved["main"]["height"], 777);
+}
+
+TEST_F(Window, SecondLaunchBringsTheFirstWindowForwardAndExits) {
+    Host first({"--self-test", "single-instance"}, data_home_);
+    const auto ready = first.next_report();
+    ASSERT_TRUE(ready);
+    ASSERT_TRUE(ready->value("ready", false)) << ready->dump();
+
+    Host second({}, data_home_);
+    EXPECT_EQ(second.wait(), 0) << "the second start hands over and exits";
+
+    const auto report = first.next_report();
+    ASSERT_TRUE(report);
+    EXPECT_EQ(report->value("windows", 0), 1) << report->dump();
+    EXPECT_TRUE(report->value("activated", false));
+    EXPECT_EQ(first.wait(), 0);
+}
+
+TEST_F(Window, ContentSecurityPolicyKeepsThePageOffUnlistedServers) {
+    // A server that would answer anyone: only the page's policy can keep the call away.
+    httplib::Server server;
+    std::atomic<int> requests{0};
+    server.set_pre_routing_handler([&requests](const httplib::Request&, httplib::Response& res) {
+        ++requests;
+        res.set_header("Access-Control-Allow-Origin", "*");
+        res.set_content("{}", "application/json");
+        return httplib::Server::HandlerResponse::Handled;
+    });
+    const int port = server.bind_to_any_port("127.0.0.1");
+    std::thread listener([&server] { server.listen_after_bind(); });
+
+    Host host({"--self-test", "fetch:http://127.0.0.1:" + std::to_string(port) + "/x"}, data_home_);
+    const auto report = host.next_report();
+    server.stop();
+    listener.join();
+    ASSERT_TRUE(report);
+    EXPECT_FALSE(report->value("ok", true)) << report->dump();
+    EXPECT_EQ((*report)["violations"], json::array({"connect-src"})) << report->dump();
+    EXPECT_EQ(requests.load(), 0);
+    EXPECT_EQ(host.wait(), 1);
+}
+
+TEST_F(Window, RestartReplacesTheProcessWhichBecomesThePrimaryInstance) {
+    Host host({"--self-test", "restart"}, data_home_);
+    const auto report = host.next_report();
+    ASSERT_TRUE(report) << "the restarted process never reported";
+    EXPECT_TRUE(report->value("restarted", false)) << report->dump();
+    EXPECT_EQ(host.wait(), 0);
+}
+
+}  // namespace
