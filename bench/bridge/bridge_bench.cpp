@@ -1,0 +1,107 @@
+// Benchmarks of the window shell, run in the real window under Xvfb:
+//   - bridge round trip of a trivial command (app_info): p50 and p99 over 10,000 calls;
+//   - process start to the page's first contentful paint.
+// Usage: bridge_bench HOST_BINARY [CALLS] [STARTS]
+// Run inside xvfb-run and scripts/with-keyring.sh (a display and a session bus).
+#include <gio/gio.h>
+
+#include <algorithm>
+#include <chrono>
+#include <filesystem>
+#include <iostream>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+namespace {
+
+using nlohmann::json;
+
+struct Unref {
+    void operator()(gpointer object) const noexcept { g_object_unref(object); }
+};
+template <typename T>
+using Ptr = std::unique_ptr<T, Unref>;
+
+double epoch_ms() {
+    using namespace std::chrono;
+    return duration<double, std::milli>(system_clock::now().time_since_epoch()).count();
+}
+
+// Starts the host with a probe and returns its JSON report.
+std::optional<json> run_probe(const std::string& host, const std::string& probe,
+                              const std::filesystem::path& data_home) {
+    Ptr<GSubprocessLauncher> launcher(g_subprocess_launcher_new(G_SUBPROCESS_FLAGS_STDOUT_PIPE));
+    g_subprocess_launcher_setenv(launcher.get(), "XDG_DATA_HOME", data_home.c_str(), TRUE);
+    g_subprocess_launcher_setenv(launcher.get(), "NO_AT_BRIDGE", "1", TRUE);
+    const char* argv[] = {host.c_str(), "--self-test", probe.c_str(), nullptr};
+    Ptr<GSubprocess> process(g_subprocess_launcher_spawnv(launcher.get(), argv, nullptr));
+    if (!process) return std::nullopt;
+    Ptr<GDataInputStream> lines(
+        g_data_input_stream_new(g_subprocess_get_stdout_pipe(process.get())));
+    std::optional<json> report;
+    for (;;) {
+        char* line = g_data_input_stream_read_line_utf8(lines.get(), nullptr, nullptr, nullptr);
+        if (line == nullptr) break;
+        auto parsed = json::parse(line, nullptr, false);
+        g_free(line);
+        if (parsed.is_object()) report = std::move(parsed);
+    }
+    g_subprocess_wait(process.get(), nullptr, nullptr);
+    return report;
+}
+
+double percentile(std::vector<double> values, double q) {
+    std::sort(values.begin(), values.end());
+    return values[std::min(values.size() - 1, static_cast<std::size_t>(q * values.size()))];
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (argc < 2) {
+        std::cerr << "usage: bridge_bench HOST_BINARY [CALLS] [STARTS]\n";
+        return 2;
+    }
+    const std::string host = argv[1];
+    const int calls = argc > 2 ? std::stoi(argv[2]) : 10000;
+    const int starts = argc > 3 ? std::stoi(argv[3]) : 10;
+    const auto data_home = std::filesystem::temp_directory_path() / "dovrik-bridge-bench";
+    std::filesystem::remove_all(data_home);
+    std::filesystem::create_directories(data_home);
+
+    const auto roundtrip = run_probe(host, "roundtrip:" + std::to_string(calls), data_home);
+    if (!roundtrip || !roundtrip->value("ok", false)) {
+        std::cerr << "round trip probe failed: " << (roundtrip ? roundtrip->dump() : "no report")
+                  << "\n";
+        return 1;
+    }
+    std::cout << "bridge round trip (app_info, " << (*roundtrip)["calls"]
+              << " calls, host clock): p50 " << (*roundtrip)["host_p50_ms"] << " ms, p99 "
+              << (*roundtrip)["host_p99_ms"] << " ms\n"
+              << "bridge round trip (page clock, performance.now): p50 "
+              << (*roundtrip)["page_p50_ms"] << " ms, p99 " << (*roundtrip)["page_p99_ms"]
+              << " ms\n";
+
+    // The first start creates the web view's data folders; the others find them.
+    std::vector<double> to_paint;
+    std::string kind;
+    for (int i = 0; i < starts; ++i) {
+        const double started = epoch_ms();
+        const auto paint = run_probe(host, "first-paint", data_home);
+        if (!paint || !paint->value("ok", false)) {
+            std::cerr << "first paint probe failed: " << (paint ? paint->dump() : "no report")
+                      << "\n";
+            return 1;
+        }
+        kind = paint->value("kind", "");
+        to_paint.push_back((*paint)["paint_epoch_ms"].get<double>() - started);
+    }
+    std::cout << "process start to first paint (" << kind << ", " << starts << " starts): first "
+              << to_paint.front() << " ms, median " << percentile(to_paint, 0.5) << " ms, max "
+              << *std::max_element(to_paint.begin(), to_paint.end()) << " ms\n";
+    std::filesystem::remove_all(data_home);
+    return 0;
+}
