@@ -1,11 +1,38 @@
-import { createRootRoute, createRoute, lazyRouteComponent, Navigate } from "@tanstack/react-router";
+import {
+  createRootRoute,
+  createRoute,
+  lazyRouteComponent,
+  Navigate,
+  type RouteComponent,
+} from "@tanstack/react-router";
 import { AppShell } from "@shell/layout/AppShell";
+import { navItemById, type NavItemId } from "./navItems";
 import { readTasksSearch, readTodaySearch } from "./search";
 
-const comingSoon = lazyRouteComponent(
+/**
+ * Each section's page, loaded in a chunk of its own. A section takes its page from here once
+ * its navigation item is no longer flagged as coming soon.
+ */
+const sectionPages: Partial<Record<NavItemId, RouteComponent>> = {};
+
+const comingSoonPage = lazyRouteComponent(
   () => import("./placeholders/ComingSoonPage"),
   "ComingSoonPage",
 );
+
+/** Coming-soon pages that already carry something useful. */
+const placeholderPages: Partial<Record<NavItemId, RouteComponent>> = {
+  account: lazyRouteComponent(
+    () => import("./placeholders/AccountPlaceholderPage"),
+    "AccountPlaceholderPage",
+  ),
+};
+
+function sectionComponent(id: NavItemId): RouteComponent {
+  const page = sectionPages[id];
+  if (page && !navItemById(id).comingSoon) return page;
+  return placeholderPages[id] ?? comingSoonPage;
+}
 
 export const rootRoute = createRootRoute({
   component: AppShell,
@@ -13,54 +40,39 @@ export const rootRoute = createRootRoute({
   notFoundComponent: () => <Navigate to="/" replace />,
 });
 
-const page = <Path extends string>(path: Path) =>
-  createRoute({ getParentRoute: () => rootRoute, path, component: comingSoon });
+const section = <Path extends string>(id: NavItemId, path: Path) =>
+  createRoute({ getParentRoute: () => rootRoute, path, component: sectionComponent(id) });
 
 export const todayRoute = createRoute({
   getParentRoute: () => rootRoute,
   path: "/",
   validateSearch: readTodaySearch,
-  component: comingSoon,
+  component: sectionComponent("today"),
 });
 
 export const tasksRoute = createRoute({
   getParentRoute: () => rootRoute,
   path: "/tasks",
   validateSearch: readTasksSearch,
-  component: comingSoon,
-});
-
-export const accountRoute = createRoute({
-  getParentRoute: () => rootRoute,
-  path: "/account",
-  component: lazyRouteComponent(
-    () => import("./placeholders/AccountPlaceholderPage"),
-    "AccountPlaceholderPage",
-  ),
-});
-
-export const goalsRoute = createRoute({
-  getParentRoute: () => rootRoute,
-  path: "/goals",
-  component: lazyRouteComponent(() => import("@planning/goals/ui/GoalsPage"), "GoalsPage"),
+  component: sectionComponent("tasks"),
 });
 
 export const journalRoute = createRoute({
   getParentRoute: () => rootRoute,
   path: "/journal/$journalId",
-  component: comingSoon,
+  component: comingSoonPage,
 });
 
 export const routeTree = rootRoute.addChildren([
   todayRoute,
-  goalsRoute,
+  section("goals", "/goals"),
   tasksRoute,
-  page("/habits"),
-  page("/health"),
-  page("/finance"),
-  page("/calendar"),
-  page("/business"),
-  page("/support"),
-  accountRoute,
+  section("habits", "/habits"),
+  section("health", "/health"),
+  section("finance", "/finance"),
+  section("calendar", "/calendar"),
+  section("business", "/business"),
+  section("support", "/support"),
+  section("account", "/account"),
   journalRoute,
 ]);
