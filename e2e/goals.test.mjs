@@ -143,6 +143,25 @@ describe("goals", () => {
     );
   });
 
+  it("follows the latest weight for a goal linked to the weight data", async () => {
+    await host.bridge("db_execute", {
+      sql: "INSERT INTO health_weight (id, date, kg, created_at, updated_at) VALUES (?, ?, ?, ?, ?)",
+      params: ["w1", "2025-01-01", 85, "2025-01-01T08:00:00.000Z", "2025-01-01T08:00:00.000Z"],
+    });
+    await card(YEAR).click();
+    await panel(YEAR).getByRole("button", { name: g.actions.edit }).click();
+    await panel(YEAR).getByLabel(g.fields.progressMode).selectOption("linked");
+    await panel(YEAR).getByRole("button", { name: ru.common.save }).click();
+    await panel(YEAR).getByText(g.errors.linked_required).waitFor();
+    await panel(YEAR).getByLabel(g.fields.linkedMetric).selectOption("weight");
+    await panel(YEAR).getByLabel(g.fields.startValue).fill("90");
+    await panel(YEAR).getByLabel(g.fields.targetValue).fill("80");
+    await panel(YEAR).getByRole("button", { name: ru.common.save }).click();
+
+    await card(YEAR).getByText("50%").waitFor();
+    assert.equal((await goalRow(YEAR)).current_value, 85);
+  });
+
   it("keeps the tree view, the hierarchy and the statuses across a reload", async () => {
     await page.getByRole("radio", { name: g.viewTree }).click();
     await page.reload();

@@ -40,7 +40,7 @@ function item(id: NavItemId, path: NavPath, comingSoon: boolean): NavItem {
 
 export const NAV_ITEMS: readonly NavItem[] = [
   item("today", "/", true),
-  item("goals", "/goals", true),
+  item("goals", "/goals", false),
   item("tasks", "/tasks", true),
   item("habits", "/habits", true),
   item("health", "/health", true),

@@ -13,7 +13,9 @@ import { readTasksSearch, readTodaySearch } from "./search";
  * Each section's page, loaded in a chunk of its own. A section takes its page from here once
  * its navigation item is no longer flagged as coming soon.
  */
-const sectionPages: Partial<Record<NavItemId, RouteComponent>> = {};
+const sectionPages: Partial<Record<NavItemId, RouteComponent>> = {
+  goals: lazyRouteComponent(() => import("@planning/goals/ui/GoalsPage"), "GoalsPage"),
+};
 
 const comingSoonPage = lazyRouteComponent(
   () => import("./placeholders/ComingSoonPage"),

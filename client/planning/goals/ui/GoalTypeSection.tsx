@@ -49,7 +49,18 @@ function MilestoneChecklist({ goalId }: { goalId: string }) {
   const submit = (event: FormEvent) => {
     event.preventDefault();
     if (title.trim() === "") return;
-    add.mutate({ goalId, title }, { onSuccess: () => setTitle(""), onError });
+    // Cleared at once so the next step can be typed while this one is saved.
+    const typed = title;
+    setTitle("");
+    add.mutate(
+      { goalId, title: typed },
+      {
+        onError: (failure) => {
+          setTitle((current) => (current === "" ? typed : current));
+          onError(failure);
+        },
+      },
+    );
   };
 
   return (
@@ -116,14 +127,17 @@ function ValueLog({ goal, today }: { goal: Goal; today: string }) {
   const submit = (event: FormEvent) => {
     event.preventDefault();
     if (!entry) return;
+    const typed = { value, note };
+    setValue("");
+    setNote("");
     add.mutate(
       { goalId: goal.id, ...entry },
       {
-        onSuccess: () => {
-          setValue("");
-          setNote("");
+        onError: (failure) => {
+          setValue((current) => (current === "" ? typed.value : current));
+          setNote((current) => (current === "" ? typed.note : current));
+          onError(failure);
         },
-        onError,
       },
     );
   };
