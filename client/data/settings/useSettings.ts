@@ -1,22 +1,41 @@
-import { useMutation, useQuery } from "@tanstack/react-query";
+import { useMutation, useQuery, useQueryClient } from "@tanstack/react-query";
 import { settingsRepository } from "../repositories";
 import { defaultOf, type JsonValue, type SettingKey } from "./defaults";
+
+const settingKey = (key: SettingKey) => ["settings", key] as const;
 
 /** One setting as a cached read under ["settings", key]; the default until it has loaded. */
 export function useSetting(key: SettingKey) {
   const query = useQuery({
-    queryKey: ["settings", key],
+    queryKey: settingKey(key),
     queryFn: () => settingsRepository.get(key).then((value) => value ?? null),
   });
   const value = query.data !== undefined ? query.data : (defaultOf(key) ?? null);
   return { ...query, value };
 }
 
-/** Writes one setting; on success every "settings" read is marked stale. */
+interface SettingChange {
+  key: SettingKey;
+  value: JsonValue;
+}
+
+/**
+ * Writes one setting; on success every "settings" read is marked stale. The new value shows
+ * at once (a check box must not wait for the round trip) and is taken back if the write fails.
+ */
 export function useSetSetting() {
+  const client = useQueryClient();
   return useMutation({
-    mutationFn: ({ key, value }: { key: SettingKey; value: JsonValue }) =>
-      settingsRepository.set(key, value),
+    mutationFn: ({ key, value }: SettingChange) => settingsRepository.set(key, value),
     meta: { domain: "settings" },
+    onMutate: async ({ key, value }: SettingChange) => {
+      await client.cancelQueries({ queryKey: settingKey(key) });
+      const previous = client.getQueryData<JsonValue>(settingKey(key));
+      client.setQueryData(settingKey(key), value);
+      return { previous };
+    },
+    onError: (_failure, { key }, context) => {
+      if (context) client.setQueryData(settingKey(key), context.previous);
+    },
   });
 }

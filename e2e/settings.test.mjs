@@ -1,0 +1,62 @@
+// The settings cards write through the real host into the encrypted database.
+import assert from "node:assert/strict";
+import { after, before, describe, it } from "node:test";
+import { openBrowser } from "./support/browser.mjs";
+import { startHost, testSession } from "./support/host.mjs";
+
+describe("settings cards", () => {
+  let host;
+  let browser;
+
+  before(async () => {
+    host = await startHost();
+    await host.bridge("session_set", { session: testSession("settings") });
+    browser = await openBrowser();
+    await browser.page.goto(host.url);
+    await browser.page.getByRole("navigation", { name: "Главное меню" }).waitFor();
+    await browser.page.goto(`${host.origin}/account`);
+    await browser.page.getByRole("combobox", { name: "Часовой пояс" }).waitFor();
+  });
+
+  after(async () => {
+    await browser?.close();
+    await host?.stop();
+  });
+
+  const stored = async (key) => {
+    const rows = await host.bridge("db_query", { sql: "SELECT value FROM settings WHERE key = ?", params: [key] });
+    return rows[0]?.value ?? null;
+  };
+
+  /** Writes are asynchronous: poll the database briefly for the expected text. */
+  const storedEventually = async (key, expected) => {
+    for (let i = 0; i < 50 && (await stored(key)) !== expected; i += 1) await browser.page.waitForTimeout(100);
+    return stored(key);
+  };
+
+  it("offers the system zone first and stores a chosen zone, or the empty text for the system", async () => {
+    const select = browser.page.getByRole("combobox", { name: "Часовой пояс" });
+    assert.equal(await select.locator("option").first().textContent(), "Системный (Europe/Moscow)");
+    await select.selectOption("Europe/Warsaw");
+    assert.equal(await storedEventually("user.tz", '"Europe/Warsaw"'), '"Europe/Warsaw"');
+    await select.selectOption("");
+    assert.equal(await storedEventually("user.tz", '""'), '""');
+  });
+
+  it("stores the overload limit only within 1–24 and keeps it after a reload", async () => {
+    const page = browser.page;
+    const field = page.getByRole("spinbutton", { name: "Дневной лимит событий со временем" });
+    for (const [typed, expected] of [["0", null], ["25", null], ["12", "12"]]) {
+      await field.fill(typed);
+      await field.press("Enter");
+      await page.waitForTimeout(300);
+      assert.equal(await stored("calendar.day_overload_hours"), expected, `after typing ${typed}`);
+    }
+    await page.getByRole("checkbox", { name: "Показывать метку «без цели» у событий" }).uncheck();
+    assert.equal(await storedEventually("calendar.show_no_goal", "false"), "false");
+    await page.reload();
+    await field.waitFor();
+    assert.equal(await field.inputValue(), "12");
+    assert.equal(await page.getByRole("checkbox", { name: "Показывать метку «без цели» у событий" }).isChecked(), false);
+  });
+});
