@@ -2,12 +2,15 @@
 // Time from the start of navigation to the first screen in browser mode: the real host
 // (scripts/with-keyring.sh supplies the keyring) with a stored session, Chromium loading the
 // page again and again. Reports the first gate frame and the application layout. Goal ≤ 400 ms.
-// Usage: scripts/with-keyring.sh node bench/client/first-screen-browser.mjs [RUNS]
+// Usage: scripts/with-keyring.sh node bench/client/first-screen-browser.mjs [RUNS] [--identity]
+// --identity asks the host for uncompressed files, separating the interface's own start-up
+// from the host's compression time.
 import { openBrowser } from "../../e2e/support/browser.mjs";
 import { startHost, testSession } from "../../e2e/support/host.mjs";
 import { summarise } from "./stats.mjs";
 
-const runs = Number(process.argv[2] ?? 20);
+const runs = Number(process.argv.slice(2).find((a) => /^\d+$/.test(a)) ?? 20);
+const identity = process.argv.includes("--identity");
 
 // Records when the gate frame and the layout first exist, measured from navigation start.
 const probe = () => {
@@ -25,6 +28,7 @@ const browser = await openBrowser();
 try {
   await host.bridge("session_set", { session: testSession("bench") });
   await browser.context.addInitScript(probe);
+  if (identity) await browser.context.setExtraHTTPHeaders({ "Accept-Encoding": "identity" });
   const page = browser.page;
   const samples = { gate: [], layout: [], fcp: [] };
   await page.goto(host.url); // sets the access cookie; the first (cold) load is not counted
@@ -38,7 +42,8 @@ try {
     }));
     for (const key of Object.keys(samples)) if (typeof seen[key] === "number") samples[key].push(seen[key]);
   }
-  console.log(`browser mode, Chromium, ${runs} warm loads (ms from navigation start):`);
+  const encoding = identity ? "uncompressed transfer" : "Chromium's default encodings";
+  console.log(`browser mode, Chromium, ${runs} warm loads, ${encoding} (ms from navigation start):`);
   console.log(`  gate frame drawn         ${summarise(samples.gate)}`);
   console.log(`  first contentful paint   ${summarise(samples.fcp)}`);
   console.log(`  application layout       ${summarise(samples.layout)}`);

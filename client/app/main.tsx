@@ -3,6 +3,7 @@ import { StrictMode } from "react";
 import { createRoot } from "react-dom/client";
 import { buildConfig } from "@data/buildConfig";
 import { systemTimeZone } from "@data/settings/timeZone";
+import { startOperations } from "@data/start/appStart";
 import { startLanguage } from "@shell/i18n/startLanguage";
 import { activateCatalogue, loadCatalogue } from "@shell/i18n/translate";
 import { startTheme } from "@shell/theme/themeStore";
@@ -11,6 +12,8 @@ import { App } from "./App";
 async function boot(): Promise<void> {
   // Before anything is drawn, so the first frame already has the right colours.
   startTheme();
+  // The start sequence needs no language: its host round trips overlap the language settling.
+  void startOperations.initOnce();
   const language = await startLanguage({
     environment: { timeZone: systemTimeZone(), languages: navigator.languages ?? [] },
     apiBaseUrl: buildConfig.apiBaseUrl,
