@@ -7,7 +7,7 @@ import { Checkbox } from "@shell/ui/Checkbox";
 import { useToast } from "@shell/ui/toastContext";
 import { DateInput, TextInput } from "@shell/ui/TextInput";
 import { formatNumber, formatShortDate } from "../displayFormat";
-import type { Goal } from "../model";
+import type { Goal, Milestone } from "../model";
 import {
   useAddGoalValue,
   useAddMilestone,
@@ -40,8 +40,6 @@ export function GoalTypeSection({ goal, today }: { goal: Goal; today: string }) 
 function MilestoneChecklist({ goalId }: { goalId: string }) {
   const milestones = useMilestones(goalId);
   const add = useAddMilestone();
-  const setDone = useSetMilestone();
-  const remove = useRemoveMilestone();
   const toast = useToast();
   const [title, setTitle] = useState("");
   const onError = (failure: unknown) => toast.error(errorText(failure));
@@ -67,26 +65,7 @@ function MilestoneChecklist({ goalId }: { goalId: string }) {
     <>
       <ul className={styles.list}>
         {(milestones.data ?? []).map((milestone) => (
-          <li key={milestone.id} className={styles.item}>
-            <Checkbox
-              label={
-                <span className={milestone.done ? styles.done : undefined}>{milestone.title}</span>
-              }
-              checked={milestone.done}
-              onChange={(e) =>
-                setDone.mutate({ id: milestone.id, done: e.target.checked }, { onError })
-              }
-            />
-            <Button
-              variant="ghost"
-              size="icon"
-              className={styles.remove}
-              aria-label={`${t("common.delete")}: ${milestone.title}`}
-              onClick={() => remove.mutate(milestone.id, { onError })}
-            >
-              <Trash2 aria-hidden="true" />
-            </Button>
-          </li>
+          <MilestoneRow key={milestone.id} milestone={milestone} />
         ))}
       </ul>
       <form className={styles.addRow} onSubmit={submit}>
@@ -106,6 +85,42 @@ function MilestoneChecklist({ goalId }: { goalId: string }) {
         </Button>
       </form>
     </>
+  );
+}
+
+function MilestoneRow({ milestone }: { milestone: Milestone }) {
+  const setDone = useSetMilestone();
+  const remove = useRemoveMilestone();
+  const toast = useToast();
+  const onError = (failure: unknown) => toast.error(errorText(failure));
+  // The tick shows at once; the stored state takes over once the save and the re-read are done.
+  const [pendingDone, setPendingDone] = useState<boolean | null>(null);
+  const done = pendingDone ?? milestone.done;
+  const toggle = (next: boolean) => {
+    setPendingDone(next);
+    setDone.mutate(
+      { id: milestone.id, done: next },
+      { onError, onSettled: () => setPendingDone(null) },
+    );
+  };
+  return (
+    <li className={styles.item}>
+      <Checkbox
+        label={<span className={done ? styles.done : undefined}>{milestone.title}</span>}
+        checked={done}
+        onChange={(e) => toggle(e.target.checked)}
+      />
+      <Button
+        variant="ghost"
+        size="icon"
+        className={styles.remove}
+        aria-label={`${t("common.delete")}: ${milestone.title}`}
+        disabled={remove.isPending}
+        onClick={() => remove.mutate(milestone.id, { onError })}
+      >
+        <Trash2 aria-hidden="true" />
+      </Button>
+    </li>
   );
 }
 
