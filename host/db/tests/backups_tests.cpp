@@ -1,8 +1,6 @@
 // Backup naming and retention, the per-day backup, set-aside and start-over.
 #include <gtest/gtest.h>
 
-#include <regex>
-
 #include "db/account_files.hpp"
 #include "db/backups.hpp"
 #include "db/database_service.hpp"
@@ -241,13 +239,13 @@ TEST_F(StartOverTest, SetsTheOldFileAndItsWalAsideWithANewKey) {
     EXPECT_EQ(db_start_over(state, store, dir.path(), account),
               json::parse(R"({"status":"ok","created":true})"));
     EXPECT_NE(key_entry(), old_key);
-    const std::regex orphan(stem + R"(\.db\.orphaned-\d{8}T\d{6}Z)");
+    const std::string orphan = stem + ".db.orphaned-########T######Z";
     std::vector<std::string> orphans;
     for (const std::string& name : file_names(files.data_dir)) {
         if (name.find("orphaned") != std::string::npos) orphans.push_back(name);
     }
     ASSERT_EQ(orphans.size(), 2u);
-    EXPECT_TRUE(std::regex_match(orphans[0], orphan)) << orphans[0];
+    EXPECT_TRUE(testing::fits(orphans[0], orphan)) << orphans[0];
     EXPECT_EQ(orphans[1], orphans[0] + "-db-wal");
     EXPECT_EQ(testing::read_file(files.data_dir / orphans[0]), old_bytes);
     EXPECT_EQ(testing::read_file(files.data_dir / orphans[1]), "leftover");

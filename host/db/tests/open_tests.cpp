@@ -2,7 +2,7 @@
 // handling, version rules, and the upgrade from every older schema version.
 #include <gtest/gtest.h>
 
-#include <regex>
+#include <set>
 
 #include "db/account_files.hpp"
 #include "db/backups.hpp"
@@ -30,15 +30,6 @@ std::string rejection_of(const std::function<void()>& call) {
     return "";
 }
 
-std::vector<std::string> names_matching(const fs::path& dir, const std::string& pattern) {
-    const std::regex re(pattern);
-    std::vector<std::string> found;
-    for (const std::string& name : testing::file_names(dir)) {
-        if (std::regex_match(name, re)) found.push_back(name);
-    }
-    return found;
-}
-
 // Each test gets its own data folder and its own account in the shared test keyring.
 class OpenTest : public ::testing::Test {
   protected:
@@ -61,8 +52,8 @@ class OpenTest : public ::testing::Test {
             db_query(state, "PRAGMA user_version", json::array()))[0]["user_version"];
     }
     std::string daily_pattern() {
-        return "daily-dovrik_" + files.account_hash + "_\\d{8}T\\d{9}Z_daily-" +
-               local_date(Clock::now()) + "\\.db";
+        return "daily-dovrik_" + files.account_hash + "_" + testing::kStampShape + "_daily-" +
+               local_date(Clock::now()) + ".db";
     }
 
     TempDir dir;
@@ -75,14 +66,14 @@ class OpenTest : public ::testing::Test {
 
 TEST_F(OpenTest, FirstOpenCreatesKeyEncryptedFileAndTodaysBackup) {
     EXPECT_EQ(open(), json::parse(R"({"status":"ok","created":true})"));
-    EXPECT_TRUE(std::regex_match(key_entry(), std::regex("[0-9a-f]{64}")));
+    EXPECT_TRUE(testing::fits(key_entry(), std::string(64, '%')));
     EXPECT_EQ(files.database_path.filename(), "dovrik_" + files.account_hash + ".db");
     EXPECT_EQ(open_version(), kSchemaVersion);
     db_execute(state, "CREATE TABLE probe (v TEXT)", json::array());
     db_execute(state, "INSERT INTO probe VALUES ('SQLite format 3 plain text marker')",
                json::array());
     db_backup(state, "check");
-    const auto daily = names_matching(files.backups_dir, daily_pattern());
+    const auto daily = testing::names_fitting(files.backups_dir, daily_pattern());
     ASSERT_EQ(daily.size(), 1u);
 
     // Nothing on disk is readable without the key: not the file, not its backups.
@@ -104,7 +95,7 @@ TEST_F(OpenTest, SecondOpenOfTheSameDayReusesFileAndBackup) {
     EXPECT_EQ(key_entry(), key);
     EXPECT_EQ(json::parse(db_query(state, "SELECT count(*) AS n FROM kept", json::array()))[0]["n"],
               0);
-    EXPECT_EQ(names_matching(files.backups_dir, daily_pattern()).size(), 1u);
+    EXPECT_EQ(testing::names_fitting(files.backups_dir, daily_pattern()).size(), 1u);
 }
 
 TEST_F(OpenTest, KeyWithoutFileIsReusedForANewFile) {
@@ -200,42 +191,63 @@ TEST_F(OpenTest, VersionAheadOrNegativeIsRefusedAndTheFileStaysAsItWas) {
     }
 }
 
+std::set<std::string> table_names(sqlite::Connection& connection) {
+    std::set<std::string> names;
+    sqlite::Statement statement =
+        connection.prepare("SELECT name FROM sqlite_master WHERE type = 'table'");
+    while (statement.step() == sqlite::Statement::Step::Row) {
+        names.emplace(statement.column_text(0));
+    }
+    return names;
+}
+
 // A migration that cannot apply rolls back every script of the run: the file keeps its old
-// version and the pre-migration copy stays beside it.
-TEST_F(OpenTest, FailedMigrationLeavesTheOldVersion) {
-    const std::regex create_table(R"re(CREATE\s+TABLE\s+(?!IF\s)"?(\w+))re", std::regex::icase);
-    int failing = 0;
-    std::string table;
-    for (int n = 2; n <= kSchemaVersion && failing == 0; ++n) {
-        const std::string sql(embedded_migrations()[static_cast<std::size_t>(n - 1)].sql);
-        std::smatch match;
-        if (std::regex_search(sql, match, create_table)) {
-            failing = n;
-            table = match[1];
+// version and the pre-migration copy stays beside it. A migration is made to fail by creating,
+// one version earlier, a table of the name it is about to create.
+TEST(FailedMigration, LeavesTheOldVersionAndThePreMigrationCopy) {
+    TempDir scratch_dir;
+    const DbKey key = DbKey::random();
+    auto scratch = open_encrypted(scratch_dir.path() / "scratch.db", key);
+    migrate(*scratch, 1);
+    for (int n = 2; n <= kSchemaVersion; ++n) {
+        const std::set<std::string> before = table_names(*scratch);
+        migrate(*scratch, n);
+        for (const std::string& table : table_names(*scratch)) {
+            if (before.count(table)) continue;
+            TempDir dir;
+            MemoryStore store;
+            DbState state;
+            const AccountFiles files = account_files(dir.path(), "failing");
+            store.write(db_key_entry(files.account_hash), crypto::hex_encode(key.bytes()));
+            {
+                auto outcome = open_and_migrate(files.database_path, files.backups_dir, key,
+                                                {.target_version = n - 1});
+                std::get<OpenDatabase>(outcome).connection.exec("CREATE TABLE \"" + table +
+                                                                "\" (blocker INTEGER)");
+            }
+            const json answer = db_open(state, store, dir.path(), "failing");
+            if (answer["status"] == "ok") continue;  // the script tolerates an existing table
+
+            SCOPED_TRACE("migration " + std::to_string(n) + " blocked by table " + table);
+            EXPECT_EQ(answer["status"], "migration_failed");
+            const std::string name(embedded_migrations()[static_cast<std::size_t>(n - 1)].name);
+            EXPECT_TRUE(
+                answer["message"].get<std::string>().starts_with("ошибка миграции: " + name))
+                << answer.dump();
+            EXPECT_FALSE(state.lock().slot.has_value());
+            EXPECT_EQ(testing::names_fitting(files.backups_dir,
+                                             "premigration-dovrik_" + files.account_hash + "_" +
+                                                 testing::kStampShape + "_premigration-v" +
+                                                 std::to_string(n - 1) + ".db")
+                          .size(),
+                      1u);
+            auto connection = open_encrypted(files.database_path, key);
+            EXPECT_EQ(read_user_version(*connection), n - 1);
+            EXPECT_EQ(table_names(*connection).size(), before.size() + 1);
+            return;
         }
     }
-    if (failing == 0) GTEST_SKIP() << "no migration after the first creates a table yet";
-
-    MemoryStore keyed;
-    const DbKey key = create_db_key(keyed, files.account_hash);
-    {
-        auto outcome = open_and_migrate(files.database_path, files.backups_dir, key,
-                                        {.target_version = failing - 1});
-        auto& database = std::get<OpenDatabase>(outcome);
-        database.connection.exec("CREATE TABLE \"" + table + "\" (blocker INTEGER)");
-    }
-    const json answer = db_open(state, keyed, dir.path(), account);
-    EXPECT_EQ(answer["status"], "migration_failed");
-    const std::string name(embedded_migrations()[static_cast<std::size_t>(failing - 1)].name);
-    EXPECT_TRUE(answer["message"].get<std::string>().starts_with("ошибка миграции: " + name))
-        << answer.dump();
-    EXPECT_EQ(names_matching(files.backups_dir, "premigration-dovrik_" + files.account_hash +
-                                                    "_.*_premigration-v" +
-                                                    std::to_string(failing - 1) + "\\.db")
-                  .size(),
-              1u);
-    auto connection = open_encrypted(files.database_path, key);
-    EXPECT_EQ(read_user_version(*connection), failing - 1);
+    GTEST_SKIP() << "no migration after the first creates a table yet";
 }
 
 class UpgradeTest : public ::testing::TestWithParam<int> {};
@@ -258,10 +270,10 @@ TEST_P(UpgradeTest, OlderFileOpensAtTheCurrentVersionWithAPreMigrationBackup) {
               kSchemaVersion);
     EXPECT_EQ(json::parse(db_query(state, "PRAGMA foreign_key_check", json::array())),
               json::array());
-    const auto backups =
-        names_matching(files.backups_dir, "premigration-dovrik_" + files.account_hash +
-                                              "_\\d{8}T\\d{9}Z_premigration-v" +
-                                              std::to_string(version) + "\\.db");
+    const auto backups = testing::names_fitting(
+        files.backups_dir, "premigration-dovrik_" + files.account_hash + "_" +
+                               testing::kStampShape + "_premigration-v" + std::to_string(version) +
+                               ".db");
     ASSERT_EQ(backups.size(), 1u);
     // The copy was taken before the migrations ran.
     auto copy = open_encrypted(files.backups_dir / backups[0], key);
@@ -275,7 +287,7 @@ TEST(NewFile, GetsNoPreMigrationBackup) {
     MemoryStore store;
     DbState state;
     ASSERT_EQ(db_open(state, store, dir.path(), "fresh")["status"], "ok");
-    EXPECT_TRUE(names_matching(dir.path() / "backups", "premigration-.*").empty());
+    EXPECT_TRUE(testing::names_fitting(dir.path() / "backups", "premigration-.*").empty());
 }
 
 }  // namespace

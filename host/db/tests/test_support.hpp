@@ -4,6 +4,7 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cstdlib>
 #include <filesystem>
@@ -13,6 +14,7 @@
 #include <optional>
 #include <stdexcept>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "db/db_key.hpp"
@@ -85,9 +87,37 @@ inline std::vector<std::string> file_names(const std::filesystem::path& dir) {
     return names;
 }
 
-inline DbKey random_key() {
-    return DbKey::random();
+// Whether `text` has the shape of `pattern`: '#' stands for a decimal digit, '%' for a
+// lowercase hexadecimal digit, '*' for any run of characters; every other character stands for
+// itself. (std::regex trips false warnings in the sanitizer build.)
+inline bool fits(std::string_view text, std::string_view pattern) {
+    if (pattern.empty()) return text.empty();
+    if (pattern[0] == '*') {
+        for (std::size_t skip = 0; skip <= text.size(); ++skip) {
+            if (fits(text.substr(skip), pattern.substr(1))) return true;
+        }
+        return false;
+    }
+    if (text.empty()) return false;
+    const char c = text[0];
+    const bool digit = c >= '0' && c <= '9';
+    const bool matches = pattern[0] == '#'   ? digit
+                         : pattern[0] == '%' ? digit || (c >= 'a' && c <= 'f')
+                                             : c == pattern[0];
+    return matches && fits(text.substr(1), pattern.substr(1));
 }
+
+inline std::vector<std::string> names_fitting(const std::filesystem::path& dir,
+                                              const std::string& pattern) {
+    std::vector<std::string> found;
+    for (const std::string& name : file_names(dir)) {
+        if (fits(name, pattern)) found.push_back(name);
+    }
+    return found;
+}
+
+// Backup timestamps: 20261203T071502045Z.
+inline constexpr const char* kStampShape = "########T#########Z";
 
 // Account keys that no earlier run has used, since the test keyring may outlive one test.
 inline std::string unique_account(const std::string& name) {
