@@ -10,6 +10,7 @@ import { startTheme } from "@shell/theme/themeStore";
 import { App } from "./App";
 
 async function boot(): Promise<void> {
+  performance.mark("dovrik:boot");
   // Before anything is drawn, so the first frame already has the right colours.
   startTheme();
   // The start sequence needs no language: its host round trips overlap the language settling.
@@ -23,6 +24,7 @@ async function boot(): Promise<void> {
     reload: () => location.reload(),
   });
   if (language === "reloading") return;
+  performance.mark("dovrik:language");
 
   const container = document.getElementById("root");
   if (!container) throw new Error("The page has no #root element");

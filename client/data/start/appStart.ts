@@ -33,6 +33,16 @@ const operations: StartOperations = createStartOperations({
 
 export const startOperations = operations;
 
+// Start-up milestones for the benchmarks and the window's self-test.
+let markedStatus = startStore.get().status;
+startStore.subscribe(() => {
+  const { status } = startStore.get();
+  if (status !== markedStatus && typeof performance.mark === "function") {
+    performance.mark(`dovrik:start:${status}`);
+  }
+  markedStatus = status;
+});
+
 export function useStartState(): StartState {
   return useSyncExternalStore(startStore.subscribe, startStore.get);
 }

@@ -131,6 +131,33 @@ constexpr const char* kFetchScript = R"JS(
 })();
 )JS";
 
+// Waits for the first element that matches the selector and reports when it appeared (from the
+// start of navigation) and what the screen showed, so a test can compare it with browser mode.
+constexpr const char* kScreenScript = R"JS(
+(() => {
+  const selector = DOVRIK_SELECTOR;
+  let sent = false;
+  const check = () => {
+    const element = sent ? null : document.querySelector(selector);
+    if (!element) return;
+    sent = true;
+    const status = document.querySelector("[data-start-status]");
+    dovrikReport({
+      ok: true,
+      selector,
+      found_ms: performance.now(),
+      start_status: status ? status.getAttribute("data-start-status") : null,
+      lang: document.documentElement.lang,
+      dark: document.documentElement.classList.contains("dark"),
+      text: (element.innerText || "").slice(0, 400),
+      marks: performance.getEntriesByType("mark").map((e) => [e.name, Math.round(e.startTime)]),
+    });
+  };
+  new MutationObserver(check).observe(document, { subtree: true, childList: true, attributes: true });
+  check();
+})();
+)JS";
+
 constexpr const char* kReadyScript = R"JS(
 dovrikReport({ ready: true });
 )JS";
@@ -156,6 +183,10 @@ SelfTest::SelfTest(const std::string& probe, Finish finish) : finish_(std::move(
         roundtrip_calls_ = std::stoi(probe.substr(10));
         if (roundtrip_calls_ <= 0) throw std::invalid_argument("roundtrip needs a positive count");
         probe_ = "roundtrip";
+    } else if (probe.starts_with("screen:")) {
+        screen_selector_ = probe.substr(7);
+        if (screen_selector_.empty()) throw std::invalid_argument("screen needs a selector");
+        probe_ = "screen";
     } else if (probe.starts_with("fetch:")) {
         fetch_url_ = probe.substr(6);
         probe_ = "fetch";
@@ -209,6 +240,11 @@ void SelfTest::attach(WebKitUserContentManager* manager, BridgeHandler& bridge) 
         script += body;
     } else if (probe_ == "restart") {
         script += kRestartScript;
+    } else if (probe_ == "screen") {
+        std::string body = kScreenScript;
+        body.replace(body.find("DOVRIK_SELECTOR"), 15, nlohmann::json(screen_selector_).dump());
+        script += body;
+        when = WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START;
     } else {
         script += kReadyScript;
     }

@@ -10,6 +10,8 @@
 //   single-instance  reports "ready", then waits for a second launch to activate this instance
 //   restart          asks for app_restart, and the process that replaces it reports
 //   fetch:URL        fetches URL from the page, as the interface reaches its API server
+//   screen:SELECTOR  waits for the first element matching SELECTOR; reports when it appeared
+//                    (ms from navigation start), the start-gate status, language and theme
 #pragma once
 
 #include <webkit2/webkit2.h>
@@ -51,6 +53,7 @@ class SelfTest {
     std::string probe_;
     int roundtrip_calls_ = 0;
     std::string fetch_url_;
+    std::string screen_selector_;
     Finish finish_;
     GObjectPtr<WebKitUserContentManager> manager_;
     gulong signal_id_ = 0;
