@@ -47,7 +47,8 @@ function MilestoneChecklist({ goalId }: { goalId: string }) {
   const submit = (event: FormEvent) => {
     event.preventDefault();
     if (title.trim() === "") return;
-    // Cleared at once so the next step can be typed while this one is saved.
+    // Cleared at once so the next step can be typed (and submitted with Enter, which a disabled
+    // button would block) while this one is saved.
     const typed = title;
     setTitle("");
     add.mutate(
@@ -75,12 +76,7 @@ function MilestoneChecklist({ goalId }: { goalId: string }) {
           aria-label={t("goals.milestones.add")}
           onChange={(e) => setTitle(e.target.value)}
         />
-        <Button
-          type="submit"
-          size="icon"
-          aria-label={t("goals.milestones.add")}
-          disabled={add.isPending}
-        >
+        <Button type="submit" size="icon" aria-label={t("goals.milestones.add")}>
           <Plus aria-hidden="true" />
         </Button>
       </form>
@@ -194,7 +190,7 @@ function ValueLog({ goal, today }: { goal: Goal; today: string }) {
           value={note}
           onChange={(e) => setNote(e.target.value)}
         />
-        <Button type="submit" disabled={value.trim() === "" || add.isPending}>
+        <Button type="submit" disabled={value.trim() === ""}>
           {t("goals.values.add")}
         </Button>
       </form>
