@@ -65,6 +65,7 @@ export function GoalsPage() {
       actions={
         <>
           <Select
+            className={styles.filter}
             aria-label={t("goals.filterStatus")}
             value={filter.status}
             onChange={(e) => setFilter({ ...filter, status: e.target.value as StatusFilter })}
@@ -77,6 +78,7 @@ export function GoalsPage() {
             ))}
           </Select>
           <Select
+            className={styles.filter}
             aria-label={t("goals.filterArea")}
             value={filter.area}
             onChange={(e) => setFilter({ ...filter, area: e.target.value as AreaFilter })}
