@@ -11,6 +11,11 @@ import { accountHash, startHost, testSession } from "./support/host.mjs";
 const run = promisify(execFile);
 
 const layout = (page) => page.getByRole("navigation", { name: "Главное меню" });
+/** The layout of a signed-in account (preview mode shows the layout without one). */
+const signedInLayout = async (page, session) => {
+  await layout(page).waitFor();
+  await page.getByText(session.email).waitFor();
+};
 const gate = (page, status) => page.locator(`[data-start-status="${status}"]`);
 
 describe("start gate", () => {
@@ -38,7 +43,7 @@ describe("start gate", () => {
     const session = testSession("boot");
     await host.bridge("session_set", { session });
     await browser.page.goto(host.url);
-    await layout(browser.page).waitFor();
+    await signedInLayout(browser.page, session);
     assert.ok(await browser.page.getByText("Нет связи — приложение работает офлайн.").isVisible());
     const files = await readdir(join(host.dataHome, "com.dovrik.app"), { recursive: true }).catch(() => []);
     assert.ok(
@@ -52,7 +57,7 @@ describe("start gate", () => {
     const session = testSession("nokey");
     await host.bridge("session_set", { session });
     await browser.page.goto(host.url);
-    await layout(browser.page).waitFor();
+    await signedInLayout(browser.page, session);
 
     await run("secret-tool", ["clear", "service", "Dovrik", "entry", `db-key-${accountHash(session.google_sub)}`]);
     await browser.page.reload();
@@ -62,16 +67,32 @@ describe("start gate", () => {
     assert.ok(await page.getByRole("button", { name: "Восстановить из экспорта" }).isDisabled());
 
     await page.getByRole("button", { name: "Начать заново" }).click();
-    await layout(page).waitFor();
+    await signedInLayout(page, session);
     const rows = await host.bridge("db_query", { sql: "SELECT count(*) AS n FROM settings", params: [] });
     assert.deepEqual(rows, [{ n: 0 }]);
+  });
+
+  it("a failing start shows the host's text, and Retry runs the whole start again", async () => {
+    const damaged = run("secret-tool", ["store", "--label=Dovrik session", "service", "Dovrik", "entry", "session"]);
+    damaged.child.stdin.end("{not a session");
+    await damaged;
+    const page = browser.page;
+    await page.goto(host.url);
+    await gate(page, "db_error").waitFor();
+    assert.ok(await page.getByRole("heading", { name: "Не удалось обновить базу данных" }).isVisible());
+    assert.equal((await page.locator("pre").innerText()).trim(), "ключ в хранилище повреждён");
+
+    const session = testSession("retry");
+    await host.bridge("session_set", { session });
+    await page.getByRole("button", { name: "Повторить" }).click();
+    await signedInLayout(page, session);
   });
 
   it("sign-out from the cannot-open-data screen clears the session", async () => {
     const session = testSession("signout");
     await host.bridge("session_set", { session });
     await browser.page.goto(host.url);
-    await layout(browser.page).waitFor();
+    await signedInLayout(browser.page, session);
     await run("secret-tool", ["clear", "service", "Dovrik", "entry", `db-key-${accountHash(session.google_sub)}`]);
     await browser.page.reload();
     await gate(browser.page, "db_key_missing").waitFor();

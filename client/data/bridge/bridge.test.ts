@@ -52,6 +52,13 @@ describe("bridge", () => {
     });
   });
 
+  it("stays in browser mode when the host refuses the probe, so its text can be shown", async () => {
+    const fetchImpl = vi.fn<FetchLike>(async () => json(403, "доступ запрещён"));
+    const bridge = createBridge({ scope: {}, fetch: fetchImpl });
+    expect(await bridge.mode()).toBe("browser");
+    await expect(bridge.invoke("session_get")).rejects.toThrow("доступ запрещён");
+  });
+
   it("resolves a null body of a successful command as null", async () => {
     const fetchImpl = vi.fn<FetchLike>(async (url) =>
       url === "/bridge/app_info" ? json(200, {}) : new Response("null", { status: 200 }),
@@ -62,7 +69,10 @@ describe("bridge", () => {
   it.each([
     ["no server", async () => Promise.reject(new TypeError("fetch failed"))],
     ["a page that is not the host", async () => new Response("<html>", { status: 200 })],
-    ["a 404", async () => json(404, "not found")],
+    [
+      "a development server's 404 page",
+      async () => new Response("<!doctype html>", { status: 404 }),
+    ],
   ])("falls back to preview with %s and sends no commands", async (_name, impl) => {
     const fetchImpl = vi.fn<FetchLike>(impl);
     const bridge = createBridge({ scope: {}, fetch: fetchImpl });

@@ -21,6 +21,8 @@ export class HostError extends Error {
   constructor(
     message: string,
     readonly command: string,
+    /** True when the host itself answered with this text (not a transport failure). */
+    readonly fromHost = true,
   ) {
     super(message);
     this.name = "HostError";

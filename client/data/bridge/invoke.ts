@@ -41,8 +41,10 @@ export function createBridge(environment: BridgeEnvironment): Bridge {
       try {
         const info = await candidate.send("app_info", {});
         return info !== null && typeof info === "object" ? candidate : null;
-      } catch {
-        return null;
+      } catch (failure) {
+        // The host refusing (say, a missing access cookie) is still the host: its text reaches
+        // the start screen instead of a silent preview without data.
+        return failure instanceof HostError && failure.fromHost ? candidate : null;
       }
     })();
     return detected;
@@ -55,7 +57,7 @@ export function createBridge(environment: BridgeEnvironment): Bridge {
     },
     async invoke<T>(command: string, args: CommandArgs = {}): Promise<T> {
       const transport = await detect();
-      if (!transport) throw new HostError(previewMessage, command);
+      if (!transport) throw new HostError(previewMessage, command, false);
       return (await transport.send(command, args)) as T;
     },
   };

@@ -55,9 +55,9 @@ export function httpTransport(fetchImpl: FetchLike, basePath = ""): Transport {
       const text = await response.text();
       const body = parseJson(text);
       if (response.ok) return body.ok ? body.value : null;
-      const message =
-        body.ok && typeof body.value === "string" ? body.value : text || `HTTP ${response.status}`;
-      throw new HostError(message, command);
+      // The host always rejects with a JSON string; anything else came from something else.
+      if (body.ok && typeof body.value === "string") throw new HostError(body.value, command);
+      throw new HostError(text || `HTTP ${response.status}`, command, false);
     },
   };
 }
