@@ -7,6 +7,7 @@
 #include <iostream>
 #include <memory>
 #include <optional>
+#include <stdexcept>
 
 #include "commands/host_commands.hpp"
 #include "commands/platform_commands.hpp"
@@ -175,6 +176,13 @@ class DesktopApp {
     }
 
     int run(const char* argv0) {
+        // Registering first turns a missing or refusing session bus into our own start-up
+        // error instead of a silent exit.
+        GError* raw = nullptr;
+        if (!g_application_register(G_APPLICATION(app_.get()), nullptr, &raw)) {
+            GErrorPtr error(raw);
+            throw std::runtime_error(error_text(raw));
+        }
         // The command line is ours; GApplication only sees the program name.
         char* args[] = {const_cast<char*>(argv0), nullptr};
         const int status = g_application_run(G_APPLICATION(app_.get()), 1, args);
