@@ -82,6 +82,8 @@ describe("start gate", () => {
     assert.ok(await page.getByRole("heading", { name: "Не удалось обновить базу данных" }).isVisible());
     assert.equal((await page.locator("pre").innerText()).trim(), "ключ в хранилище повреждён");
 
+    // Clearing through the host removes the damaged entry too, so no later test can read it.
+    await host.bridge("session_clear");
     const session = testSession("retry");
     await host.bridge("session_set", { session });
     await page.getByRole("button", { name: "Повторить" }).click();
