@@ -142,6 +142,11 @@ double median(std::vector<double> values) {
     return values[values.size() / 2];
 }
 
+// The least-disturbed run: on a shared machine the best estimate of the code's own cost.
+double best(const std::vector<double>& values) {
+    return *std::min_element(values.begin(), values.end());
+}
+
 void reset_table(sqlite::Connection& connection) {
     connection.exec("DROP TABLE IF EXISTS items");
     connection.exec(kCreate);
@@ -191,9 +196,12 @@ int main(int argc, char** argv) {
         }
         const double service = median(service_times), raw = median(raw_times);
         std::printf(
-            "insert %d rows, CPU time: db_batch %.1f ms, raw SQLCipher %.1f ms -> ratio %.2f "
-            "(goal <= 1.30); raw with one reused statement %.1f ms\n",
-            kRows, service * 1e3, raw * 1e3, service / raw, median(reused_times) * 1e3);
+            "insert %d rows, CPU time, median: db_batch %.1f ms, raw SQLCipher %.1f ms -> ratio "
+            "%.2f (goal <= 1.30); best: %.1f / %.1f ms -> %.2f; raw with one reused statement "
+            "%.1f ms\n",
+            kRows, service * 1e3, raw * 1e3, service / raw, best(service_times) * 1e3,
+            best(raw_times) * 1e3, best(service_times) / best(raw_times),
+            median(reused_times) * 1e3);
 
         // Query: the rows just written plus a small BLOB, every column read and encoded.
         db::db_execute(state, "UPDATE items SET data = randomblob(16) WHERE done = 1",
@@ -209,9 +217,10 @@ int main(int argc, char** argv) {
         }
         const double query = median(query_times);
         std::printf(
-            "query %d rows x 8 columns: %.2f ms CPU -> %.0f rows/s (goal >= 1000000); "
-            "%.2f ms elapsed; %zu bytes of JSON\n",
-            kRows, query * 1e3, kRows / query, median(query_wall_times) * 1e3, bytes);
+            "query %d rows x 8 columns, CPU time: median %.2f ms -> %.0f rows/s (goal >= "
+            "1000000); best %.2f ms -> %.0f rows/s; elapsed median %.2f ms; %zu bytes of JSON\n",
+            kRows, query * 1e3, kRows / query, best(query_times) * 1e3, kRows / best(query_times),
+            median(query_wall_times) * 1e3, bytes);
     }
 
     // Open: an existing account, key from the store, no migration, today's backup done.
