@@ -84,6 +84,9 @@ void migrate(sqlite::Connection& connection, int target) {
     } catch (const sqlite::Error& error) {
         rollback(connection);
         throw DbError::migration(step + ": " + error.what());
+    } catch (...) {
+        rollback(connection);
+        throw;
     }
 }
 

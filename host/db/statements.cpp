@@ -119,7 +119,7 @@ ExecuteResult execute_statement(sqlite::Connection& connection, std::string_view
         statement = sqlite::Statement();
         exec(connection, "RELEASE dovrik_execute");
         return result;
-    } catch (const DbError&) {
+    } catch (...) {
         statement = sqlite::Statement();
         try {
             connection.exec("ROLLBACK TO dovrik_execute; RELEASE dovrik_execute");
@@ -177,7 +177,8 @@ std::vector<ExecuteResult> run_batch(sqlite::Connection& connection, const json&
             results.push_back(step_without_rows(connection, statement));
         }
         exec(connection, "COMMIT");
-    } catch (const DbError&) {
+    } catch (...) {
+        // Whatever failed, the connection must not stay inside this batch's transaction.
         if (connection.in_transaction()) {
             try {
                 connection.exec("ROLLBACK");
