@@ -87,6 +87,7 @@ int main(int argc, char** argv) {
 
     // The first start creates the web view's data folders; the others find them.
     std::vector<double> to_paint;
+    std::vector<double> to_navigation;  // until the web process starts loading the page
     std::string kind;
     for (int i = 0; i < starts; ++i) {
         const double started = epoch_ms();
@@ -98,10 +99,12 @@ int main(int argc, char** argv) {
         }
         kind = paint->value("kind", "");
         to_paint.push_back((*paint)["paint_epoch_ms"].get<double>() - started);
+        to_navigation.push_back((*paint)["navigation_epoch_ms"].get<double>() - started);
     }
     std::cout << "process start to first paint (" << kind << ", " << starts << " starts): first "
               << to_paint.front() << " ms, median " << percentile(to_paint, 0.5) << " ms, max "
-              << *std::max_element(to_paint.begin(), to_paint.end()) << " ms\n";
+              << *std::max_element(to_paint.begin(), to_paint.end()) << " ms (of which until the "
+              << "page's navigation start: median " << percentile(to_navigation, 0.5) << " ms)\n";
     std::filesystem::remove_all(data_home);
     return 0;
 }

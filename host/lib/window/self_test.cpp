@@ -85,7 +85,8 @@ constexpr const char* kFirstPaintScript = R"JS(
   const send = (kind, time) => {
     if (sent) return;
     sent = true;
-    dovrikReport({ ok: true, kind, paint_epoch_ms: performance.timeOrigin + time });
+    dovrikReport({ ok: true, kind, paint_epoch_ms: performance.timeOrigin + time,
+                   navigation_epoch_ms: performance.timeOrigin });
   };
   const types = (window.PerformanceObserver && PerformanceObserver.supportedEntryTypes) || [];
   if (types.includes("paint")) {
