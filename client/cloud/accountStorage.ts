@@ -1,12 +1,23 @@
 import type { Invoke } from "@data/adapter";
 import { isSession, type Session } from "./session";
 
-/** The interface's side of the host's credential commands for the session record. */
-export interface AccountStorage {
+/** The part of the credential store that the start sequence needs: the session record. */
+export interface SessionStorage {
   getSession(): Promise<Session | null>;
   setSession(session: Session): Promise<void>;
   clearSession(): Promise<void>;
 }
+
+/** The interface's side of the host's credential commands. */
+export interface AccountStorage extends SessionStorage {
+  getDeviceKey(): Promise<string | null>;
+  setDeviceKey(value: string): Promise<void>;
+  getSyncKey(googleSub: string): Promise<string | null>;
+  setSyncKey(googleSub: string, key: string): Promise<void>;
+  deleteSyncKey(googleSub: string): Promise<void>;
+}
+
+const textOrNull = (value: unknown): string | null => (typeof value === "string" ? value : null);
 
 export function createAccountStorage(invoke: Invoke): AccountStorage {
   return {
@@ -21,6 +32,21 @@ export function createAccountStorage(invoke: Invoke): AccountStorage {
     },
     async clearSession() {
       await invoke<null>("session_clear");
+    },
+    async getDeviceKey() {
+      return textOrNull(await invoke<unknown>("device_key_get"));
+    },
+    async setDeviceKey(value) {
+      await invoke<null>("device_key_set", { value });
+    },
+    async getSyncKey(googleSub) {
+      return textOrNull(await invoke<unknown>("sync_key_get", { googleSub }));
+    },
+    async setSyncKey(googleSub, key) {
+      await invoke<null>("sync_key_set", { googleSub, key });
+    },
+    async deleteSyncKey(googleSub) {
+      await invoke<null>("sync_key_delete", { googleSub });
     },
   };
 }

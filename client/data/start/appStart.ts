@@ -1,6 +1,14 @@
 import { useSyncExternalStore } from "react";
 import { createAccountStorage } from "@cloud/accountStorage";
-import { createSessionTokens } from "@cloud/sessionTokens";
+import { harnessApiBase } from "@cloud/apiBase";
+import { ApiClient } from "@cloud/apiClient";
+import {
+  createSignInOperations,
+  platformOf,
+  googleUnavailableCode,
+  previewAppVersion,
+  type SignInOperations,
+} from "@cloud/signIn";
 import { bridge, invoke } from "../bridge/invoke";
 import { buildConfig } from "../buildConfig";
 import { dbLifecycle } from "../repositories";
@@ -12,26 +20,62 @@ export const startStore = createStartStore();
 
 export const accountStorage = createAccountStorage(invoke);
 
-export const sessionTokens = createSessionTokens(
-  buildConfig.apiBaseUrl,
-  (url, init) => fetch(url, init),
-  {
-    getRefresh: () => operations.currentSession()?.refresh_token ?? null,
-    setRefresh: (token) => operations.rotateRefreshToken(token),
-    onSignedOut: () => void operations.signOut(),
-  },
-);
+/** The one client of the product's API server. */
+export const apiClient = new ApiClient(buildConfig.apiBaseUrl, {
+  getRefresh: () => operations.currentSession()?.refresh_token ?? null,
+  setRefresh: (token) => operations.rotateRefreshToken(token),
+  onSignedOut: () => void operations.signOut(),
+});
+
+async function runtimeMode() {
+  const mode = await bridge.mode();
+  if (mode === "browser" && typeof location !== "undefined") {
+    const harness = harnessApiBase(
+      location.search,
+      typeof sessionStorage === "undefined" ? undefined : sessionStorage,
+    );
+    if (harness) apiClient.baseUrl = harness;
+  }
+  return mode;
+}
 
 // The token holder's callbacks run only after start-up, when `operations` exists.
 const operations: StartOperations = createStartOperations({
   store: startStore,
-  mode: () => bridge.mode(),
+  mode: runtimeMode,
   accounts: accountStorage,
   lifecycle: dbLifecycle,
-  tokens: sessionTokens,
+  tokens: apiClient,
 });
 
 export const startOperations = operations;
+
+export const signInOperations: SignInOperations = createSignInOperations({
+  store: startStore,
+  api: apiClient,
+  adoptSession: (session) => operations.adoptSession(session),
+  forgetSession: () => operations.forgetSession(),
+  currentSession: () => operations.currentSession(),
+  async device() {
+    const info = await invoke<{ version?: unknown }>("app_info").catch(() => null);
+    return {
+      platform: platformOf(typeof navigator === "undefined" ? "" : navigator.userAgent),
+      app_version: typeof info?.version === "string" ? info.version : previewAppVersion,
+    };
+  },
+  async openUrl(url) {
+    const answer = await invoke<{ opened?: unknown }>("open_url", { url });
+    // Browser mode has no system opener: the page opens the link itself.
+    if (answer?.opened !== true) window.open(url, "_blank", "noopener,noreferrer");
+  },
+  // No Google OAuth client is configured for this build yet.
+  googleIdToken: () => Promise.reject(googleUnavailableCode),
+  async deleteLocalAccount(googleSub) {
+    await invoke<null>("account_delete_local", { googleSub });
+  },
+  sleep: (ms) => new Promise((resolve) => setTimeout(resolve, ms)),
+  now: () => Date.now(),
+});
 
 // Start-up milestones for the benchmarks and the window's self-test.
 let markedStatus = startStore.get().status;

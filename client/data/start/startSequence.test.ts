@@ -1,5 +1,5 @@
 import { describe, expect, it, vi } from "vitest";
-import type { AccountStorage } from "@cloud/accountStorage";
+import type { SessionStorage } from "@cloud/accountStorage";
 import { HttpError, OfflineError } from "@cloud/errors";
 import type { Session } from "@cloud/session";
 import type { DbLifecycle, OpenResult } from "../adapter";
@@ -25,7 +25,7 @@ interface Setup {
 
 function setup(options: Setup = {}) {
   const store = createStartStore();
-  const accounts: AccountStorage = {
+  const accounts: SessionStorage = {
     getSession: vi.fn(async () => (options.stored === undefined ? session : options.stored)),
     setSession: vi.fn(async () => undefined),
     clearSession: vi.fn(async () => undefined),

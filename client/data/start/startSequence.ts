@@ -1,4 +1,4 @@
-import type { AccountStorage } from "@cloud/accountStorage";
+import type { SessionStorage } from "@cloud/accountStorage";
 import { OfflineError } from "@cloud/errors";
 import type { Session } from "@cloud/session";
 import type { DbLifecycle, OpenResult } from "../adapter";
@@ -25,7 +25,7 @@ export function stateAfterOpen(result: OpenResult): Pick<StartState, "status" | 
 export interface StartDeps {
   store: StartStore;
   mode: () => Promise<RuntimeMode>;
-  accounts: AccountStorage;
+  accounts: SessionStorage;
   lifecycle: DbLifecycle;
   tokens: {
     refresh(): Promise<boolean>;
@@ -46,6 +46,13 @@ export interface StartOperations {
   currentSession(): Session | null;
   /** Replaces the refresh token of the session in memory and persists the record. */
   rotateRefreshToken(token: string): Promise<void>;
+  /**
+   * After a successful sign-in: keeps and persists the session, opens its database and shows
+   * the mapped state. The caller has handed the access token to the API client already.
+   */
+  adoptSession(next: Session): Promise<void>;
+  /** After the account was deleted: the host has removed the stored session itself. */
+  forgetSession(): void;
 }
 
 export function createStartOperations(deps: StartDeps): StartOperations {
@@ -138,6 +145,37 @@ export function createStartOperations(deps: StartDeps): StartOperations {
     },
     signOut,
     currentSession: () => session,
+    async adoptSession(next) {
+      const run = ++generation;
+      session = next;
+      try {
+        await deps.accounts.setSession(next);
+        const opened = await deps.lifecycle.open(next.google_sub);
+        if (run === generation)
+          store.update({ session: next, offline: false, ...stateAfterOpen(opened) });
+      } catch (failure) {
+        if (run === generation) {
+          store.update({
+            session: next,
+            offline: false,
+            status: "db_error",
+            error: errorText(failure),
+          });
+        }
+      }
+    },
+    forgetSession() {
+      generation += 1;
+      session = null;
+      deps.tokens.setAccess(null);
+      store.update({
+        status: "signed_out",
+        session: null,
+        offline: false,
+        error: null,
+        tgLogin: null,
+      });
+    },
     async rotateRefreshToken(token) {
       if (!session) return;
       session = { ...session, refresh_token: token };
