@@ -8,6 +8,7 @@
 #include "api_error.hpp"
 #include "notification_prefs.hpp"
 #include "request_body.hpp"
+#include "text_checks.hpp"
 
 namespace dovrik::server {
 

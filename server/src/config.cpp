@@ -3,9 +3,10 @@
 #include <cstdlib>
 #include <fstream>
 #include <nlohmann/json.hpp>
-#include <regex>
 #include <set>
 #include <sstream>
+
+#include "text_checks.hpp"
 
 namespace dovrik::server {
 
@@ -157,8 +158,7 @@ ServerConfig parse_config(std::string_view json_text, const std::filesystem::pat
     }
 
     config.geo_country = get_string(root, "geo_country", "");
-    if (!config.geo_country.empty() &&
-        !std::regex_match(config.geo_country, std::regex("[A-Z]{2}"))) {
+    if (!config.geo_country.empty() && !is_country_code(config.geo_country)) {
         throw ConfigError("\"geo_country\" must be empty or a two-letter code such as \"PL\"");
     }
     config.rates_file = resolve(get_string(root, "rates_file", ""), base_dir, env);

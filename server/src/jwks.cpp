@@ -8,7 +8,6 @@
 #include <cctype>
 #include <fstream>
 #include <nlohmann/json.hpp>
-#include <regex>
 #include <sstream>
 
 #include "dovrik/crypto.hpp"
@@ -86,13 +85,15 @@ std::size_t collect_header(char* data, std::size_t size, std::size_t count, void
     return size * count;
 }
 
-std::chrono::seconds keep_for(const std::string& cache_control) {
-    static const std::regex max_age(R"(max-age\s*=\s*(\d{1,9}))", std::regex::icase);
-    std::smatch match;
-    if (std::regex_search(cache_control, match, max_age)) {
-        return std::chrono::seconds(std::stol(match[1].str()));
-    }
-    return kDefaultKeepFor;
+std::chrono::seconds keep_for(std::string cache_control) {
+    for (auto& c : cache_control)
+        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    const auto at = cache_control.find("max-age=");
+    if (at == std::string::npos) return kDefaultKeepFor;
+    const auto digits = cache_control.substr(
+        at + 8, cache_control.find_first_not_of("0123456789", at + 8) - at - 8);
+    if (digits.empty() || digits.size() > 9) return kDefaultKeepFor;
+    return std::chrono::seconds(std::stol(digits));
 }
 
 }  // namespace

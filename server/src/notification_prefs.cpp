@@ -1,25 +1,15 @@
 #include "notification_prefs.hpp"
 
 #include <array>
-#include <regex>
 
 #include "api_error.hpp"
+#include "text_checks.hpp"
 
 namespace dovrik::server::notification_prefs {
 
 namespace {
 
-bool is_clock_time(const std::string& text) {
-    static const std::regex pattern("([01][0-9]|2[0-3]):[0-5][0-9]");
-    return std::regex_match(text, pattern);
-}
-
-bool is_zone_name(const std::string& text) {
-    static const std::regex pattern("[A-Za-z][A-Za-z0-9_+-]*(/[A-Za-z0-9_+-]+){0,2}");
-    return text.size() <= 64 && std::regex_match(text, pattern);
-}
-
-bool is_currency(const std::string& text) {
+bool is_currency(std::string_view text) {
     static constexpr std::array<std::string_view, 6> codes = {"RUB", "BYN", "EUR",
                                                               "USD", "PLN", "USDT"};
     for (const auto code : codes) {
@@ -29,7 +19,7 @@ bool is_currency(const std::string& text) {
 }
 
 void take(const nlohmann::json& body, const char* field, std::string& target,
-          bool (*valid)(const std::string&), const char* expected) {
+          bool (*valid)(std::string_view), const char* expected) {
     const auto found = body.find(field);
     if (found == body.end()) return;
     if (!found->is_string() || !valid(found->get<std::string>())) {
@@ -85,8 +75,7 @@ NotificationPrefs patched(NotificationPrefs prefs, const nlohmann::json& body) {
     take(body, "quietTo", prefs.quiet_to, is_clock_time, time_text);
     take(
         body, "textMode", prefs.text_mode,
-        [](const std::string& v) { return v == "full" || v == "hidden"; },
-        "\"full\" or \"hidden\"");
+        [](std::string_view v) { return v == "full" || v == "hidden"; }, "\"full\" or \"hidden\"");
     take(body, "tz", prefs.tz, is_zone_name, "an IANA time zone name");
     take(body, "mainCurrency", prefs.main_currency, is_currency,
          "one of RUB, BYN, EUR, USD, PLN, USDT");

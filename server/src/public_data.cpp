@@ -2,8 +2,9 @@
 
 #include <cstdio>
 #include <fstream>
-#include <regex>
 #include <sstream>
+
+#include "text_checks.hpp"
 
 namespace dovrik::server {
 
@@ -28,26 +29,7 @@ bool is_rate_currency(std::string_view code) {
            code == "USDT";
 }
 
-bool is_positive_decimal(std::string_view text) {
-    static const std::regex pattern(R"([0-9]{1,12}(\.[0-9]{1,12})?)");
-    if (!std::regex_match(text.begin(), text.end(), pattern)) return false;
-    return text.find_first_not_of("0.") != std::string_view::npos;
-}
-
 }  // namespace
-
-bool is_calendar_date(std::string_view text) {
-    static const std::regex pattern(R"(([0-9]{4})-([0-9]{2})-([0-9]{2}))");
-    std::match_results<std::string_view::const_iterator> match;
-    if (!std::regex_match(text.begin(), text.end(), match, pattern)) return false;
-    const int year = std::stoi(match[1].str());
-    const int month = std::stoi(match[2].str());
-    const int day = std::stoi(match[3].str());
-    if (month < 1 || month > 12 || day < 1) return false;
-    static constexpr int days[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
-    const bool leap = (year % 4 == 0 && year % 100 != 0) || year % 400 == 0;
-    return day <= days[month - 1] + (month == 2 && leap ? 1 : 0);
-}
 
 RateTable parse_rates_csv(std::string_view text) {
     RateTable table;

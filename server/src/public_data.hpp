@@ -26,7 +26,6 @@ using RateTable = std::map<std::pair<std::string, std::string>, std::string>;
 // Reads the operator's CSV file "date,quote,rate" (an optional header line, '#' comments);
 // throws DataFileError naming the first bad line.
 RateTable parse_rates_csv(std::string_view text);
-bool is_calendar_date(std::string_view text);
 
 // Serves the rates file and picks up a replaced file without a restart. A file that fails to
 // parse is reported and the previous rates stay in force.

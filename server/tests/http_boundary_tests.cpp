@@ -6,7 +6,6 @@
 
 #include <cstdio>
 #include <fstream>
-#include <regex>
 
 #include "test_support.hpp"
 
@@ -112,26 +111,32 @@ TEST(ServerBinary, StartsWithTheCommittedConfigurationAndStopsOnSigterm) {
         _exit(127);
     }
     close(err_pipe[1]);
-    FILE* err = fdopen(err_pipe[0], "r");
+    // Stops the child on every way out of the test, failed assertions included.
+    struct Stopper {
+        pid_t pid;
+        int status = -1;
+        int wait_for_exit() {
+            if (status == -1) {
+                kill(pid, SIGTERM);
+                waitpid(pid, &status, 0);
+            }
+            return status;
+        }
+        ~Stopper() { wait_for_exit(); }
+    } stopper{child};
+    std::unique_ptr<FILE, decltype(&fclose)> err(fdopen(err_pipe[0], "r"), fclose);
     char line[256] = {};
-    const bool got_line = fgets(line, sizeof line, err) != nullptr;
-    std::smatch match;
-    const std::string text = got_line ? line : "";
-    const bool listening =
-        std::regex_search(text, match, std::regex(R"(listening on http://127\.0\.0\.1:(\d+))"));
-    if (listening) {
-        httplib::Client client("127.0.0.1", std::stoi(match[1].str()));
-        const auto geo = client.Get("/geo");
-        ASSERT_TRUE(geo);
-        EXPECT_EQ(geo->status, 200);
-        EXPECT_EQ(geo->body, R"({"country":""})");
-        EXPECT_EQ(body_of(client.Get("/crisis-contacts")).at("verified"), false);
-    }
-    kill(child, SIGTERM);
-    int status = 0;
-    waitpid(child, &status, 0);
-    fclose(err);
-    EXPECT_TRUE(listening) << text;
+    const std::string text = fgets(line, sizeof line, err.get()) ? line : "";
+    const std::string prefix = "listening on http://127.0.0.1:";
+    const auto at = text.find(prefix);
+    ASSERT_NE(at, std::string::npos) << text;
+    httplib::Client client("127.0.0.1", std::stoi(text.substr(at + prefix.size())));
+    const auto geo = client.Get("/geo");
+    ASSERT_TRUE(geo);
+    EXPECT_EQ(geo->status, 200);
+    EXPECT_EQ(geo->body, R"({"country":""})");
+    EXPECT_EQ(body_of(client.Get("/crisis-contacts")).at("verified"), false);
+    const int status = stopper.wait_for_exit();
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
     EXPECT_TRUE(std::filesystem::exists(dir.path() / "data" / "dovrik-server.db"));
     EXPECT_EQ(

@@ -1,7 +1,6 @@
 // Sign-in with Telegram through the server's confirmation page, over real HTTP.
-#include <regex>
-
 #include "test_support.hpp"
+#include "text_checks.hpp"
 
 namespace dovrik::server::testing {
 namespace {
@@ -18,8 +17,8 @@ TEST_F(TelegramSignIn, StartAnswersLinkCodeTokenAndTenMinuteExpiry) {
     const std::string start_url = started.at("start_url");
     EXPECT_TRUE(start_url.starts_with("http://127.0.0.1:" + std::to_string(server_->port()) +
                                       "/telegram/confirm/"));
-    EXPECT_TRUE(
-        std::regex_match(started.at("confirm_code").get<std::string>(), std::regex("[0-9]{6}")));
+    EXPECT_TRUE(is_digits(started.at("confirm_code").get<std::string>()) &&
+                started.at("confirm_code").get<std::string>().size() == 6);
     EXPECT_GE(started.at("poll_token").get<std::string>().size(), 43u);
     const auto expected_expiry =
         from_unix_seconds(unix_seconds(clock_.now() + std::chrono::minutes(10)));

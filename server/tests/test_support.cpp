@@ -2,8 +2,6 @@
 
 #include <stdlib.h>
 
-#include <regex>
-
 #include "dovrik/sqlite.hpp"
 
 namespace dovrik::server::testing {
@@ -95,11 +93,11 @@ std::string ServerTest::path_of(const std::string& url) {
 }
 
 std::string ServerTest::page_secret(const std::string& html) {
-    std::smatch match;
-    if (!std::regex_search(html, match, std::regex(R"(name="secret" value="([^"]+)\")"))) {
-        return {};
-    }
-    return match[1].str();
+    const std::string marker = "name=\"secret\" value=\"";
+    const auto start = html.find(marker);
+    if (start == std::string::npos) return {};
+    const auto value = start + marker.size();
+    return html.substr(value, html.find('"', value) - value);
 }
 
 httplib::Result ServerTest::answer_page(const std::string& url, const std::string& answer,

@@ -11,6 +11,7 @@
 #include "public_data.hpp"
 #include "request_body.hpp"
 #include "test_support.hpp"
+#include "text_checks.hpp"
 
 namespace dovrik::server::testing {
 namespace {
@@ -96,6 +97,44 @@ TEST(Text, IsoTimesAreUtcWithMilliseconds) {
     EXPECT_EQ(iso_utc(from_unix_seconds(0)), "1970-01-01T00:00:00.000Z");
     EXPECT_EQ(iso_utc(from_unix_seconds(1714557600) + std::chrono::milliseconds(42)),
               "2024-05-01T10:00:00.042Z");
+}
+
+TEST(Text, ShapeChecks) {
+    struct Case {
+        bool (*check)(std::string_view);
+        const char* text;
+        bool valid;
+    };
+    const std::vector<Case> cases = {
+        {is_calendar_date, "2024-02-29", true},
+        {is_calendar_date, "2023-02-29", false},
+        {is_calendar_date, "2024-04-31", false},
+        {is_calendar_date, "2024-1-01", false},
+        {is_calendar_date, "2024-00-10", false},
+        {is_clock_time, "00:00", true},
+        {is_clock_time, "23:59", true},
+        {is_clock_time, "24:00", false},
+        {is_clock_time, "7:30", false},
+        {is_clock_time, "07:3a", false},
+        {is_zone_name, "UTC", true},
+        {is_zone_name, "Europe/Warsaw", true},
+        {is_zone_name, "America/Argentina/Buenos_Aires", true},
+        {is_zone_name, "Etc/GMT+3", true},
+        {is_zone_name, "../etc/passwd", false},
+        {is_zone_name, "Europe//Warsaw", false},
+        {is_zone_name, "Europe/", false},
+        {is_zone_name, "", false},
+        {is_positive_decimal, "0.0001", true},
+        {is_positive_decimal, "91.5", true},
+        {is_positive_decimal, "0.000", false},
+        {is_positive_decimal, "1.", false},
+        {is_positive_decimal, ".5", false},
+        {is_positive_decimal, "-1", false},
+        {is_positive_decimal, "1e3", false},
+        {is_country_code, "PL", true},
+        {is_country_code, "pl", false},
+    };
+    for (const auto& c : cases) EXPECT_EQ(c.check(c.text), c.valid) << c.text;
 }
 
 TEST(RatesFile, ParsesRowsAndNamesTheFirstBadLine) {
