@@ -1,3 +1,18 @@
+/**
+ * The message catalogue.
+ *
+ * - One file per language: shell/locales/ru.json, en.json, pl.json, de.json. Each is a nested
+ *   JSON object whose leaves are texts; a key is the dot-joined path ("db.startOver").
+ * - Russian is the reference: every key exists in all four files, with the same placeholders
+ *   ({name}: letters, digits, underscores). catalogue.test.ts checks both.
+ * - A new section is a new top-level object added to all four files at once. Texts carry no
+ *   markup and no plural forms.
+ * - In code: `t("db.startOver")` (keys are typed from ru.json), `t("account.tz.system",
+ *   { tz })` for placeholders, `tDynamic(key)` for keys built at run time. A missing text
+ *   falls back to Russian, then to the key itself.
+ * - The language is fixed for one interface load; only ru.json is in the initial bundle, the
+ *   active language is loaded before the first screen.
+ */
 import type ru from "../locales/ru.json";
 
 /** A catalogue: nested objects whose leaves are texts. */
