@@ -1,6 +1,8 @@
+import { t } from "@shell/i18n/translate";
+
 /** The request could not be sent or no answer arrived. */
 export class OfflineError extends Error {
-  constructor(message = "Нет связи с сервером") {
+  constructor(message = t("common.noConnection")) {
     super(message);
     this.name = "OfflineError";
   }

@@ -1,10 +1,11 @@
 import { type ReactNode, useEffect } from "react";
+import { SignInScreen } from "@cloud/ui/SignInScreen";
 import { LanguageMenu } from "@shell/i18n/LanguageMenu";
 import { GateFrame } from "@shell/layout/GateFrame";
 import { startOperations, useStartState } from "./appStart";
 import { CannotOpenDataScreen } from "./CannotOpenDataScreen";
 import { CannotUpdateScreen } from "./CannotUpdateScreen";
-import { LoadingScreen, SignedOutScreen } from "./SimpleGateScreens";
+import { LoadingScreen } from "./SimpleGateScreens";
 import type { StartState } from "./startStore";
 
 function GateScreen({ state }: { state: StartState }) {
@@ -16,7 +17,7 @@ function GateScreen({ state }: { state: StartState }) {
     case "signed_out":
     case "signing_in":
     case "tg_waiting":
-      return <SignedOutScreen />;
+      return <SignInScreen state={state} />;
     default:
       return <LoadingScreen />;
   }

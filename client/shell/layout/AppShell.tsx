@@ -1,3 +1,4 @@
+import { BotWelcomeDialog } from "@cloud/ui/BotWelcomeDialog";
 import { startOperations, useStartState } from "@data/start/appStart";
 import { LanguageMenu } from "@shell/i18n/LanguageMenu";
 import { AccountFooter } from "./AccountFooter";
@@ -14,5 +15,10 @@ export function AppShell() {
       onSignOut={() => void startOperations.signOut()}
     />
   ) : null;
-  return <ShellLayout languageMenu={<LanguageMenu />} accountFooter={footer} />;
+  return (
+    <>
+      <ShellLayout languageMenu={<LanguageMenu />} accountFooter={footer} />
+      <BotWelcomeDialog />
+    </>
+  );
 }

@@ -1,0 +1,40 @@
+import { signInOperations } from "@data/start/appStart";
+import { invoke } from "@data/bridge/invoke";
+import type { TelegramLogin } from "@data/start/startStore";
+import { t } from "@shell/i18n/translate";
+import { Button } from "@shell/ui/Button";
+import styles from "./SignIn.module.css";
+
+async function openAgain(url: string): Promise<void> {
+  const answer = await invoke<{ opened?: unknown }>("open_url", { url }).catch(() => null);
+  // Browser mode has no system opener; a click is a user gesture, so the tab is not blocked.
+  if (answer?.opened !== true) window.open(url, "_blank", "noopener,noreferrer");
+}
+
+export function TelegramWaitingScreen({ login }: { login: TelegramLogin }) {
+  return (
+    <section className={styles.card} role="status" aria-labelledby="tg-wait-title">
+      <h1 id="tg-wait-title" className={styles.title}>
+        {t("auth.tg.waitTitle")}
+      </h1>
+      <ol className={styles.steps}>
+        <li>{t("auth.tg.step1")}</li>
+        <li>{t("auth.tg.step2")}</li>
+        <li>{t("auth.tg.step3")}</li>
+      </ol>
+      <div className={styles.codeBox}>
+        <span className={styles.muted}>{t("auth.tg.codeLabel")}</span>
+        <code className={styles.code} data-confirm-code>
+          {login.confirmCode}
+        </code>
+      </div>
+      <p className={styles.hint}>{t("auth.tg.codeHint")}</p>
+      <div className={styles.actions}>
+        <Button onClick={() => void openAgain(login.startUrl)}>{t("auth.tg.openAgain")}</Button>
+        <Button variant="ghost" onClick={() => signInOperations.cancelTelegram()}>
+          {t("common.cancel")}
+        </Button>
+      </div>
+    </section>
+  );
+}
