@@ -9,7 +9,7 @@ if [ "$(id -u)" -ne 0 ]; then SUDO="sudo"; fi
 
 PACKAGES=(
     build-essential cmake ninja-build pkg-config git ca-certificates
-    libwebkit2gtk-4.1-dev libsecret-1-dev gnome-keyring dbus dbus-x11
+    libwebkit2gtk-4.1-dev libsecret-1-dev libsecret-tools gnome-keyring dbus dbus-x11
     libsodium-dev libbrotli-dev libssl-dev nlohmann-json3-dev libcurl4-openssl-dev
     libcpp-httplib-dev libgtest-dev libgmock-dev libbenchmark-dev clang-format
     xvfb xauth imagemagick chromium nodejs npm wrk
