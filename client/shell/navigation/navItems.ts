@@ -48,7 +48,7 @@ export const NAV_ITEMS: readonly NavItem[] = [
   item("calendar", "/calendar", true),
   item("business", "/business", true),
   item("support", "/support", true),
-  item("account", "/account", true),
+  item("account", "/account", false),
 ];
 
 export function navItemById(id: NavItemId): NavItem {

@@ -15,6 +15,7 @@ import { readTasksSearch, readTodaySearch } from "./search";
  */
 const sectionPages: Partial<Record<NavItemId, RouteComponent>> = {
   goals: lazyRouteComponent(() => import("@planning/goals/ui/GoalsPage"), "GoalsPage"),
+  account: lazyRouteComponent(() => import("@cloud/ui/AccountPage"), "AccountPage"),
 };
 
 const comingSoonPage = lazyRouteComponent(
@@ -23,12 +24,7 @@ const comingSoonPage = lazyRouteComponent(
 );
 
 /** Coming-soon pages that already carry something useful. */
-const placeholderPages: Partial<Record<NavItemId, RouteComponent>> = {
-  account: lazyRouteComponent(
-    () => import("./placeholders/AccountPlaceholderPage"),
-    "AccountPlaceholderPage",
-  ),
-};
+const placeholderPages: Partial<Record<NavItemId, RouteComponent>> = {};
 
 function sectionComponent(id: NavItemId): RouteComponent {
   const page = sectionPages[id];
