@@ -38,11 +38,15 @@ const host = await startHost();
 const browser = await openBrowser();
 try {
   await host.bridge("session_set", { session: testSession("bench-goals-page") });
-  await seed(host.bridge, statements);
   const page = browser.page;
   await page.goto(host.url);
   const nav = page.locator("nav[aria-label]");
   await nav.waitFor();
+  await seed(host.bridge, statements);
+  // See progress-map.mjs: Brotli on every bridge answer would dominate the figures.
+  if (process.env.GOALS_BENCH_GZIP === "1") {
+    await browser.context.setExtraHTTPHeaders({ "accept-encoding": "gzip" });
+  }
   await timeNavigation(page); // loads the page chunk once
 
   const samples = { fresh: [], cached: [] };

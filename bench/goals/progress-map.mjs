@@ -34,17 +34,22 @@ try {
   await seed(host.bridge, goalsFixture({ goals: 2000, values: 20000, milestones: 5000 }));
   await page.evaluate(probe.outputFiles[0].text);
 
-  const samples = { list: [], map: [], total: [] };
-  await page.evaluate(() => window.__goalsProgressBench()); // warm-up
-  for (let i = 0; i < runs; i += 1) {
-    const result = await page.evaluate(() => window.__goalsProgressBench());
-    if (result.goals !== 2000) throw new Error(`expected 2000 goals, got ${result.goals}`);
-    for (const key of Object.keys(samples)) samples[key].push(result[key]);
+  // Chromium asks for Brotli, which the browser-mode server then applies to every answer; the
+  // second pass asks for gzip to show what the reads and the map cost without that.
+  for (const encoding of ["browser default", "gzip"]) {
+    if (encoding === "gzip") await browser.context.setExtraHTTPHeaders({ "accept-encoding": "gzip" });
+    const samples = { list: [], map: [], total: [] };
+    await page.evaluate(() => window.__goalsProgressBench()); // warm-up
+    for (let i = 0; i < runs; i += 1) {
+      const result = await page.evaluate(() => window.__goalsProgressBench());
+      if (result.goals !== 2000) throw new Error(`expected 2000 goals, got ${result.goals}`);
+      for (const key of Object.keys(samples)) samples[key].push(result[key]);
+    }
+    console.log(`progress map, 2,000 goals / 20,000 values / 5,000 milestones, ${runs} runs, ${encoding} (ms):`);
+    console.log(`  goal list query          ${summarise(samples.list)}`);
+    console.log(`  bulk reads + map         ${summarise(samples.map)}`);
+    console.log(`  total                    ${summarise(samples.total)}`);
   }
-  console.log(`progress map, 2,000 goals / 20,000 values / 5,000 milestones, ${runs} runs (ms):`);
-  console.log(`  goal list query          ${summarise(samples.list)}`);
-  console.log(`  bulk reads + map         ${summarise(samples.map)}`);
-  console.log(`  total                    ${summarise(samples.total)}`);
 } finally {
   await browser.close();
   await host.stop();
