@@ -7,7 +7,12 @@ import { after, before, describe, it } from "node:test";
 import { openBrowser } from "./support/browser.mjs";
 import { startHost, testSession } from "./support/host.mjs";
 
-const ru = JSON.parse(await readFile(new URL("../client/shell/locales/ru.json", import.meta.url), "utf8"));
+const ru = JSON.parse(
+  await readFile(
+    new URL("../client/shell/locales/ru.json", import.meta.url),
+    "utf8",
+  ),
+);
 const g = ru.goals;
 
 const DECADE = "Финансовая независимость к 2035 году";
@@ -33,11 +38,16 @@ describe("goals", () => {
   let page;
 
   const dialog = () => page.getByRole("dialog");
-  const card = (title) => page.locator("[data-goal-id]").filter({ hasText: title });
+  const card = (title) =>
+    page.locator("[data-goal-id]").filter({ hasText: title });
   const panel = (title) => page.getByRole("complementary", { name: title });
   const rows = (sql, params = []) => host.bridge("db_query", { sql, params });
   const goalRow = async (title) =>
-    (await rows("SELECT * FROM goals WHERE title = ? AND deleted_at IS NULL", [title]))[0];
+    (
+      await rows("SELECT * FROM goals WHERE title = ? AND deleted_at IS NULL", [
+        title,
+      ])
+    )[0];
 
   async function fillCreateDialog({ title, level, due }) {
     await dialog().getByLabel(g.fields.title).fill(title);
@@ -53,7 +63,10 @@ describe("goals", () => {
     browser = await openBrowser();
     page = browser.page;
     await page.goto(host.url);
-    await page.getByRole("navigation", { name: ru.nav.menu }).getByRole("link", { name: ru.nav.goals }).click();
+    await page
+      .getByRole("navigation", { name: ru.nav.menu })
+      .getByRole("link", { name: ru.nav.goals })
+      .click();
     await page.getByText(g.emptyTitle).waitFor();
   });
 
@@ -63,12 +76,21 @@ describe("goals", () => {
   });
 
   it("creates a long-term goal from the empty state and a month goal under it", async () => {
-    await page.getByRole("button", { name: g.create, exact: true }).last().click();
-    assert.equal(await dialog().getByLabel(g.fields.level).inputValue(), "decade");
+    await page
+      .getByRole("button", { name: g.create, exact: true })
+      .last()
+      .click();
+    assert.equal(
+      await dialog().getByLabel(g.fields.level).inputValue(),
+      "decade",
+    );
     await fillCreateDialog({ title: DECADE, due: "2030-12-31" });
 
     await panel(DECADE).getByRole("button", { name: g.addChild }).click();
-    assert.equal(await dialog().getByLabel(g.fields.level).inputValue(), "year");
+    assert.equal(
+      await dialog().getByLabel(g.fields.level).inputValue(),
+      "year",
+    );
     await fillCreateDialog({ title: MONTH, level: "month" });
 
     const decade = await goalRow(DECADE);
@@ -85,7 +107,9 @@ describe("goals", () => {
 
     await card(MONTH).click();
     await panel(MONTH).getByRole("button", { name: g.actions.link }).click();
-    await dialog().getByLabel(g.fields.parent).selectOption({ label: `${g.level.year} · ${YEAR}` });
+    await dialog()
+      .getByLabel(g.fields.parent)
+      .selectOption({ label: `${g.level.year} · ${YEAR}` });
     await dialog().getByRole("button", { name: g.link.save }).click();
     await dialog().waitFor({ state: "hidden" });
 
@@ -114,39 +138,62 @@ describe("goals", () => {
     await panel(MONTH).getByRole("button", { name: g.actions.edit }).click();
     await panel(MONTH).getByLabel(g.fields.goalType).selectOption("milestones");
     await panel(MONTH).getByRole("button", { name: ru.common.save }).click();
-    await panel(MONTH).getByRole("heading", { name: g.type.milestones }).waitFor();
+    await panel(MONTH)
+      .getByRole("heading", { name: g.type.milestones })
+      .waitFor();
 
     const input = panel(MONTH).getByRole("textbox", { name: g.milestones.add });
-    for (const step of ["Купить кроссовки", "Первая неделя — 20 км", "Вторая неделя — 30 км"]) {
+    for (const step of [
+      "Купить кроссовки",
+      "Первая неделя — 20 км",
+      "Вторая неделя — 30 км",
+    ]) {
       await input.fill(step);
       await input.press("Enter");
       await panel(MONTH).getByText(step).waitFor();
     }
-    await panel(MONTH).getByRole("checkbox", { name: "Купить кроссовки" }).check();
+    await panel(MONTH)
+      .getByRole("checkbox", { name: "Купить кроссовки" })
+      .check();
     await card(MONTH).getByText("33%").waitFor();
 
-    await panel(MONTH).getByRole("checkbox", { name: "Первая неделя — 20 км" }).check();
-    await panel(MONTH).getByRole("checkbox", { name: "Вторая неделя — 30 км" }).check();
+    await panel(MONTH)
+      .getByRole("checkbox", { name: "Первая неделя — 20 км" })
+      .check();
+    await panel(MONTH)
+      .getByRole("checkbox", { name: "Вторая неделя — 30 км" })
+      .check();
     await card(MONTH).getByText("100%").waitFor();
     await panel(MONTH).getByText(g.markDoneTitle).waitFor();
     await panel(MONTH).getByRole("button", { name: g.markDoneYes }).click();
-    await panel(MONTH).getByText(g.markDoneTitle).waitFor({ state: "detached" });
+    await panel(MONTH)
+      .getByText(g.markDoneTitle)
+      .waitFor({ state: "detached" });
 
     assert.equal((await goalRow(MONTH)).status, "done");
     // The log is written in the background after each reading of the list: one row for today
     // holding the day's last value.
     const id = (await goalRow(MONTH)).id;
     await eventually(async () =>
-      assert.deepEqual(await rows("SELECT progress FROM goal_progress_log WHERE goal_id = ?", [id]), [
-        { progress: 100 },
-      ]),
+      assert.deepEqual(
+        await rows("SELECT progress FROM goal_progress_log WHERE goal_id = ?", [
+          id,
+        ]),
+        [{ progress: 100 }],
+      ),
     );
   });
 
   it("follows the latest weight for a goal linked to the weight data", async () => {
     await host.bridge("db_execute", {
       sql: "INSERT INTO health_weight (id, date, kg, created_at, updated_at) VALUES (?, ?, ?, ?, ?)",
-      params: ["w1", "2025-01-01", 85, "2025-01-01T08:00:00.000Z", "2025-01-01T08:00:00.000Z"],
+      params: [
+        "w1",
+        "2025-01-01",
+        85,
+        "2025-01-01T08:00:00.000Z",
+        "2025-01-01T08:00:00.000Z",
+      ],
     });
     await card(YEAR).click();
     await panel(YEAR).getByRole("button", { name: g.actions.edit }).click();
@@ -166,14 +213,33 @@ describe("goals", () => {
     await page.getByRole("radio", { name: g.viewTree }).click();
     await page.reload();
     await card(DECADE).waitFor();
-    assert.equal(await page.getByRole("radio", { name: g.viewTree }).getAttribute("aria-checked"), "true");
-    assert.deepEqual(await rows("SELECT value FROM settings WHERE key = 'goals.view'"), [{ value: '"tree"' }]);
+    assert.equal(
+      await page
+        .getByRole("radio", { name: g.viewTree })
+        .getAttribute("aria-checked"),
+      "true",
+    );
+    assert.deepEqual(
+      await rows("SELECT value FROM settings WHERE key = 'goals.view'"),
+      [{ value: '"tree"' }],
+    );
 
     await page.getByLabel(g.filterStatus).selectOption("all");
-    for (const title of [DECADE, YEAR, MONTH, DROPPED]) await card(title).waitFor();
+    for (const title of [DECADE, YEAR, MONTH, DROPPED])
+      await card(title).waitFor();
     // The month goal is nested under the year goal's list item.
-    assert.equal(await page.locator("li", { has: card(YEAR) }).locator("[data-goal-id]").filter({ hasText: MONTH }).count(), 1);
-    assert.match(await card(MONTH).innerText(), new RegExp(`100%[\\s\\S]*${g.status.done}`));
+    assert.equal(
+      await page
+        .locator("li", { has: card(YEAR) })
+        .locator("[data-goal-id]")
+        .filter({ hasText: MONTH })
+        .count(),
+      1,
+    );
+    assert.match(
+      await card(MONTH).innerText(),
+      new RegExp(`100%[\\s\\S]*${g.status.done}`),
+    );
     assert.match(await card(DROPPED).innerText(), new RegExp(g.status.dropped));
     assert.deepEqual(browser.errors, []);
   });
@@ -181,11 +247,19 @@ describe("goals", () => {
   it("speaks the other interface languages", async () => {
     for (const locale of ["en", "pl", "de"]) {
       const texts = JSON.parse(
-        await readFile(new URL(`../client/shell/locales/${locale}.json`, import.meta.url), "utf8"),
+        await readFile(
+          new URL(`../client/shell/locales/${locale}.json`, import.meta.url),
+          "utf8",
+        ),
       ).goals;
-      await page.evaluate((code) => localStorage.setItem("dovrik.locale", code), locale);
+      await page.evaluate(
+        (code) => localStorage.setItem("dovrik.locale", code),
+        locale,
+      );
       await page.reload();
-      await page.getByRole("heading", { level: 1, name: texts.title }).waitFor();
+      await page
+        .getByRole("heading", { level: 1, name: texts.title })
+        .waitFor();
       await page.getByRole("radio", { name: texts.viewColumns }).click();
       await page.getByRole("heading", { name: texts.level.quarter }).waitFor();
     }

@@ -11,7 +11,9 @@ import { goalsFixture, seed } from "./seed.mjs";
 
 const runs = Number(process.argv[2] ?? 20);
 const statements = goalsFixture({ goals: 500, values: 2000, milestones: 500 });
-const activeGoals = statements.filter((s) => s.sql.startsWith("INSERT INTO goals") && s.params[9] === "active").length;
+const activeGoals = statements.filter(
+  (s) => s.sql.startsWith("INSERT INTO goals") && s.params[9] === "active",
+).length;
 
 // Starts the clock at the click and stops it when the expected number of cards exists.
 async function timeNavigation(page) {
@@ -37,7 +39,9 @@ async function timeNavigation(page) {
 const host = await startHost();
 const browser = await openBrowser();
 try {
-  await host.bridge("session_set", { session: testSession("bench-goals-page") });
+  await host.bridge("session_set", {
+    session: testSession("bench-goals-page"),
+  });
   const page = browser.page;
   await page.goto(host.url);
   const nav = page.locator("nav[aria-label]");
@@ -58,7 +62,9 @@ try {
     await page.waitForFunction(() => location.pathname === "/");
     samples.cached.push(await timeNavigation(page));
   }
-  console.log(`goals page, ${activeGoals} active goals shown of 500, ${runs} runs (ms from the click):`);
+  console.log(
+    `goals page, ${activeGoals} active goals shown of 500, ${runs} runs (ms from the click):`,
+  );
   console.log(`  fresh app, list read     ${summarise(samples.fresh)}`);
   console.log(`  list still cached        ${summarise(samples.cached)}`);
 } finally {

@@ -14,9 +14,21 @@ const runs = Number(process.argv[2] ?? 30);
 const clientDir = fileURLToPath(new URL("../../client/", import.meta.url));
 const esbuild = createRequire(`${clientDir}package.json`)("esbuild");
 
-const folders = ["app", "data", "shell", "planning", "health", "finance", "journals", "business", "cloud"];
+const folders = [
+  "app",
+  "data",
+  "shell",
+  "planning",
+  "health",
+  "finance",
+  "journals",
+  "business",
+  "cloud",
+];
 const probe = await esbuild.build({
-  entryPoints: [fileURLToPath(new URL("./progressMapProbe.ts", import.meta.url))],
+  entryPoints: [
+    fileURLToPath(new URL("./progressMapProbe.ts", import.meta.url)),
+  ],
   bundle: true,
   format: "iife",
   target: "es2022",
@@ -31,21 +43,28 @@ try {
   const page = browser.page;
   await page.goto(host.url);
   await page.locator("nav[aria-label]").waitFor();
-  await seed(host.bridge, goalsFixture({ goals: 2000, values: 20000, milestones: 5000 }));
+  await seed(
+    host.bridge,
+    goalsFixture({ goals: 2000, values: 20000, milestones: 5000 }),
+  );
   await page.evaluate(probe.outputFiles[0].text);
 
   // Chromium asks for Brotli, which the browser-mode server then applies to every answer; the
   // second pass asks for gzip to show what the reads and the map cost without that.
   for (const encoding of ["browser default", "gzip"]) {
-    if (encoding === "gzip") await browser.context.setExtraHTTPHeaders({ "accept-encoding": "gzip" });
+    if (encoding === "gzip")
+      await browser.context.setExtraHTTPHeaders({ "accept-encoding": "gzip" });
     const samples = { list: [], map: [], total: [] };
     await page.evaluate(() => window.__goalsProgressBench()); // warm-up
     for (let i = 0; i < runs; i += 1) {
       const result = await page.evaluate(() => window.__goalsProgressBench());
-      if (result.goals !== 2000) throw new Error(`expected 2000 goals, got ${result.goals}`);
+      if (result.goals !== 2000)
+        throw new Error(`expected 2000 goals, got ${result.goals}`);
       for (const key of Object.keys(samples)) samples[key].push(result[key]);
     }
-    console.log(`progress map, 2,000 goals / 20,000 values / 5,000 milestones, ${runs} runs, ${encoding} (ms):`);
+    console.log(
+      `progress map, 2,000 goals / 20,000 values / 5,000 milestones, ${runs} runs, ${encoding} (ms):`,
+    );
     console.log(`  goal list query          ${summarise(samples.list)}`);
     console.log(`  bulk reads + map         ${summarise(samples.map)}`);
     console.log(`  total                    ${summarise(samples.total)}`);

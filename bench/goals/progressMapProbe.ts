@@ -11,7 +11,14 @@ async function measure() {
   const listed = performance.now();
   const map = await repository.progressMap(goals);
   const done = performance.now();
-  return { list: listed - start, map: done - listed, total: done - start, goals: map.size };
+  return {
+    list: listed - start,
+    map: done - listed,
+    total: done - start,
+    goals: map.size,
+  };
 }
 
-(window as unknown as { __goalsProgressBench: typeof measure }).__goalsProgressBench = measure;
+(
+  window as unknown as { __goalsProgressBench: typeof measure }
+).__goalsProgressBench = measure;
