@@ -209,6 +209,33 @@ describe("goals", () => {
     assert.equal((await goalRow(YEAR)).current_value, 85);
   });
 
+  it("sums running distances over the goal period for a goal linked to running", async () => {
+    const today = new Intl.DateTimeFormat("en-CA", {
+      timeZone: "Europe/Moscow",
+    }).format(new Date());
+    const activity = (id, date, type, metres) => ({
+      sql: `INSERT INTO health_activity (id, date, type, distance_m, created_at, updated_at)
+            VALUES (?, ?, ?, ?, '2025-01-01T08:00:00.000Z', '2025-01-01T08:00:00.000Z')`,
+      params: [id, date, type, metres],
+    });
+    await host.bridge("db_batch", {
+      statements: [
+        activity("a1", today, "run", 4200),
+        activity("a2", today, "walk", 9000),
+        activity("a3", "2000-01-01", "run", 50000),
+      ],
+    });
+    await card(YEAR).click();
+    await panel(YEAR).getByRole("button", { name: g.actions.edit }).click();
+    await panel(YEAR).getByLabel(g.fields.linkedMetric).selectOption("run_km");
+    await panel(YEAR).getByLabel(g.fields.startValue).fill("");
+    await panel(YEAR).getByLabel(g.fields.targetValue).fill("10");
+    await panel(YEAR).getByRole("button", { name: ru.common.save }).click();
+
+    await card(YEAR).getByText("42%").waitFor();
+    assert.equal((await goalRow(YEAR)).current_value, 4.2);
+  });
+
   it("keeps the tree view, the hierarchy and the statuses across a reload", async () => {
     await page.getByRole("radio", { name: g.viewTree }).click();
     await page.reload();
