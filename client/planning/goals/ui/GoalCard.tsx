@@ -1,4 +1,4 @@
-import type { KeyboardEvent } from "react";
+import { memo, type KeyboardEvent } from "react";
 import { localeTag, t } from "@shell/i18n/translate";
 import { ProgressBar } from "@shell/ui/ProgressBar";
 import { formatShortDate } from "../displayFormat";
@@ -22,7 +22,8 @@ interface GoalCardProps {
   onSelect: (goalId: string) => void;
 }
 
-export function GoalCard({ view, selected, onSelect }: GoalCardProps) {
+// Memoised: selecting one card must not re-render the hundreds of others.
+export const GoalCard = memo(function GoalCard({ view, selected, onSelect }: GoalCardProps) {
   const { goal, progress, pace, smart } = view;
   const select = () => onSelect(goal.id);
   const onKeyDown = (event: KeyboardEvent) => {
@@ -61,4 +62,4 @@ export function GoalCard({ view, selected, onSelect }: GoalCardProps) {
       <SmartBadges report={smart} />
     </article>
   );
-}
+});
