@@ -20,6 +20,9 @@ export async function openBrowser({
   timezoneId = "Europe/Moscow",
   colorScheme = "light",
   viewport = { width: 1280, height: 900 },
+  // The page's content security policy admits only the configured API servers; a test server
+  // on a free port needs it lifted.
+  bypassCSP = false,
 } = {}) {
   const profile = await mkdtemp(join(tmpdir(), "dovrik-e2e-chromium-"));
   const context = await chromium.launchPersistentContext(profile, {
@@ -31,6 +34,7 @@ export async function openBrowser({
     timezoneId,
     colorScheme,
     viewport,
+    bypassCSP,
   });
   const page = context.pages()[0] ?? (await context.newPage());
   const errors = [];
