@@ -1,6 +1,7 @@
 // dovrik-server: the reference API server. Usage:
 //   dovrik-server --config FILE [--port N] [--data-dir DIR]
 #include <signal.h>
+#include <sys/stat.h>
 
 #include <cstdio>
 #include <cstring>
@@ -70,6 +71,8 @@ int main(int argc, char** argv) {
         print_usage();
         return 2;
     }
+    // The data file and its journal hold names, e-mail addresses and feedback: owner only.
+    umask(077);
     try {
         auto config = dovrik::server::load_config(args->config);
         if (args->port) config.port = *args->port;

@@ -142,6 +142,9 @@ TEST(ServerBinary, StartsWithTheCommittedConfigurationAndStopsOnSigterm) {
     EXPECT_EQ(
         std::filesystem::status(dir.path() / "data").permissions() & std::filesystem::perms::all,
         std::filesystem::perms::owner_all);
+    EXPECT_EQ(std::filesystem::status(dir.path() / "data" / "dovrik-server.db").permissions() &
+                  (std::filesystem::perms::group_all | std::filesystem::perms::others_all),
+              std::filesystem::perms::none);
 }
 
 }  // namespace
