@@ -98,11 +98,18 @@ describe("sign-in with the reference server", () => {
     assert.deepEqual(browser.errors, []);
   });
 
-  it("the account page shows the sign-in methods from the server", async () => {
+  it("the account page shows the sign-in methods and sends feedback", async () => {
     await page.getByRole("link", { name: ru.nav.account, exact: true }).click();
     await page.getByRole("heading", { name: ru.account.login.title }).waitFor();
     assert.ok(await page.getByText(ru.account.login.on).isVisible());
     assert.ok(await page.getByRole("button", { name: ru.account.login.linkGoogle }).isVisible());
+    const send = page.getByRole("button", { name: ru.account.feedback.send });
+    await page.getByLabel(ru.account.feedback.label).fill("  ok ");
+    assert.ok(await send.isDisabled(), "three characters at least");
+    await page.getByLabel(ru.account.feedback.label).fill("The week view is slow");
+    await send.click();
+    await page.getByText(ru.account.feedback.sent).waitFor();
+    assert.equal(await page.getByLabel(ru.account.feedback.label).inputValue(), "");
     await page.getByRole("link", { name: ru.nav.today, exact: true }).click();
   });
 
