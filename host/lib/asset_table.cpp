@@ -91,6 +91,17 @@ std::optional<Asset> load_asset(std::string_view request_path) {
     return Asset{entry->path, entry->content_type, decompress(*entry)};
 }
 
+std::optional<StoredAsset> find_stored_asset(std::string_view request_path) {
+    const auto path = resolve_asset_path(request_path);
+    if (!path) return std::nullopt;
+    const auto* entry = find(*path);
+    if (entry == nullptr) return std::nullopt;
+    return StoredAsset{
+        entry->path, entry->content_type,
+        std::string_view(reinterpret_cast<const char*>(entry->compressed), entry->compressed_size),
+        entry->original_size};
+}
+
 std::size_t embedded_asset_count() {
     return assets_detail::kEmbeddedAssetCount;
 }

@@ -37,6 +37,16 @@ std::optional<std::string> resolve_asset_path(std::string_view request_path);
 // The decompressed file for a request path, or nullopt when no file answers it.
 std::optional<Asset> load_asset(std::string_view request_path);
 
+// The file as stored: its Brotli bytes live as long as the process, so they can be sent as they
+// are to a client that accepts Brotli.
+struct StoredAsset {
+    std::string_view path;
+    std::string_view content_type;
+    std::string_view brotli;
+    std::size_t original_size;
+};
+std::optional<StoredAsset> find_stored_asset(std::string_view request_path);
+
 // Every embedded path, for diagnostics and tests.
 std::size_t embedded_asset_count();
 

@@ -5,7 +5,9 @@
 
 #include <cctype>
 #include <chrono>
+#include <cstdlib>
 #include <future>
+#include <memory>
 #include <stdexcept>
 #include <thread>
 
@@ -110,7 +112,7 @@ struct BrowserServer::Impl {
         server.set_post_routing_handler([](const httplib::Request&, httplib::Response& res) {
             res.set_header("X-Content-Type-Options", "nosniff");
             res.set_header("Referrer-Policy", "no-referrer");
-            res.set_header("Cache-Control", "no-store");
+            if (!res.has_header("Cache-Control")) res.set_header("Cache-Control", "no-store");
         });
     }
 
@@ -172,16 +174,65 @@ struct BrowserServer::Impl {
 
     static void serve_file(const httplib::Request& req, httplib::Response& res) {
         const auto path_end = req.target.find('?');
-        const auto asset = load_asset(std::string_view(req.target).substr(0, path_end));
-        if (!asset) {
+        const auto request_path = std::string_view(req.target).substr(0, path_end);
+        const auto stored = find_stored_asset(request_path);
+        if (!stored) {
             reject(res, 404, "файл не найден");
             return;
         }
-        if (is_html_content_type(asset->content_type)) {
+        if (is_html_content_type(stored->content_type)) {
             res.set_header("Content-Security-Policy", content_security_policy());
         }
+        // Bundled files carry a content hash in their names, so they never change under a name.
+        if (stored->path.starts_with("/assets/")) {
+            res.set_header("Cache-Control", "public, max-age=31536000, immutable");
+        }
+        res.set_header("Vary", "Accept-Encoding");
         res.status = 200;
-        res.set_content(asset->body, std::string(asset->content_type));
+        // Sent through a provider of known length: the library then leaves the body as it is
+        // instead of compressing it again on every request.
+        if (accepts_brotli(req)) {
+            res.set_header("Content-Encoding", "br");
+            send_bytes(res, stored->brotli, stored->content_type);
+        } else {
+            auto asset = load_asset(request_path);
+            auto body = std::make_shared<std::string>(std::move(asset->body));
+            res.set_content_provider(
+                body->size(), std::string(stored->content_type),
+                [body](std::size_t offset, std::size_t length, httplib::DataSink& sink) {
+                    sink.write(body->data() + offset, length);
+                    return true;
+                });
+        }
+    }
+
+    static bool accepts_brotli(const httplib::Request& req) {
+        const std::string accepted = req.get_header_value("Accept-Encoding");
+        std::string_view rest = accepted;
+        while (!rest.empty()) {
+            const auto end = rest.find(',');
+            std::string_view item = rest.substr(0, end);
+            rest = end == std::string_view::npos ? std::string_view{} : rest.substr(end + 1);
+            while (!item.empty() && item.front() == ' ') item.remove_prefix(1);
+            const auto params = item.find(';');
+            std::string_view name = item.substr(0, params);
+            while (!name.empty() && name.back() == ' ') name.remove_suffix(1);
+            if (name != "br") continue;
+            const auto q = item.find("q=");
+            if (q == std::string_view::npos) return true;
+            return std::strtod(std::string(item.substr(q + 2)).c_str(), nullptr) > 0;
+        }
+        return false;
+    }
+
+    static void send_bytes(httplib::Response& res, std::string_view bytes,
+                           std::string_view content_type) {
+        res.set_content_provider(
+            bytes.size(), std::string(content_type),
+            [bytes](std::size_t offset, std::size_t length, httplib::DataSink& sink) {
+                sink.write(bytes.data() + offset, length);
+                return true;
+            });
     }
 };
 

@@ -1,5 +1,6 @@
 // Browser mode over real loopback HTTP: the token handshake, the refusals, and calls that reach
 // the real command table (with the real Secret Service).
+#include <brotli/decode.h>
 #include <gtest/gtest.h>
 #include <httplib.h>
 
@@ -8,6 +9,7 @@
 
 #include "commands/host_commands.hpp"
 #include "dovrik/crypto.hpp"
+#include "lib/asset_table.hpp"
 #include "lib/browser_platform.hpp"
 #include "lib/browser_server.hpp"
 #include "lib/content_security_policy.hpp"
@@ -211,3 +213,29 @@ TEST_F(BrowserMode, DesktopFacilitiesAnswerSoThePageCanCarryOn) {
 }
 
 }  // namespace
+
+TEST_F(BrowserMode, FilesGoOutAsStoredBrotliOrPlainAsTheBrowserAccepts) {
+    client_.set_decompress(false);
+    const auto plain = load_asset("/index.html");
+    ASSERT_TRUE(plain);
+
+    auto res = client_.Get("/index.html", with_cookie({{"Accept-Encoding", "gzip, deflate, br"}}));
+    ASSERT_TRUE(res);
+    EXPECT_EQ(res->status, 200);
+    EXPECT_EQ(res->get_header_value("Content-Encoding"), "br");
+    std::string decoded(plain->body.size(), '\0');
+    std::size_t size = decoded.size();
+    ASSERT_EQ(BrotliDecoderDecompress(res->body.size(),
+                                      reinterpret_cast<const std::uint8_t*>(res->body.data()),
+                                      &size, reinterpret_cast<std::uint8_t*>(decoded.data())),
+              BROTLI_DECODER_RESULT_SUCCESS);
+    EXPECT_EQ(decoded, plain->body);
+
+    for (const char* accepted : {"gzip, deflate", "br;q=0"}) {
+        res = client_.Get("/index.html", with_cookie({{"Accept-Encoding", accepted}}));
+        ASSERT_TRUE(res);
+        EXPECT_FALSE(res->has_header("Content-Encoding")) << accepted;
+        EXPECT_EQ(res->body, plain->body) << accepted;
+        EXPECT_EQ(res->get_header_value("Cache-Control"), "no-store");
+    }
+}
