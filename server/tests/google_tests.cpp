@@ -1,4 +1,6 @@
 // Google sign-in and linking with ID tokens signed by keys made for the test.
+#include <stdlib.h>
+
 #include <fstream>
 
 #include "test_keys.hpp"
@@ -171,6 +173,8 @@ TEST_F(GoogleSignIn, ABadTokenWhenLinkingIsA400SoTheClientKeepsItsSession) {
 class GoogleKeysByAddress : public GoogleSignIn {
   protected:
     void SetUp() override {
+        // A proxy from the environment must not stand between the server and a loopback address.
+        setenv("NO_PROXY", "127.0.0.1,localhost", 1);
         keys_server_.Get("/certs", [](const httplib::Request&, httplib::Response& res) {
             res.set_header("Cache-Control", "public, max-age=300");
             res.set_content(key_set({google_key.get()}).dump(), "application/json");
