@@ -184,6 +184,30 @@ describe("goals", () => {
     );
   });
 
+  it("sums logged values for a target goal, a decimal comma included", async () => {
+    const TARGET = "Проплыть 100 км в бассейне за месяц";
+    await page.keyboard.press("Control+n");
+    await fillCreateDialog({ title: TARGET });
+    await panel(TARGET).getByRole("button", { name: g.actions.edit }).click();
+    await panel(TARGET).getByLabel(g.fields.goalType).selectOption("target");
+    await panel(TARGET).getByLabel(g.fields.metricUnit).fill("км");
+    await panel(TARGET).getByLabel(g.fields.targetValue).fill("100");
+    await panel(TARGET).getByRole("button", { name: ru.common.save }).click();
+
+    await panel(TARGET).getByRole("heading", { name: g.type.target }).waitFor();
+    const value = panel(TARGET).getByRole("textbox", {
+      name: g.values.value,
+      exact: true,
+    });
+    for (const amount of ["30", "20,5"]) {
+      await value.fill(amount);
+      await value.press("Enter");
+    }
+    // 50.5 % rounds half up on the card.
+    await card(TARGET).getByText("51%").waitFor();
+    await panel(TARGET).getByText("Собрано: 50,5 из 100 км").waitFor();
+  });
+
   it("follows the latest weight for a goal linked to the weight data", async () => {
     await host.bridge("db_execute", {
       sql: "INSERT INTO health_weight (id, date, kg, created_at, updated_at) VALUES (?, ?, ?, ?, ?)",
@@ -264,10 +288,10 @@ describe("goals", () => {
       1,
     );
     assert.match(
-      await card(MONTH).innerText(),
+      await card(MONTH).textContent(),
       new RegExp(`100%[\\s\\S]*${g.status.done}`),
     );
-    assert.match(await card(DROPPED).innerText(), new RegExp(g.status.dropped));
+    assert.match(await card(DROPPED).textContent(), new RegExp(g.status.dropped));
     assert.deepEqual(browser.errors, []);
   });
 

@@ -68,32 +68,29 @@ export function goalValueFromRow(row: Row): GoalValue {
   };
 }
 
-/** Joins the three per-goal aggregates of the bulk reads into one record per goal. */
-export function factsFromAggregates(
-  values: readonly Row[],
-  milestones: readonly Row[],
-  habitChecks: readonly Row[],
-): Map<string, GoalFacts> {
+/** Gathers the per-goal aggregates of the progress reads (one row per source and goal). */
+export function factsFromAggregates(rows: readonly Row[]): Map<string, GoalFacts> {
   const facts = new Map<string, GoalFacts>();
-  const entry = (goalId: unknown): GoalFacts => {
-    const id = text(goalId);
-    let found = facts.get(id);
-    if (!found) {
-      found = { valueSum: 0, valueCount: 0, milestonesDone: 0, milestonesTotal: 0, habitChecks: 0 };
-      facts.set(id, found);
+  for (const row of rows) {
+    const id = text(row.goal_id);
+    let entry = facts.get(id);
+    if (!entry) {
+      entry = { valueSum: 0, valueCount: 0, milestonesDone: 0, milestonesTotal: 0, habitChecks: 0 };
+      facts.set(id, entry);
     }
-    return found;
-  };
-  for (const row of values) {
-    const target = entry(row.goal_id);
-    target.valueSum = number(row.total);
-    target.valueCount = number(row.n);
+    switch (row.source) {
+      case "values":
+        entry.valueSum = number(row.amount);
+        entry.valueCount = number(row.n);
+        break;
+      case "milestones":
+        entry.milestonesDone = number(row.amount);
+        entry.milestonesTotal = number(row.n);
+        break;
+      case "habits":
+        entry.habitChecks = number(row.n);
+        break;
+    }
   }
-  for (const row of milestones) {
-    const target = entry(row.goal_id);
-    target.milestonesDone = number(row.done);
-    target.milestonesTotal = number(row.n);
-  }
-  for (const row of habitChecks) entry(row.goal_id).habitChecks = number(row.n);
   return facts;
 }

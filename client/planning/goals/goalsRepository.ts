@@ -88,6 +88,26 @@ export interface GoalsRepository extends TableRepository<Goal> {
   linkedHabitTitles(goalId: string): Promise<string[]>;
 }
 
+/**
+ * The three bulk reads of the progress map (values, milestones, habit check-ins), aggregated per
+ * goal by the database and sent in one statement so the map costs one round trip to the host.
+ * Check-ins count from the goal's creation day (its UTC date); archived habits still count.
+ */
+const PROGRESS_FACTS_SQL = `
+  SELECT 'values' AS source, goal_id, SUM(value) AS amount, COUNT(*) AS n
+    FROM goal_values WHERE deleted_at IS NULL GROUP BY goal_id
+  UNION ALL
+  SELECT 'milestones', goal_id, SUM(done = 1), COUNT(*)
+    FROM goal_milestones WHERE deleted_at IS NULL GROUP BY goal_id
+  UNION ALL
+  SELECT 'habits', h.goal_id, 0, COUNT(*)
+    FROM habit_checks c
+    JOIN habits h ON h.id = c.habit_id
+    JOIN goals g ON g.id = h.goal_id
+   WHERE c.done = 1 AND h.deleted_at IS NULL AND g.deleted_at IS NULL
+     AND c.date >= substr(g.created_at, 1, 10)
+   GROUP BY h.goal_id`;
+
 const systemClock: RepositoryClock = { newId, now: () => nowTimestamp() };
 
 export function createGoalsRepository(
@@ -118,27 +138,8 @@ export function createGoalsRepository(
   async function progressMap(given?: readonly Goal[]): Promise<Map<string, number>> {
     const live = given ?? (await list());
     if (!needsProgressSources(live)) return computeProgressMap(live);
-    const [values, milestones, habitChecks] = await Promise.all([
-      db.query(
-        `SELECT goal_id, SUM(value) AS total, COUNT(*) AS n FROM goal_values
-          WHERE deleted_at IS NULL GROUP BY goal_id`,
-      ),
-      db.query(
-        `SELECT goal_id, SUM(done = 1) AS done, COUNT(*) AS n FROM goal_milestones
-          WHERE deleted_at IS NULL GROUP BY goal_id`,
-      ),
-      // Check-ins count from the goal's creation day (its UTC date); archived habits still count.
-      db.query(
-        `SELECT h.goal_id AS goal_id, COUNT(*) AS n
-           FROM habit_checks c
-           JOIN habits h ON h.id = c.habit_id
-           JOIN goals g ON g.id = h.goal_id
-          WHERE c.done = 1 AND h.deleted_at IS NULL AND g.deleted_at IS NULL
-            AND c.date >= substr(g.created_at, 1, 10)
-          GROUP BY h.goal_id`,
-      ),
-    ]);
-    return computeProgressMap(live, factsFromAggregates(values, milestones, habitChecks));
+    const rows = await db.query(PROGRESS_FACTS_SQL);
+    return computeProgressMap(live, factsFromAggregates(rows));
   }
 
   return {
