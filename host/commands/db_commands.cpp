@@ -47,6 +47,12 @@ void add_db_commands(CommandTable& table, DbState& db_state, SecretStore& store,
     table.add("db_backup", RunsOn::ui_thread, [&state](const Arguments& args) {
         return answer([&state, reason = args.string("reason")] { db::db_backup(state, reason); });
     });
+    table.add("account_delete_local", RunsOn::ui_thread,
+              [&state, &store, app_dir](const Arguments& args) {
+                  return answer([&state, &store, app_dir, sub = args.string("googleSub")] {
+                      db::account_delete_local(state, store, app_dir, sub);
+                  });
+              });
     table.add("db_start_over", RunsOn::ui_thread, [&state, &store, app_dir](const Arguments& args) {
         return answer([&state, &store, app_dir, sub = args.string("googleSub")] {
             return db::db_start_over(state, store, app_dir, sub);

@@ -30,6 +30,10 @@ std::string db_query(DbState& state, const std::string& sql, const nlohmann::jso
 // `statements`: array of {"sql": string, "params"?: array}; the caller has checked the shape.
 nlohmann::json db_batch(DbState& state, const nlohmann::json& statements);
 void db_backup(DbState& state, const std::string& reason);
+// Removes every local trace of the account: its database files (set-aside ones included), its
+// backups and its credential entries, plus the computer's session and device key.
+void account_delete_local(DbState& state, SecretStore& store, const std::filesystem::path& app_dir,
+                          const std::string& google_sub);
 nlohmann::json db_start_over(DbState& state, SecretStore& store,
                              const std::filesystem::path& app_dir, const std::string& google_sub);
 
