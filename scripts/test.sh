@@ -7,7 +7,7 @@ root=$(pwd)
 
 scripts/setup.sh
 scripts/build.sh build
-DOVRIK_SKIP_CLIENT=1 scripts/build.sh build-asan -DDOVRIK_SANITIZE=ON -DDOVRIK_BUILD_APP=OFF \
+DOVRIK_SKIP_CLIENT=1 scripts/build.sh build-asan -DCMAKE_BUILD_TYPE=Debug -DDOVRIK_SANITIZE=ON -DDOVRIK_BUILD_APP=OFF \
     -DDOVRIK_BUILD_BENCH=OFF
 
 # Window tests need a display; the credential store needs a Secret Service. Both are private
