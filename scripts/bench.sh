@@ -1,0 +1,30 @@
+#!/usr/bin/env bash
+# Runs the benchmarks and prints their figures. They measure; they never fail a build.
+# Usage: scripts/bench.sh [native|server|client|goals|all]   (default all; build first)
+set -euo pipefail
+cd "$(dirname "$0")/.."
+what=${1:-all}
+headless() { xvfb-run -a -s "-screen 0 1280x1024x24" scripts/with-keyring.sh "$@"; }
+export NO_AT_BRIDGE=1
+
+if [[ $what == all || $what == native ]]; then
+    echo "== database service"
+    scripts/with-keyring.sh build/bench/db/dovrik_db_bench
+    echo "== command bridge and window start"
+    headless build/bench/bridge/bridge_bench build/host/dovrik
+fi
+if [[ $what == all || $what == server ]]; then
+    echo "== reference server under load"
+    bench/server/run.sh build/server/dovrik-server
+fi
+if [[ $what == all || $what == client ]]; then
+    echo "== interface"
+    node bench/client/bundle-size.mjs
+    scripts/with-keyring.sh node bench/client/first-screen-browser.mjs 20
+    headless node bench/client/first-screen-window.mjs 10
+fi
+if [[ $what == all || $what == goals ]]; then
+    echo "== goals"
+    scripts/with-keyring.sh node bench/goals/progress-map.mjs 20
+    scripts/with-keyring.sh node bench/goals/page-render.mjs 20
+fi
