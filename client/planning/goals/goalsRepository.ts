@@ -92,13 +92,15 @@ export interface GoalsRepository extends TableRepository<Goal> {
  * The three bulk reads of the progress map (values, milestones, habit check-ins), aggregated per
  * goal by the database and sent in one statement so the map costs one round trip to the host.
  * Check-ins count from the goal's creation day (its UTC date); archived habits still count.
+ * NOT INDEXED: one pass over the table and a sort beats walking the goal index with a row
+ * lookup per value (about half the time with 20,000 values).
  */
 const PROGRESS_FACTS_SQL = `
   SELECT 'values' AS source, goal_id, SUM(value) AS amount, COUNT(*) AS n
-    FROM goal_values WHERE deleted_at IS NULL GROUP BY goal_id
+    FROM goal_values NOT INDEXED WHERE deleted_at IS NULL GROUP BY goal_id
   UNION ALL
   SELECT 'milestones', goal_id, SUM(done = 1), COUNT(*)
-    FROM goal_milestones WHERE deleted_at IS NULL GROUP BY goal_id
+    FROM goal_milestones NOT INDEXED WHERE deleted_at IS NULL GROUP BY goal_id
   UNION ALL
   SELECT 'habits', h.goal_id, 0, COUNT(*)
     FROM habit_checks c
