@@ -30,9 +30,10 @@ export async function loadGoalBoard(
   now: Date = new Date(),
   hooks: BoardLogHooks = {},
 ): Promise<GoalBoard> {
-  const timeZone = effectiveTimeZone(await settings.get("user.tz"));
+  const [storedZone, listed] = await Promise.all([settings.get("user.tz"), goalsRepository.list()]);
+  const timeZone = effectiveTimeZone(storedZone);
   const today = localDayOf(now, timeZone);
-  let goals = await goalsRepository.list();
+  let goals = listed;
   if (await goalsRepository.refreshLinkedValues(goals, today, timeZone)) {
     goals = await goalsRepository.list();
   }
