@@ -47,26 +47,27 @@ try {
   const nav = page.locator("nav[aria-label]");
   await nav.waitFor();
   await seed(host.bridge, statements);
-  // See progress-map.mjs: Brotli on every bridge answer would dominate the figures.
-  if (process.env.GOALS_BENCH_GZIP === "1") {
-    await browser.context.setExtraHTTPHeaders({ "accept-encoding": "gzip" });
-  }
   await timeNavigation(page); // loads the page chunk once
 
-  const samples = { fresh: [], cached: [] };
-  for (let i = 0; i < runs; i += 1) {
-    await page.goto(`${host.origin}/`);
-    await nav.waitFor();
-    samples.fresh.push(await timeNavigation(page));
-    await nav.locator('a[href="/"]').click();
-    await page.waitForFunction(() => location.pathname === "/");
-    samples.cached.push(await timeNavigation(page));
+  // See progress-map.mjs: the second pass asks for gzip instead of the browser's Brotli.
+  for (const encoding of ["browser default", "gzip"]) {
+    if (encoding === "gzip")
+      await browser.context.setExtraHTTPHeaders({ "accept-encoding": "gzip" });
+    const samples = { fresh: [], cached: [] };
+    for (let i = 0; i < runs; i += 1) {
+      await page.goto(`${host.origin}/`);
+      await nav.waitFor();
+      samples.fresh.push(await timeNavigation(page));
+      await nav.locator('a[href="/"]').click();
+      await page.waitForFunction(() => location.pathname === "/");
+      samples.cached.push(await timeNavigation(page));
+    }
+    console.log(
+      `goals page, ${activeGoals} active goals shown of 500, ${runs} runs, ${encoding} (ms from the click):`,
+    );
+    console.log(`  fresh app, list read     ${summarise(samples.fresh)}`);
+    console.log(`  list still cached        ${summarise(samples.cached)}`);
   }
-  console.log(
-    `goals page, ${activeGoals} active goals shown of 500, ${runs} runs (ms from the click):`,
-  );
-  console.log(`  fresh app, list read     ${summarise(samples.fresh)}`);
-  console.log(`  list still cached        ${summarise(samples.cached)}`);
 } finally {
   await browser.close();
   await host.stop();
