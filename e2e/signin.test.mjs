@@ -1,9 +1,12 @@
 // Sign-in end to end: the real host in browser mode, the real reference server on a free port,
-// the server's own Telegram confirmation page, a real SQLCipher file per account.
+// the server's own Telegram confirmation page, a real SQLCipher file per account, and account
+// deletion through the account page.
 import assert from "node:assert/strict";
+import { execFile } from "node:child_process";
 import { readFile, readdir } from "node:fs/promises";
 import { join } from "node:path";
 import { after, before, describe, it } from "node:test";
+import { promisify } from "node:util";
 import { openBrowser } from "./support/browser.mjs";
 import { accountHash, startHost } from "./support/host.mjs";
 import { startServer } from "./support/server.mjs";
@@ -14,6 +17,54 @@ const ru = JSON.parse(
 
 const layout = (page) => page.getByRole("navigation", { name: ru.nav.menu });
 const gate = (page, status) => page.locator(`[data-start-status="${status}"]`);
+const run = promisify(execFile);
+
+/** A host, a reference server and a browser page pointed at both, with no stored session. */
+async function openApp() {
+  const host = await startHost();
+  const server = await startServer({ allowedOrigins: [host.origin] });
+  const browser = await openBrowser({ bypassCSP: true });
+  await host.bridge("session_clear");
+  // The token visit sets the access cookie; the second visit names the test server.
+  await browser.page.goto(host.url);
+  await browser.page.goto(`${host.origin}/?api=${encodeURIComponent(server.origin)}`);
+  return { host, server, browser, page: browser.page };
+}
+
+/** Signs in through the confirmation page as the Telegram user `name`. */
+async function signInAs({ host, browser, page }, name) {
+  await gate(page, "signed_out").waitFor();
+  const button = page.getByRole("button", { name: ru.auth.tg.signIn });
+  assert.ok(await button.isDisabled(), "disabled until both boxes are ticked");
+  await page.getByLabel(ru.auth.age18).check();
+  await page.getByLabel(ru.auth.acceptTerms).check();
+  const opened = browser.context.waitForEvent("page", { timeout: 5_000 }).catch(() => null);
+  await button.click();
+  await page.getByRole("heading", { name: ru.auth.tg.waitTitle }).waitFor();
+  const code = (await page.locator("[data-confirm-code]").innerText()).trim();
+  let confirm = await opened;
+  if (!confirm) {
+    // A blocked automatic tab: the waiting screen's button opens it with a user gesture.
+    [confirm] = await Promise.all([
+      browser.context.waitForEvent("page"),
+      page.getByRole("button", { name: ru.auth.tg.openAgain }).click(),
+    ]);
+  }
+  await confirm.waitForLoadState();
+  assert.ok((await confirm.locator(".code").innerText()).includes(code), "same code on both");
+  await confirm.locator("#name").fill(name);
+  await confirm.getByRole("button", { name: "Yes, sign in" }).click();
+  // A modal welcome dialog hides the layout from the accessibility tree, so look at the markup.
+  await page.locator(`nav[aria-label="${ru.nav.menu}"]`).waitFor();
+  await confirm.close();
+  return host.bridge("session_get");
+}
+
+async function signOut({ host, page }) {
+  await page.getByRole("button", { name: ru.auth.signOut }).first().click();
+  await gate(page, "signed_out").waitFor();
+  assert.equal(await host.bridge("session_get"), null);
+}
 
 describe("sign-in with the reference server", () => {
   let host;
@@ -22,14 +73,7 @@ describe("sign-in with the reference server", () => {
   let page;
 
   before(async () => {
-    host = await startHost();
-    server = await startServer({ allowedOrigins: [host.origin] });
-    browser = await openBrowser({ bypassCSP: true });
-    page = browser.page;
-    await host.bridge("session_clear");
-    // The token visit sets the access cookie; the second visit names the test server.
-    await page.goto(host.url);
-    await page.goto(`${host.origin}/?api=${encodeURIComponent(server.origin)}`);
+    ({ host, server, browser, page } = await openApp());
   });
 
   after(async () => {
@@ -38,40 +82,7 @@ describe("sign-in with the reference server", () => {
     await host?.stop();
   });
 
-  /** Signs in through the confirmation page as the Telegram user `name`. */
-  async function signInAs(name) {
-    await gate(page, "signed_out").waitFor();
-    const button = page.getByRole("button", { name: ru.auth.tg.signIn });
-    assert.ok(await button.isDisabled(), "disabled until both boxes are ticked");
-    await page.getByLabel(ru.auth.age18).check();
-    await page.getByLabel(ru.auth.acceptTerms).check();
-    const opened = browser.context.waitForEvent("page", { timeout: 5_000 }).catch(() => null);
-    await button.click();
-    await page.getByRole("heading", { name: ru.auth.tg.waitTitle }).waitFor();
-    const code = (await page.locator("[data-confirm-code]").innerText()).trim();
-    let confirm = await opened;
-    if (!confirm) {
-      // A blocked automatic tab: the waiting screen's button opens it with a user gesture.
-      [confirm] = await Promise.all([
-        browser.context.waitForEvent("page"),
-        page.getByRole("button", { name: ru.auth.tg.openAgain }).click(),
-      ]);
-    }
-    await confirm.waitForLoadState();
-    assert.ok((await confirm.locator(".code").innerText()).includes(code), "same code on both");
-    await confirm.locator("#name").fill(name);
-    await confirm.getByRole("button", { name: "Yes, sign in" }).click();
-    // A modal welcome dialog hides the layout from the accessibility tree, so look at the markup.
-    await page.locator(`nav[aria-label="${ru.nav.menu}"]`).waitFor();
-    await confirm.close();
-    return host.bridge("session_get");
-  }
-
-  async function signOut() {
-    await page.getByRole("button", { name: ru.auth.signOut }).first().click();
-    await gate(page, "signed_out").waitFor();
-    assert.equal(await host.bridge("session_get"), null);
-  }
+  const app = () => ({ host, browser, page });
 
   const marker = async () =>
     host.bridge("db_query", { sql: "SELECT value FROM settings WHERE key = 'e2e.marker'", params: [] });
@@ -83,7 +94,7 @@ describe("sign-in with the reference server", () => {
   let alice;
 
   it("a first Telegram sign-in confirmed on the server's page opens an empty app", async () => {
-    alice = await signInAs("alice");
+    alice = await signInAs(app(), "alice");
     assert.ok(alice?.google_sub, "session stored");
     assert.ok(alice.refresh_token && alice.device_id);
     await page.getByRole("dialog", { name: ru.auth.welcome.title }).waitFor();
@@ -114,8 +125,8 @@ describe("sign-in with the reference server", () => {
   });
 
   it("signing out and in again as the same user reaches the same data", async () => {
-    await signOut();
-    const again = await signInAs("alice");
+    await signOut(app());
+    const again = await signInAs(app(), "alice");
     assert.equal(again.google_sub, alice.google_sub);
     assert.notEqual(again.refresh_token, alice.refresh_token);
     assert.equal(await page.getByRole("dialog").count(), 0, "no welcome for a known account");
@@ -123,8 +134,8 @@ describe("sign-in with the reference server", () => {
   });
 
   it("a different user gets a different database", async () => {
-    await signOut();
-    const bob = await signInAs("bob");
+    await signOut(app());
+    const bob = await signInAs(app(), "bob");
     assert.notEqual(bob.google_sub, alice.google_sub);
     await page.getByRole("button", { name: ru.auth.welcome.ok }).click();
     assert.deepEqual(await marker(), []);
@@ -138,5 +149,92 @@ describe("sign-in with the reference server", () => {
     await layout(page).waitFor();
     await page.getByText(ru.auth.offline).waitFor();
     assert.deepEqual(await host.bridge("session_get"), stored, "the session survives");
+  });
+});
+
+describe("account deletion with the reference server", () => {
+  let app;
+
+  before(async () => {
+    app = await openApp();
+  });
+
+  after(async () => {
+    await app?.browser.close();
+    await app?.server.remove();
+    await app?.host.stop();
+  });
+
+  /** The account files below the application data folder, as paths relative to it. */
+  const appFiles = async () =>
+    (await readdir(join(app.host.dataHome, "com.dovrik.app"), { recursive: true }))
+      .filter((f) => f.includes("dovrik_"))
+      .sort();
+
+  const databaseKey = (hash) =>
+    run("secret-tool", ["lookup", "service", "Dovrik", "entry", `db-key-${hash}`]).then(
+      ({ stdout }) => stdout,
+      () => null,
+    );
+
+  it("deleting one of two accounts removes it on the server and here, the other's data stays", async () => {
+    const { host, server, page } = app;
+    const firstSignIn = async (name) => {
+      const session = await signInAs(app, name);
+      await page.getByRole("button", { name: ru.auth.welcome.ok }).click();
+      return session;
+    };
+    const carol = await firstSignIn("carol");
+    await host.bridge("db_backup", { reason: "e2e" });
+    await signOut(app);
+    const dave = await firstSignIn("dave");
+    await signOut(app);
+    assert.equal((await signInAs(app, "carol")).google_sub, carol.google_sub);
+
+    const [carolHash, daveHash] = [carol, dave].map((s) => accountHash(s.google_sub));
+    const initial = await appFiles();
+    const carolFiles = initial.filter((f) => f.includes(carolHash));
+    const daveFiles = initial.filter((f) => f.includes(daveHash));
+    assert.ok(carolFiles.includes(join("data", `dovrik_${carolHash}.db`)), initial.join("\n"));
+    assert.ok(carolFiles.filter((f) => f.startsWith("backups")).length >= 2, "per-day and manual backups");
+    assert.ok(daveFiles.includes(join("data", `dovrik_${daveHash}.db`)), initial.join("\n"));
+    assert.ok(daveFiles.some((f) => f.startsWith("backups")), initial.join("\n"));
+    assert.ok(await databaseKey(carolHash));
+    assert.ok(await databaseKey(daveHash));
+
+    // The account page's own call carries the live access token the server must stop honouring.
+    const meCall = page.waitForRequest((r) => r.method() === "GET" && new URL(r.url()).pathname === "/me");
+    await page.getByRole("link", { name: ru.nav.account, exact: true }).click();
+    const { authorization } = (await meCall).headers();
+    const me = () => fetch(`${server.origin}/me`, { headers: { authorization } });
+    assert.equal((await me()).status, 200);
+    const { refresh_token } = await host.bridge("session_get");
+
+    await page.getByRole("button", { name: ru.data.deleteButton }).click();
+    const dialog = page.getByRole("dialog", { name: ru.data.deleteTitle });
+    const word = dialog.getByLabel(ru.data.deleteConfirmLabel.replace("{word}", ru.data.deleteWord));
+    const confirm = dialog.getByRole("button", { name: ru.data.deleteRun });
+    await word.fill(ru.data.deleteWord.slice(0, -1));
+    assert.ok(await confirm.isDisabled(), "only the whole word confirms");
+    await word.fill(` ${ru.data.deleteWord.toLocaleLowerCase()} `);
+    await confirm.click();
+    await gate(page, "signed_out").waitFor();
+    await page.getByText(ru.data.deleted).waitFor();
+    assert.equal(await host.bridge("session_get"), null);
+
+    assert.equal((await me()).status, 401);
+    const refreshed = await fetch(`${server.origin}/auth/refresh`, {
+      method: "POST",
+      headers: { "content-type": "application/json" },
+      body: JSON.stringify({ refresh: refresh_token }),
+    });
+    assert.equal(refreshed.status, 401);
+
+    const remaining = await appFiles();
+    assert.deepEqual(remaining.filter((f) => f.includes(carolHash)), []);
+    assert.deepEqual(remaining.filter((f) => f.includes(daveHash)), daveFiles);
+    assert.equal(await databaseKey(carolHash), null);
+    assert.ok(await databaseKey(daveHash));
+    assert.deepEqual(app.browser.errors, []);
   });
 });
