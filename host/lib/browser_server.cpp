@@ -70,9 +70,22 @@ std::string without_token(const httplib::Request& req) {
     return req.target.substr(0, path_end) + query;
 }
 
+// Sets the body through a provider of known length: the library then sends it as it is.
+// Compressing on loopback costs far more time than it saves (Brotli at its top quality takes
+// seconds for a megabyte of rows).
+void send_as_is(httplib::Response& res, std::string body, std::string_view content_type) {
+    auto shared = std::make_shared<const std::string>(std::move(body));
+    res.set_content_provider(
+        shared->size(), std::string(content_type),
+        [shared](std::size_t offset, std::size_t length, httplib::DataSink& sink) {
+            sink.write(shared->data() + offset, length);
+            return true;
+        });
+}
+
 void reject(httplib::Response& res, int status, const std::string& message) {
     res.status = status;
-    res.set_content(nlohmann::json(message).dump(), kJson);
+    send_as_is(res, nlohmann::json(message).dump(), kJson);
 }
 
 int status_for(Outcome::Kind kind) {
@@ -101,6 +114,8 @@ struct BrowserServer::Impl {
 
     Impl(const Dispatcher& d, GMainContext* ui, std::string t)
         : dispatcher(d), ui_context(ui), token(std::move(t)) {
+        // Calls are small request/answer pairs: don't let Nagle hold the answer back.
+        server.set_tcp_nodelay(true);
         server.set_pre_routing_handler([this](const httplib::Request& req, httplib::Response& res) {
             return guard(req, res);
         });
@@ -166,7 +181,7 @@ struct BrowserServer::Impl {
         const Outcome outcome = outcome_future.get();
         if (outcome.is_ok()) {
             res.status = 200;
-            res.set_content(outcome.text, kJson);
+            send_as_is(res, outcome.text, kJson);
         } else {
             reject(res, status_for(outcome.kind), outcome.text);
         }
@@ -195,14 +210,7 @@ struct BrowserServer::Impl {
             res.set_header("Content-Encoding", "br");
             send_bytes(res, stored->brotli, stored->content_type);
         } else {
-            auto asset = load_asset(request_path);
-            auto body = std::make_shared<std::string>(std::move(asset->body));
-            res.set_content_provider(
-                body->size(), std::string(stored->content_type),
-                [body](std::size_t offset, std::size_t length, httplib::DataSink& sink) {
-                    sink.write(body->data() + offset, length);
-                    return true;
-                });
+            send_as_is(res, std::move(load_asset(request_path)->body), stored->content_type);
         }
     }
 
