@@ -56,6 +56,10 @@ describe("settings cards", () => {
     assert.equal(await storedEventually("calendar.show_no_goal", "false"), "false");
     await page.reload();
     await field.waitFor();
+    // The card draws the defaults, disabled, until the stored values have been read.
+    for (let tries = 0; tries < 100 && !(await field.isEnabled()); tries++) {
+      await page.waitForTimeout(50);
+    }
     assert.equal(await field.inputValue(), "12");
     assert.equal(await page.getByRole("checkbox", { name: "Показывать метку «без цели» у событий" }).isChecked(), false);
   });
