@@ -20,6 +20,7 @@ const MONTH = "Пробежать 100 км за этот месяц";
 const YEAR = "Накопить подушку безопасности за год";
 const DROPPED = "Выучить 500 испанских слов";
 
+// The screen may redraw before the write it shows has reached the file; database checks poll.
 async function eventually(check, timeoutMs = 5000) {
   const end = Date.now() + timeoutMs;
   for (;;) {
@@ -113,7 +114,9 @@ describe("goals", () => {
     await dialog().getByRole("button", { name: g.link.save }).click();
     await dialog().waitFor({ state: "hidden" });
 
-    assert.equal((await goalRow(MONTH)).parent_id, (await goalRow(YEAR)).id);
+    await eventually(async () =>
+      assert.equal((await goalRow(MONTH)).parent_id, (await goalRow(YEAR)).id),
+    );
   });
 
   it("drops a goal only with a reason and stores the trimmed reason", async () => {
@@ -170,7 +173,7 @@ describe("goals", () => {
       .getByText(g.markDoneTitle)
       .waitFor({ state: "detached" });
 
-    assert.equal((await goalRow(MONTH)).status, "done");
+    await eventually(async () => assert.equal((await goalRow(MONTH)).status, "done"));
     // The log is written in the background after each reading of the list: one row for today
     // holding the day's last value.
     const id = (await goalRow(MONTH)).id;
@@ -230,7 +233,7 @@ describe("goals", () => {
     await panel(YEAR).getByRole("button", { name: ru.common.save }).click();
 
     await card(YEAR).getByText("50%").waitFor();
-    assert.equal((await goalRow(YEAR)).current_value, 85);
+    await eventually(async () => assert.equal((await goalRow(YEAR)).current_value, 85));
   });
 
   it("sums running distances over the goal period for a goal linked to running", async () => {
@@ -257,7 +260,7 @@ describe("goals", () => {
     await panel(YEAR).getByRole("button", { name: ru.common.save }).click();
 
     await card(YEAR).getByText("42%").waitFor();
-    assert.equal((await goalRow(YEAR)).current_value, 4.2);
+    await eventually(async () => assert.equal((await goalRow(YEAR)).current_value, 4.2));
   });
 
   it("keeps the tree view, the hierarchy and the statuses across a reload", async () => {
@@ -324,7 +327,7 @@ describe("goals", () => {
     await panel(YEAR).getByRole("button", { name: g.actions.delete }).click();
     await dialog().getByRole("button", { name: g.actions.delete }).click();
     await panel(YEAR).waitFor({ state: "detached" });
-    assert.equal(await goalRow(YEAR), undefined);
+    await eventually(async () => assert.equal(await goalRow(YEAR), undefined));
     assert.equal((await goalRow(MONTH)).parent_id, null);
   });
 });
