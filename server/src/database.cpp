@@ -168,17 +168,28 @@ void Database::migrate() {
 
 Database::Lease::Lease(Database& db) : db_(db) {
     std::unique_lock lock(db_.readers_mutex_);
-    db_.reader_returned_.wait(lock, [&] { return !db_.idle_readers_.empty(); });
-    session_ = db_.idle_readers_.back();
-    db_.idle_readers_.pop_back();
+    if (db_.reader_waiters_.empty() && !db_.idle_readers_.empty()) {
+        session_ = db_.idle_readers_.back();
+        db_.idle_readers_.pop_back();
+        return;
+    }
+    ReaderWaiter waiter;
+    db_.reader_waiters_.push_back(&waiter);
+    waiter.handed_over.wait(lock, [&] { return waiter.session != nullptr; });
+    session_ = waiter.session;
 }
 
 Database::Lease::~Lease() {
-    {
-        std::lock_guard lock(db_.readers_mutex_);
+    std::lock_guard lock(db_.readers_mutex_);
+    if (db_.reader_waiters_.empty()) {
         db_.idle_readers_.push_back(session_);
+        return;
     }
-    db_.reader_returned_.notify_one();
+    ReaderWaiter* oldest = db_.reader_waiters_.front();
+    db_.reader_waiters_.pop_front();
+    oldest->session = session_;
+    // Still under the lock: the waiter's record lives on its stack and is gone once it wakes.
+    oldest->handed_over.notify_one();
 }
 
 }  // namespace dovrik::server

@@ -5,6 +5,7 @@
 
 #include <condition_variable>
 #include <cstddef>
+#include <deque>
 #include <filesystem>
 #include <memory>
 #include <mutex>
@@ -13,6 +14,7 @@
 #include <vector>
 
 #include "dovrik/sqlite.hpp"
+#include "fair_mutex.hpp"
 
 namespace dovrik::server {
 
@@ -105,12 +107,19 @@ class Database {
 
     void migrate();
 
-    std::mutex write_mutex_;
+    FairMutex write_mutex_;
     std::unique_ptr<DbSession> writer_;
     std::vector<std::unique_ptr<DbSession>> readers_;
     std::vector<DbSession*> idle_readers_;
     std::mutex readers_mutex_;
-    std::condition_variable reader_returned_;
+    // Requests waiting for a read connection, oldest first. A returned connection is handed
+    // straight to the oldest waiter: with a plain condition variable a newcomer can take it
+    // first, and under load some requests then wait for seconds.
+    struct ReaderWaiter {
+        std::condition_variable handed_over;
+        DbSession* session = nullptr;
+    };
+    std::deque<ReaderWaiter*> reader_waiters_;
 };
 
 }  // namespace dovrik::server
