@@ -1,19 +1,35 @@
 import { QueryClientProvider } from "@tanstack/react-query";
+import { CloudProvider } from "@cloud/cloudContext";
 import { createAppQueryClient } from "@data/queryClient";
-import { StartGate } from "@data/start/StartGate";
-import { AppRouter } from "@shell/AppRouter";
+import { RepositoriesProvider } from "@data/repositoryContext";
+import { StartProvider } from "@data/start/startContext";
 import { ToastProvider } from "@shell/ui/ToastProvider";
+import { apiClient, signInOperations, startOperations, startStore } from "./appStart";
+import { repositories } from "./repositories";
+import { AppRouter } from "./router";
+import { StartGate } from "./start/StartGate";
 
 const queryClient = createAppQueryClient();
+const start = { store: startStore, operations: startOperations };
+const cloud = { api: apiClient, signIn: signInOperations };
 
-/** The root: query cache and toasts around the start gate, which guards the page router. */
+/**
+ * The root: query cache, toasts and the services of this interface load around the start gate,
+ * which guards the page router.
+ */
 export function App() {
   return (
     <QueryClientProvider client={queryClient}>
       <ToastProvider>
-        <StartGate>
-          <AppRouter />
-        </StartGate>
+        <StartProvider services={start}>
+          <CloudProvider services={cloud}>
+            <RepositoriesProvider repositories={repositories}>
+              <StartGate>
+                <AppRouter />
+              </StartGate>
+            </RepositoriesProvider>
+          </CloudProvider>
+        </StartProvider>
       </ToastProvider>
     </QueryClientProvider>
   );

@@ -3,7 +3,7 @@ import { StrictMode } from "react";
 import { createRoot } from "react-dom/client";
 import { buildConfig } from "@data/buildConfig";
 import { systemTimeZone } from "@data/settings/timeZone";
-import { startOperations } from "@data/start/appStart";
+import { startOperations } from "./appStart";
 import { startLanguage } from "@shell/i18n/startLanguage";
 import { activateCatalogue, loadCatalogue } from "@shell/i18n/translate";
 import { startTheme } from "@shell/theme/themeStore";

@@ -1,12 +1,6 @@
 import type { Invoke } from "@data/adapter";
-import { isSession, type Session } from "./session";
-
-/** The part of the credential store that the start sequence needs: the session record. */
-export interface SessionStorage {
-  getSession(): Promise<Session | null>;
-  setSession(session: Session): Promise<void>;
-  clearSession(): Promise<void>;
-}
+import { isSession } from "@data/session";
+import type { SessionStorage } from "@data/start/startSequence";
 
 /** The interface's side of the host's credential commands. */
 export interface AccountStorage extends SessionStorage {

@@ -18,3 +18,8 @@ export class HttpError extends Error {
     this.name = "HttpError";
   }
 }
+
+/** The start sequence goes on offline after this failure and stops after any other. */
+export function isOfflineFailure(failure: unknown): boolean {
+  return failure instanceof OfflineError;
+}

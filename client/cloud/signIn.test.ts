@@ -2,9 +2,9 @@ import { describe, expect, it, vi } from "vitest";
 import { createStartStore } from "@data/start/startStore";
 import { createStartOperations } from "@data/start/startSequence";
 import { ApiClient, type FetchFn } from "./apiClient";
-import type { Session } from "./session";
+import type { Session } from "@data/session";
 import { createSignInOperations, platformOf, sessionFromAnswer, signInErrorOf } from "./signIn";
-import { HttpError, OfflineError } from "./errors";
+import { HttpError, isOfflineFailure, OfflineError } from "./errors";
 
 const consent = { age18: true, terms: true } as const;
 const json = (status: number, body: unknown) => new Response(JSON.stringify(body), { status });
@@ -57,6 +57,7 @@ function setup(routes: Record<string, Route>, initial: Session | null = null) {
     },
     lifecycle: { open: host.open, startOver: host.open, close: vi.fn(), backup: vi.fn() },
     tokens: api,
+    isOffline: isOfflineFailure,
   });
   const signIn = createSignInOperations({
     store,

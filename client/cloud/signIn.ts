@@ -1,7 +1,7 @@
 import type { StartStore } from "@data/start/startStore";
 import type { ApiAnswer, ApiClient } from "./apiClient";
 import { HttpError, OfflineError } from "./errors";
-import type { Session } from "./session";
+import type { Session } from "@data/session";
 
 /** The two ticked boxes of the sign-in screen. */
 export interface Consent {

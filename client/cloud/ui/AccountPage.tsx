@@ -1,7 +1,7 @@
 import { useQuery } from "@tanstack/react-query";
 import { KeyRound, MessageSquareWarning, Trash2, UserRound } from "lucide-react";
 import { type ReactNode, useState } from "react";
-import { apiClient, signInOperations, startOperations, useStartState } from "@data/start/appStart";
+import { useStartOperations, useStartState } from "@data/start/startContext";
 import { t } from "@shell/i18n/translate";
 import { AccountSettingsCards } from "@shell/settings/AccountSettingsCards";
 import { ComingSoonNotice } from "@shell/navigation/placeholders/ComingSoonPage";
@@ -20,10 +20,12 @@ import {
   fetchMe,
   sendFeedback,
 } from "../account";
+import { useCloud } from "../cloudContext";
 import styles from "./AccountPage.module.css";
 
 function ProfileCard() {
   const { session } = useStartState();
+  const startOperations = useStartOperations();
   return (
     <SectionCard icon={<UserRound />} title={t("account.profile")}>
       <div className={styles.profile}>
@@ -47,6 +49,7 @@ function MethodState({ on }: { on: boolean }) {
 /** Shown only once the server has answered; offline the card is simply absent. */
 function LoginMethodsCard() {
   const toast = useToast();
+  const { api: apiClient } = useCloud();
   const me = useQuery({
     queryKey: ["account", "me"],
     queryFn: () => fetchMe(apiClient),
@@ -87,6 +90,7 @@ function LoginMethodsCard() {
 
 function FeedbackCard({ insideHost }: { insideHost: boolean }) {
   const toast = useToast();
+  const { api: apiClient } = useCloud();
   const [text, setText] = useState("");
   const [sending, setSending] = useState(false);
   const send = async () => {
@@ -125,6 +129,7 @@ function FeedbackCard({ insideHost }: { insideHost: boolean }) {
 
 function DeleteAccountCard({ insideHost }: { insideHost: boolean }) {
   const toast = useToast();
+  const { signIn: signInOperations } = useCloud();
   const [open, setOpen] = useState(false);
   const [typed, setTyped] = useState("");
   const [running, setRunning] = useState(false);

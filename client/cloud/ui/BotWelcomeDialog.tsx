@@ -1,13 +1,15 @@
-import { signInOperations, useStartState } from "@data/start/appStart";
+import { useStartState } from "@data/start/startContext";
 import { t } from "@shell/i18n/translate";
 import { Button } from "@shell/ui/Button";
 import { Dialog } from "@shell/ui/Dialog";
+import { useCloud } from "../cloudContext";
 import styles from "./SignIn.module.css";
 
 /** Shown once inside the layout after a Telegram sign-in created the account. */
 export function BotWelcomeDialog() {
   const { botWelcome } = useStartState();
-  const close = () => signInOperations.dismissBotWelcome();
+  const { signIn } = useCloud();
+  const close = () => signIn.dismissBotWelcome();
   return (
     <Dialog
       open={botWelcome}

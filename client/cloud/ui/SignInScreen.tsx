@@ -1,9 +1,9 @@
 import { useState } from "react";
-import { signInOperations } from "@data/start/appStart";
 import type { StartState } from "@data/start/startStore";
 import { t } from "@shell/i18n/translate";
 import { Button } from "@shell/ui/Button";
 import { Checkbox } from "@shell/ui/Checkbox";
+import { useCloud } from "../cloudContext";
 import { signInErrorText } from "../signInMessages";
 import styles from "./SignIn.module.css";
 import { TelegramWaitingScreen } from "./TelegramWaitingScreen";
@@ -19,6 +19,7 @@ function ErrorLine({ error }: { error: string }) {
 
 /** The start gate's screen without a session: consent, then Telegram or Google. */
 export function SignInScreen({ state }: { state: StartState }) {
+  const { signIn: signInOperations } = useCloud();
   const [age18, setAge18] = useState(false);
   const [terms, setTerms] = useState(false);
   if (state.status === "tg_waiting" && state.tgLogin) {

@@ -1,8 +1,8 @@
-import { signInOperations } from "@data/start/appStart";
 import { invoke } from "@data/bridge/invoke";
 import type { TelegramLogin } from "@data/start/startStore";
 import { t } from "@shell/i18n/translate";
 import { Button } from "@shell/ui/Button";
+import { useCloud } from "../cloudContext";
 import styles from "./SignIn.module.css";
 
 async function openAgain(url: string): Promise<void> {
@@ -12,6 +12,7 @@ async function openAgain(url: string): Promise<void> {
 }
 
 export function TelegramWaitingScreen({ login }: { login: TelegramLogin }) {
+  const { signIn: signInOperations } = useCloud();
   return (
     <section className={styles.card} role="status" aria-labelledby="tg-wait-title">
       <h1 id="tg-wait-title" className={styles.title}>

@@ -1,4 +1,5 @@
 import type { DbAdapter } from "../adapter";
+import { repositoryKey, type RepositoryFactory } from "../repositories";
 import { defaultOf, type JsonValue } from "./defaults";
 
 export interface SettingsRepository {
@@ -32,3 +33,10 @@ export function createSettingsRepository(db: DbAdapter): SettingsRepository {
     },
   };
 }
+
+export const settingsRepositoryKey = repositoryKey<SettingsRepository>("settings");
+
+export const settingsRepositoryFactory: RepositoryFactory<SettingsRepository> = {
+  key: settingsRepositoryKey,
+  create: (db) => createSettingsRepository(db),
+};

@@ -4,17 +4,20 @@ import { act, renderHook, waitFor } from "@testing-library/react";
 import type { ReactNode } from "react";
 import { describe, expect, it, vi } from "vitest";
 import { createAppQueryClient } from "../queryClient";
-import { settingsRepository } from "../repositories";
+import { RepositoriesProvider } from "../repositoryContext";
+import type { Repositories } from "../repositories";
+import type { SettingsRepository } from "./settingsRepository";
 import { useSetSetting, useSetting } from "./useSettings";
 
-vi.mock("../repositories", () => ({
-  settingsRepository: { get: vi.fn(), set: vi.fn() },
-}));
+const settingsRepository = { get: vi.fn(), set: vi.fn() } satisfies SettingsRepository;
+const repositories: Repositories = { get: <R,>() => settingsRepository as R };
 
 function renderSettingHooks() {
   const client = createAppQueryClient();
   const wrapper = ({ children }: { children: ReactNode }) => (
-    <QueryClientProvider client={client}>{children}</QueryClientProvider>
+    <QueryClientProvider client={client}>
+      <RepositoriesProvider repositories={repositories}>{children}</RepositoriesProvider>
+    </QueryClientProvider>
   );
   return renderHook(
     () => ({ setting: useSetting("calendar.show_no_goal"), save: useSetSetting() }),

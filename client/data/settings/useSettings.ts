@@ -1,11 +1,13 @@
 import { useMutation, useQuery, useQueryClient } from "@tanstack/react-query";
-import { settingsRepository } from "../repositories";
+import { useRepositories } from "../repositoryContext";
 import { defaultOf, type JsonValue, type SettingKey } from "./defaults";
+import { settingsRepositoryKey } from "./settingsRepository";
 
 const settingKey = (key: SettingKey) => ["settings", key] as const;
 
 /** One setting as a cached read under ["settings", key]; the default until it has loaded. */
 export function useSetting(key: SettingKey) {
+  const settingsRepository = useRepositories(settingsRepositoryKey);
   const query = useQuery({
     queryKey: settingKey(key),
     queryFn: () => settingsRepository.get(key).then((value) => value ?? null),
@@ -25,6 +27,7 @@ interface SettingChange {
  */
 export function useSetSetting() {
   const client = useQueryClient();
+  const settingsRepository = useRepositories(settingsRepositoryKey);
   return useMutation({
     mutationFn: ({ key, value }: SettingChange) => settingsRepository.set(key, value),
     meta: { domain: "settings" },

@@ -1,11 +1,12 @@
 import { describe, expect, it, vi } from "vitest";
-import type { SessionStorage } from "@cloud/accountStorage";
-import { HttpError, OfflineError } from "@cloud/errors";
-import type { Session } from "@cloud/session";
 import type { DbLifecycle, OpenResult } from "../adapter";
 import type { RuntimeMode } from "../bridge/invoke";
-import { createStartOperations, type StartDeps } from "./startSequence";
+import type { Session } from "../session";
+import { createStartOperations, type SessionStorage, type StartDeps } from "./startSequence";
 import { createStartStore } from "./startStore";
+
+/** Stands in for the API client's "no answer" failure. */
+class NoAnswer extends Error {}
 
 const session: Session = {
   google_sub: "acct-1",
@@ -47,6 +48,7 @@ function setup(options: Setup = {}) {
     accounts,
     lifecycle,
     tokens,
+    isOffline: (failure) => failure instanceof NoAnswer,
   };
   const ops = createStartOperations(deps);
   return { store, ops, accounts, lifecycle, tokens };
@@ -73,7 +75,7 @@ describe("start sequence", () => {
     ],
     [
       "with the server unreachable",
-      { refresh: async () => Promise.reject(new OfflineError()) },
+      { refresh: async () => Promise.reject(new NoAnswer()) },
       { status: "ready", error: null, offline: true },
     ],
     [
@@ -93,7 +95,7 @@ describe("start sequence", () => {
     ],
     [
       "when the server fails otherwise",
-      { refresh: async () => Promise.reject(new HttpError(500, { message: "boom" })) },
+      { refresh: async () => Promise.reject(new Error("boom")) },
       { status: "db_error", error: "boom", offline: false },
     ],
     [

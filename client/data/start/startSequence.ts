@@ -1,10 +1,15 @@
-import type { SessionStorage } from "@cloud/accountStorage";
-import { OfflineError } from "@cloud/errors";
-import type { Session } from "@cloud/session";
 import type { DbLifecycle, OpenResult } from "../adapter";
 import type { RuntimeMode } from "../bridge/invoke";
 import { errorText } from "../bridge/errorText";
+import type { Session } from "../session";
 import type { StartState, StartStore } from "./startStore";
+
+/** The part of the credential store that the start sequence needs: the session record. */
+export interface SessionStorage {
+  getSession(): Promise<Session | null>;
+  setSession(session: Session): Promise<void>;
+  clearSession(): Promise<void>;
+}
 
 /** How an open result becomes the start state. */
 export function stateAfterOpen(result: OpenResult): Pick<StartState, "status" | "error"> {
@@ -22,6 +27,15 @@ export function stateAfterOpen(result: OpenResult): Pick<StartState, "status" | 
   }
 }
 
+/** What sign-out and a deleted account leave behind: nothing of the old session. */
+const signedOutState: Partial<StartState> = {
+  status: "signed_out",
+  session: null,
+  offline: false,
+  error: null,
+  tgLogin: null,
+};
+
 export interface StartDeps {
   store: StartStore;
   mode: () => Promise<RuntimeMode>;
@@ -32,6 +46,8 @@ export interface StartDeps {
     logout(refreshToken: string): void;
     setAccess(token: string | null): void;
   };
+  /** True for the API client's "no answer" failure: the start goes on offline. */
+  isOffline(failure: unknown): boolean;
 }
 
 export interface StartOperations {
@@ -92,7 +108,7 @@ export function createStartOperations(deps: StartDeps): StartOperations {
           return;
         }
       } catch (failure) {
-        if (!(failure instanceof OfflineError)) throw failure;
+        if (!deps.isOffline(failure)) throw failure;
         offline = true;
       }
       const opened = await deps.lifecycle.open(stored.google_sub);
@@ -115,13 +131,7 @@ export function createStartOperations(deps: StartDeps): StartOperations {
       // Staying signed in because the store refused would trap the user on this screen.
       console.error("session_clear failed", failure);
     }
-    store.update({
-      status: "signed_out",
-      session: null,
-      offline: false,
-      error: null,
-      tgLogin: null,
-    });
+    store.update(signedOutState);
   }
 
   return {
@@ -168,13 +178,7 @@ export function createStartOperations(deps: StartDeps): StartOperations {
       generation += 1;
       session = null;
       deps.tokens.setAccess(null);
-      store.update({
-        status: "signed_out",
-        session: null,
-        offline: false,
-        error: null,
-        tgLogin: null,
-      });
+      store.update(signedOutState);
     },
     async rotateRefreshToken(token) {
       if (!session) return;

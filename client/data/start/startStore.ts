@@ -1,4 +1,4 @@
-import type { Session } from "@cloud/session";
+import type { Session } from "../session";
 
 export type StartStatus =
   | "loading"

@@ -1,5 +1,6 @@
 import type { DbAdapter, Row, Statement } from "@data/adapter";
 import { newId } from "@data/ids";
+import { repositoryKey, type RepositoryFactory } from "@data/repositories";
 import {
   createTableRepository,
   type ListOptions,
@@ -277,3 +278,10 @@ export function createGoalsRepository(
     },
   };
 }
+
+export const goalsRepositoryKey = repositoryKey<GoalsRepository>("goals");
+
+export const goalsRepositoryFactory: RepositoryFactory<GoalsRepository> = {
+  key: goalsRepositoryKey,
+  create: (db) => createGoalsRepository(db),
+};

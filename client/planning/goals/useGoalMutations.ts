@@ -1,12 +1,13 @@
 import { useMutation } from "@tanstack/react-query";
-import { goalsRepository } from "@data/repositories";
-import type { GoalPatch, NewGoal } from "./goalsRepository";
+import { useRepositories } from "@data/repositoryContext";
+import { goalsRepositoryKey, type GoalPatch, type NewGoal } from "./goalsRepository";
 import type { GoalStatus } from "./model";
 
 // Every change marks all "goals" reads stale on success; the query cache does that from `meta`.
 const goalsDomain = { domain: "goals" } as const;
 
 export function useCreateGoal() {
+  const goalsRepository = useRepositories(goalsRepositoryKey);
   return useMutation({
     mutationFn: (values: NewGoal) => goalsRepository.create(values),
     meta: goalsDomain,
@@ -14,6 +15,7 @@ export function useCreateGoal() {
 }
 
 export function useUpdateGoal() {
+  const goalsRepository = useRepositories(goalsRepositoryKey);
   return useMutation({
     mutationFn: ({ id, patch }: { id: string; patch: GoalPatch }) =>
       goalsRepository.update(id, patch),
@@ -22,6 +24,7 @@ export function useUpdateGoal() {
 }
 
 export function useSetGoalStatus() {
+  const goalsRepository = useRepositories(goalsRepositoryKey);
   return useMutation({
     mutationFn: ({
       id,
@@ -37,6 +40,7 @@ export function useSetGoalStatus() {
 }
 
 export function useMoveGoal() {
+  const goalsRepository = useRepositories(goalsRepositoryKey);
   return useMutation({
     mutationFn: ({ id, parentId }: { id: string; parentId: string | null }) =>
       goalsRepository.move(id, parentId),
@@ -45,6 +49,7 @@ export function useMoveGoal() {
 }
 
 export function useDeleteGoal() {
+  const goalsRepository = useRepositories(goalsRepositoryKey);
   return useMutation({
     mutationFn: (id: string) => goalsRepository.deleteGoal(id),
     meta: goalsDomain,
@@ -52,6 +57,7 @@ export function useDeleteGoal() {
 }
 
 export function useAddMilestone() {
+  const goalsRepository = useRepositories(goalsRepositoryKey);
   return useMutation({
     mutationFn: ({ goalId, title }: { goalId: string; title: string }) =>
       goalsRepository.addMilestone(goalId, title),
@@ -60,6 +66,7 @@ export function useAddMilestone() {
 }
 
 export function useSetMilestone() {
+  const goalsRepository = useRepositories(goalsRepositoryKey);
   return useMutation({
     mutationFn: ({ id, done }: { id: string; done: boolean }) =>
       goalsRepository.setMilestone(id, done),
@@ -68,6 +75,7 @@ export function useSetMilestone() {
 }
 
 export function useRemoveMilestone() {
+  const goalsRepository = useRepositories(goalsRepositoryKey);
   return useMutation({
     mutationFn: (id: string) => goalsRepository.removeMilestone(id),
     meta: goalsDomain,
@@ -75,6 +83,7 @@ export function useRemoveMilestone() {
 }
 
 export function useAddGoalValue() {
+  const goalsRepository = useRepositories(goalsRepositoryKey);
   return useMutation({
     mutationFn: (entry: { goalId: string; date: string; value: number; note: string | null }) =>
       goalsRepository.addValue(entry.goalId, entry.date, entry.value, entry.note),
@@ -83,6 +92,7 @@ export function useAddGoalValue() {
 }
 
 export function useRemoveGoalValue() {
+  const goalsRepository = useRepositories(goalsRepositoryKey);
   return useMutation({
     mutationFn: (id: string) => goalsRepository.removeValue(id),
     meta: goalsDomain,

@@ -1,11 +1,17 @@
 import { useQuery, useQueryClient } from "@tanstack/react-query";
-import { goalsRepository, settingsRepository } from "@data/repositories";
+import { useRepositories } from "@data/repositoryContext";
+import { settingsRepositoryKey } from "@data/settings/settingsRepository";
 import { loadGoalBoard } from "./goalBoard";
 import { goalKeys } from "./goalKeys";
+import { goalsRepositoryKey } from "./goalsRepository";
+
+const useGoalsRepository = () => useRepositories(goalsRepositoryKey);
 
 /** The live goals with their progress; every goals screen reads this one query. */
 export function useGoalBoard() {
   const client = useQueryClient();
+  const goalsRepository = useGoalsRepository();
+  const settingsRepository = useRepositories(settingsRepositoryKey);
   return useQuery({
     queryKey: goalKeys.board,
     queryFn: () =>
@@ -16,6 +22,7 @@ export function useGoalBoard() {
 }
 
 export function useMilestones(goalId: string, enabled = true) {
+  const goalsRepository = useGoalsRepository();
   return useQuery({
     queryKey: goalKeys.milestones(goalId),
     queryFn: () => goalsRepository.milestones(goalId),
@@ -24,6 +31,7 @@ export function useMilestones(goalId: string, enabled = true) {
 }
 
 export function useGoalValues(goalId: string, enabled = true) {
+  const goalsRepository = useGoalsRepository();
   return useQuery({
     queryKey: goalKeys.values(goalId),
     queryFn: () => goalsRepository.values(goalId),
@@ -32,6 +40,7 @@ export function useGoalValues(goalId: string, enabled = true) {
 }
 
 export function useProgressHistory(goalId: string) {
+  const goalsRepository = useGoalsRepository();
   return useQuery({
     queryKey: goalKeys.history(goalId),
     queryFn: () => goalsRepository.progressHistory(goalId),
@@ -39,6 +48,7 @@ export function useProgressHistory(goalId: string) {
 }
 
 export function useLinkedHabitTitles(goalId: string, enabled = true) {
+  const goalsRepository = useGoalsRepository();
   return useQuery({
     queryKey: goalKeys.linkedHabits(goalId),
     queryFn: () => goalsRepository.linkedHabitTitles(goalId),

@@ -1,12 +1,13 @@
-import { BotWelcomeDialog } from "@cloud/ui/BotWelcomeDialog";
-import { startOperations, useStartState } from "@data/start/appStart";
+import type { ReactNode } from "react";
+import { useStartOperations, useStartState } from "@data/start/startContext";
 import { LanguageMenu } from "@shell/i18n/LanguageMenu";
 import { AccountFooter } from "./AccountFooter";
 import { ShellLayout } from "./ShellLayout";
 
 /** The layout with the parts that come from the session and the language settings. */
-export function AppShell() {
+export function AppShell({ dialogs }: { dialogs?: ReactNode }) {
   const { session, offline } = useStartState();
+  const startOperations = useStartOperations();
   const footer = session ? (
     <AccountFooter
       offline={offline}
@@ -18,7 +19,7 @@ export function AppShell() {
   return (
     <>
       <ShellLayout languageMenu={<LanguageMenu />} accountFooter={footer} />
-      <BotWelcomeDialog />
+      {dialogs}
     </>
   );
 }

@@ -1,12 +1,12 @@
 import { type ReactNode, useEffect } from "react";
 import { SignInScreen } from "@cloud/ui/SignInScreen";
+import { useStartOperations, useStartState } from "@data/start/startContext";
+import type { StartState } from "@data/start/startStore";
 import { LanguageMenu } from "@shell/i18n/LanguageMenu";
 import { GateFrame } from "@shell/layout/GateFrame";
-import { startOperations, useStartState } from "./appStart";
 import { CannotOpenDataScreen } from "./CannotOpenDataScreen";
 import { CannotUpdateScreen } from "./CannotUpdateScreen";
 import { LoadingScreen } from "./SimpleGateScreens";
-import type { StartState } from "./startStore";
 
 function GateScreen({ state }: { state: StartState }) {
   switch (state.status) {
@@ -26,10 +26,11 @@ function GateScreen({ state }: { state: StartState }) {
 /** Shows the application once its data is open (or in preview), a gate screen otherwise. */
 export function StartGate({ children }: { children: ReactNode }) {
   const state = useStartState();
+  const startOperations = useStartOperations();
 
   useEffect(() => {
     void startOperations.initOnce();
-  }, []);
+  }, [startOperations]);
 
   if (state.status === "ready" || state.status === "preview") return children;
   return (

@@ -1,7 +1,7 @@
 import { useState } from "react";
+import { useStartOperations } from "@data/start/startContext";
 import { Button } from "@shell/ui/Button";
 import { t } from "@shell/i18n/translate";
-import { startOperations } from "./appStart";
 import { GateAlertCard } from "./GateAlertCard";
 import styles from "./GateAlertCard.module.css";
 
@@ -10,6 +10,7 @@ import styles from "./GateAlertCard.module.css";
  * import dialog, which is not part of the interface yet, so that action is shown disabled.
  */
 export function CannotOpenDataScreen() {
+  const startOperations = useStartOperations();
   const [busy, setBusy] = useState(false);
   const run = (action: () => Promise<void>) => async () => {
     setBusy(true);

@@ -1,4 +1,7 @@
-/** The signed-in account as the host keeps it in the credential store. */
+/**
+ * The signed-in account as the host keeps it in the credential store. The start sequence holds
+ * it, the cloud's sign-in produces it, the session panel shows it.
+ */
 export interface Session {
   /** The account key; names the local database and the per-account secrets. */
   google_sub: string;

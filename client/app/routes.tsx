@@ -5,9 +5,10 @@ import {
   Navigate,
   type RouteComponent,
 } from "@tanstack/react-router";
+import { BotWelcomeDialog } from "@cloud/ui/BotWelcomeDialog";
 import { AppShell } from "@shell/layout/AppShell";
-import { navItemById, type NavItemId } from "./navItems";
-import { readTasksSearch, readTodaySearch } from "./search";
+import { navItemById, type NavItemId } from "@shell/navigation/navItems";
+import { readTasksSearch, readTodaySearch } from "@shell/navigation/search";
 
 /**
  * Each section's page, loaded in a chunk of its own. A section takes its page from here once
@@ -19,7 +20,7 @@ const sectionPages: Partial<Record<NavItemId, RouteComponent>> = {
 };
 
 const comingSoonPage = lazyRouteComponent(
-  () => import("./placeholders/ComingSoonPage"),
+  () => import("@shell/navigation/placeholders/ComingSoonPage"),
   "ComingSoonPage",
 );
 
@@ -33,7 +34,7 @@ function sectionComponent(id: NavItemId): RouteComponent {
 }
 
 export const rootRoute = createRootRoute({
-  component: AppShell,
+  component: () => <AppShell dialogs={<BotWelcomeDialog />} />,
   // The window opens "/index.html" and old links may point anywhere: both land on Today.
   notFoundComponent: () => <Navigate to="/" replace />,
 });

@@ -1,5 +1,5 @@
 import { createRouter, RouterProvider } from "@tanstack/react-router";
-import { routeTree } from "./navigation/routes";
+import { routeTree } from "./routes";
 
 const router = createRouter({
   routeTree,

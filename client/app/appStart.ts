@@ -1,7 +1,7 @@
-import { useSyncExternalStore } from "react";
 import { createAccountStorage } from "@cloud/accountStorage";
 import { harnessApiBase } from "@cloud/apiBase";
 import { ApiClient } from "@cloud/apiClient";
+import { isOfflineFailure } from "@cloud/errors";
 import {
   createSignInOperations,
   platformOf,
@@ -9,13 +9,16 @@ import {
   previewAppVersion,
   type SignInOperations,
 } from "@cloud/signIn";
-import { bridge, invoke } from "../bridge/invoke";
-import { buildConfig } from "../buildConfig";
-import { dbLifecycle } from "../repositories";
-import { createStartOperations, type StartOperations } from "./startSequence";
-import { createStartStore, type StartState } from "./startStore";
+import { bridge, invoke } from "@data/bridge/invoke";
+import { buildConfig } from "@data/buildConfig";
+import { createStartOperations, type StartOperations } from "@data/start/startSequence";
+import { createStartStore } from "@data/start/startStore";
+import { dbLifecycle } from "./repositories";
 
-/** The start state of this interface load and the operations that move it. */
+/**
+ * The wiring of the start gate: the start state and its operations, the API client and the
+ * sign-in, built once per interface load on the host bridge.
+ */
 export const startStore = createStartStore();
 
 export const accountStorage = createAccountStorage(invoke);
@@ -46,6 +49,7 @@ const operations: StartOperations = createStartOperations({
   accounts: accountStorage,
   lifecycle: dbLifecycle,
   tokens: apiClient,
+  isOffline: isOfflineFailure,
 });
 
 export const startOperations = operations;
@@ -86,7 +90,3 @@ startStore.subscribe(() => {
   }
   markedStatus = status;
 });
-
-export function useStartState(): StartState {
-  return useSyncExternalStore(startStore.subscribe, startStore.get);
-}

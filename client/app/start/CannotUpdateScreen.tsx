@@ -1,10 +1,11 @@
+import { useStartOperations } from "@data/start/startContext";
 import { Button } from "@shell/ui/Button";
 import { t } from "@shell/i18n/translate";
-import { startOperations } from "./appStart";
 import { GateAlertCard } from "./GateAlertCard";
 import styles from "./GateAlertCard.module.css";
 
 export function CannotUpdateScreen({ error }: { error: string | null }) {
+  const startOperations = useStartOperations();
   return (
     <GateAlertCard title={t("db.migrationFailedTitle")} text={t("db.migrationFailedText")}>
       {error ? (
