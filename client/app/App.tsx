@@ -1,15 +1,18 @@
 import { QueryClientProvider } from "@tanstack/react-query";
 import { CloudProvider } from "@cloud/cloudContext";
+import { mutationStream } from "@data/mutationStream";
 import { createAppQueryClient } from "@data/queryClient";
 import { RepositoriesProvider } from "@data/repositoryContext";
 import { StartProvider } from "@data/start/startContext";
+import { ShellModulesProvider } from "@shell/modules/shellModules";
 import { ToastProvider } from "@shell/ui/ToastProvider";
 import { apiClient, signInOperations, startOperations, startStore } from "./appStart";
+import { modules } from "./modules";
 import { repositories } from "./repositories";
 import { AppRouter } from "./router";
 import { StartGate } from "./start/StartGate";
 
-const queryClient = createAppQueryClient();
+const queryClient = createAppQueryClient(mutationStream, modules);
 const start = { store: startStore, operations: startOperations };
 const cloud = { api: apiClient, signIn: signInOperations };
 
@@ -24,9 +27,11 @@ export function App() {
         <StartProvider services={start}>
           <CloudProvider services={cloud}>
             <RepositoriesProvider repositories={repositories}>
-              <StartGate>
-                <AppRouter />
-              </StartGate>
+              <ShellModulesProvider modules={modules}>
+                <StartGate>
+                  <AppRouter />
+                </StartGate>
+              </ShellModulesProvider>
             </RepositoriesProvider>
           </CloudProvider>
         </StartProvider>

@@ -1,18 +1,15 @@
 import { createRouter, RouterProvider } from "@tanstack/react-router";
-import { routeTree } from "./routes";
+import { modules } from "./modules";
+import { buildRouteTree } from "./routes";
 
+// The route tree is built from the module list at run time, so paths are not known to the type
+// checker and the router type is not registered: links are checked by the end-to-end suites.
 const router = createRouter({
-  routeTree,
+  routeTree: buildRouteTree(modules),
   // Hovering or focusing a link fetches its page's chunk before the click.
   defaultPreload: "intent",
   scrollRestoration: true,
 });
-
-declare module "@tanstack/react-router" {
-  interface Register {
-    router: typeof router;
-  }
-}
 
 export function AppRouter() {
   return <RouterProvider router={router} />;

@@ -1,19 +1,23 @@
 import { describe, expect, it } from "vitest";
 import { createMutationStream, type MutationEvent } from "./mutationStream";
 import { createAppQueryClient } from "./queryClient";
-import { type QueryDomain, staleDomainsAfter } from "./queryKeys";
+import { type QueryDomain, type QueryReader, staleDomainsAfter } from "./queryKeys";
+
+const readers: QueryReader[] = [
+  { queryDomain: "goals", readsFrom: ["health", "finance"] },
+  { queryDomain: "today", readsFrom: ["calendar", "health"] },
+  { queryDomain: "tasks" },
+];
 
 describe("staleness rules", () => {
   it.each<[QueryDomain, QueryDomain[]]>([
     ["tasks", ["tasks"]],
-    ["health", ["health", "goals"]],
+    ["health", ["health", "goals", "today"]],
     ["finance", ["finance", "goals"]],
-    ["business", ["business", "goals"]],
-    ["habits", ["habits", "goals"]],
     ["calendar", ["calendar", "today"]],
     ["goals", ["goals"]],
   ])("a change in %s marks %j stale", (domain, expected) => {
-    expect(staleDomainsAfter(domain)).toEqual(expected);
+    expect(staleDomainsAfter(domain, readers)).toEqual(expected);
   });
 });
 
@@ -22,7 +26,7 @@ describe("query cache", () => {
     const stream = createMutationStream();
     const events: MutationEvent[] = [];
     stream.subscribe((e) => events.push(e));
-    const client = createAppQueryClient(stream);
+    const client = createAppQueryClient(stream, readers);
     const keys = [["goals", "list"], ["health", "medical"], ["finance"], ["today"]] as const;
     for (const key of keys) await client.fetchQuery({ queryKey: key, queryFn: () => 1 });
     const stale = () =>
@@ -36,13 +40,13 @@ describe("query cache", () => {
     expect(defaults?.refetchOnWindowFocus).toBe(false);
   });
 
-  it("a successful health change marks health and goals stale and is published", async () => {
+  it("a successful health change marks its readers stale and is published", async () => {
     const { client, events, stale } = await primedClient();
     await client
       .getMutationCache()
       .build(client, { mutationFn: async () => "ok", meta: { domain: "health" } })
       .execute(undefined);
-    expect(stale()).toEqual(["goals", "health"]);
+    expect(stale()).toEqual(["goals", "health", "today"]);
     expect(events.map((e) => e.domain)).toEqual(["health"]);
   });
 

@@ -4,6 +4,7 @@ import {
   type DomainQueryKey,
   type QueryDomain,
   queryFreshMs,
+  type QueryReader,
   staleDomainsAfter,
 } from "./queryKeys";
 
@@ -17,10 +18,13 @@ declare module "@tanstack/react-query" {
 
 /**
  * The query cache of the interface: results stay fresh for 30 s and are not re-read on window
- * focus. A successful mutation marks its domain (and the domains that depend on it) stale and
- * tells the background engines.
+ * focus. A successful mutation marks its domain (and the domains whose reads declare they read
+ * from it) stale and tells the background engines.
  */
-export function createAppQueryClient(stream: MutationStream = mutationStream): QueryClient {
+export function createAppQueryClient(
+  stream: MutationStream = mutationStream,
+  readers: readonly QueryReader[] = [],
+): QueryClient {
   const client: QueryClient = new QueryClient({
     defaultOptions: {
       queries: { staleTime: queryFreshMs, refetchOnWindowFocus: false },
@@ -30,7 +34,7 @@ export function createAppQueryClient(stream: MutationStream = mutationStream): Q
         const domain = mutation.meta?.domain;
         if (!domain) return;
         stream.publish({ domain, at: Date.now() });
-        await markDomainsStale(client, staleDomainsAfter(domain));
+        await markDomainsStale(client, staleDomainsAfter(domain, readers));
       },
     }),
   });

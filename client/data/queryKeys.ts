@@ -26,22 +26,27 @@ export type QueryDomain = (typeof queryDomains)[number];
 
 export type DomainQueryKey = readonly [QueryDomain, ...unknown[]];
 
-/**
- * Goals can be linked to health, finance and business figures, and habit-type goals count habit
- * check-ins, so those changes move them.
- */
-const domainsFeedingGoals: ReadonlySet<QueryDomain> = new Set([
-  "health",
-  "finance",
-  "business",
-  "habits",
-]);
+/** A domain whose cached reads also show data of other domains. */
+export interface QueryReader {
+  readonly queryDomain: QueryDomain;
+  /** Domains whose successful changes make this domain's reads stale too. */
+  readonly readsFrom?: readonly QueryDomain[];
+}
 
-/** The domains whose cached reads a successful change in `domain` makes stale. */
-export function staleDomainsAfter(domain: QueryDomain): QueryDomain[] {
+/**
+ * The domains whose cached reads a successful change in `domain` makes stale: its own, then
+ * those of every reader that declares it reads from `domain`, in the readers' order.
+ */
+export function staleDomainsAfter(
+  domain: QueryDomain,
+  readers: readonly QueryReader[] = [],
+): QueryDomain[] {
   const stale: QueryDomain[] = [domain];
-  if (domainsFeedingGoals.has(domain)) stale.push("goals");
-  if (domain === "calendar") stale.push("today");
+  for (const reader of readers) {
+    if (reader.readsFrom?.includes(domain) && !stale.includes(reader.queryDomain)) {
+      stale.push(reader.queryDomain);
+    }
+  }
   return stale;
 }
 

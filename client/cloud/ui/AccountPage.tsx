@@ -3,8 +3,8 @@ import { KeyRound, MessageSquareWarning, Trash2, UserRound } from "lucide-react"
 import { type ReactNode, useState } from "react";
 import { useStartOperations, useStartState } from "@data/start/startContext";
 import { t } from "@shell/i18n/translate";
-import { AccountSettingsCards } from "@shell/settings/AccountSettingsCards";
 import { ComingSoonNotice } from "@shell/navigation/placeholders/ComingSoonPage";
+import { ModuleSettingsCards } from "@shell/settings/ModuleSettingsCards";
 import { Button } from "@shell/ui/Button";
 import { SectionCard } from "@shell/ui/Card";
 import { Dialog } from "@shell/ui/Dialog";
@@ -206,7 +206,7 @@ function SettingsTab({ insideHost }: { insideHost: boolean }): ReactNode {
   return (
     <div className={styles.stack}>
       {insideHost ? <LoginMethodsCard /> : null}
-      <AccountSettingsCards />
+      <ModuleSettingsCards />
       <FeedbackCard insideHost={insideHost} />
       <DeleteAccountCard insideHost={insideHost} />
     </div>

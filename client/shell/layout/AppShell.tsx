@@ -1,12 +1,16 @@
-import type { ReactNode } from "react";
 import { useStartOperations, useStartState } from "@data/start/startContext";
 import { LanguageMenu } from "@shell/i18n/LanguageMenu";
+import { useShellContributions } from "@shell/modules/shellModules";
 import { AccountFooter } from "./AccountFooter";
 import { ShellLayout } from "./ShellLayout";
 
-/** The layout with the parts that come from the session and the language settings. */
-export function AppShell({ dialogs }: { dialogs?: ReactNode }) {
+/**
+ * The layout with the parts that come from the session and the language settings, and the
+ * dialogs the modules keep open for as long as the layout is shown.
+ */
+export function AppShell() {
   const { session, offline } = useStartState();
+  const { layoutDialogs } = useShellContributions();
   const startOperations = useStartOperations();
   const footer = session ? (
     <AccountFooter
@@ -19,7 +23,9 @@ export function AppShell({ dialogs }: { dialogs?: ReactNode }) {
   return (
     <>
       <ShellLayout languageMenu={<LanguageMenu />} accountFooter={footer} />
-      {dialogs}
+      {layoutDialogs.map((Dialog, index) => (
+        <Dialog key={index} />
+      ))}
     </>
   );
 }

@@ -1,15 +1,16 @@
 import { Link, useRouterState } from "@tanstack/react-router";
 import { t } from "@shell/i18n/translate";
-import { NAV_ICONS } from "@shell/navigation/navIcons";
-import { isNavItemActive, NAV_ITEMS, SHORTCUT_ITEM_COUNT } from "@shell/navigation/navItems";
+import { useNavItems } from "@shell/modules/shellModules";
+import { isNavItemActive, SHORTCUT_ITEM_COUNT } from "@shell/navigation/navItems";
 import styles from "./Sidebar.module.css";
 
 export function NavList({ onNavigate }: { onNavigate?: () => void }) {
   const pathname = useRouterState({ select: (state) => state.location.pathname });
+  const navItems = useNavItems();
   return (
     <ul className={styles.list}>
-      {NAV_ITEMS.map((item, index) => {
-        const Icon = NAV_ICONS[item.id];
+      {navItems.map((item, index) => {
+        const Icon = item.icon;
         const active = isNavItemActive(item, pathname);
         return (
           <li key={item.id}>

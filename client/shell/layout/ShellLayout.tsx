@@ -2,6 +2,7 @@ import { Outlet, useRouterState } from "@tanstack/react-router";
 import { Menu } from "lucide-react";
 import { useCallback, useState, type ReactNode } from "react";
 import { t } from "@shell/i18n/translate";
+import { useNavItems } from "@shell/modules/shellModules";
 import { pageKeyOf } from "@shell/navigation/pageKey";
 import { QuickNavPalette } from "@shell/navigation/QuickNavPalette";
 import { useSidebarJournals } from "@shell/navigation/sidebarJournals";
@@ -28,7 +29,12 @@ export interface ShellLayoutProps {
 export function ShellLayout({ languageMenu, accountFooter, children }: ShellLayoutProps) {
   const pathname = useRouterState({ select: (state) => state.location.pathname });
   const { journals } = useSidebarJournals();
-  const pageKey = pageKeyOf(pathname, (id) => journals.find((journal) => journal.id === id)?.kind);
+  const navItems = useNavItems();
+  const pageKey = pageKeyOf(
+    pathname,
+    navItems,
+    (id) => journals.find((journal) => journal.id === id)?.kind,
+  );
   // The overlay belongs to the page it was opened on and to small windows: going elsewhere
   // (a link, a shortcut) or widening the window closes it.
   const [menuOpenedAt, setMenuOpenedAt] = useState<string | null>(null);

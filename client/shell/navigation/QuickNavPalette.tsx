@@ -3,8 +3,8 @@ import { useNavigate } from "@tanstack/react-router";
 import { Search } from "lucide-react";
 import { useId, useState, type KeyboardEvent } from "react";
 import { t } from "@shell/i18n/translate";
-import { NAV_ICONS } from "./navIcons";
-import { NAV_ITEMS, type NavItem } from "./navItems";
+import { useNavItems } from "@shell/modules/shellModules";
+import type { NavItem } from "./navItems";
 import { filterPaletteItems, moveHighlight } from "./palette";
 import { useReturnFocus } from "@shell/ui/useReturnFocus";
 import styles from "./QuickNavPalette.module.css";
@@ -22,7 +22,7 @@ export function QuickNavPalette({ open, onClose }: QuickNavPaletteProps) {
   const [highlight, setHighlight] = useState(0);
   const listId = useId();
   const returnFocus = useReturnFocus();
-  const items = filterPaletteItems(NAV_ITEMS, labelOf, query);
+  const items = filterPaletteItems(useNavItems(), labelOf, query);
   const optionId = (index: number) => `${listId}-option-${index}`;
 
   const close = () => {
@@ -90,7 +90,7 @@ export function QuickNavPalette({ open, onClose }: QuickNavPaletteProps) {
           ) : null}
           <ul id={listId} role="listbox" aria-label={t("search.hint")} className={styles.list}>
             {items.map((item, index) => {
-              const Icon = NAV_ICONS[item.id];
+              const Icon = item.icon;
               return (
                 <li
                   key={item.id}

@@ -2,7 +2,7 @@ import type { PageKey } from "./pageKey";
 
 export const TODAY_MOTTO_COUNT = 12;
 
-export type MottoKey = `hero.q${number}` | `hero.${Exclude<PageKey, "today">}`;
+export type MottoKey = `hero.${string}`;
 
 /** Day of the year of the local calendar date, 1 January being 1. */
 export function dayOfYear(date: Date): number {

@@ -1,60 +1,34 @@
-/** The sidebar's sections, in order; the position also gives the Ctrl+digit shortcut. */
-export const NAV_ITEM_IDS = [
-  "today",
-  "goals",
-  "tasks",
-  "habits",
-  "health",
-  "finance",
-  "calendar",
-  "business",
-  "support",
-  "account",
-] as const;
+import type { LucideIcon } from "lucide-react";
+import type { MessageKey } from "@shell/i18n/catalogue";
+import type { DomainModule } from "@shell/modules/domainModule";
 
-export type NavItemId = (typeof NAV_ITEM_IDS)[number];
-
-export type NavPath =
-  | "/"
-  | "/goals"
-  | "/tasks"
-  | "/habits"
-  | "/health"
-  | "/finance"
-  | "/calendar"
-  | "/business"
-  | "/support"
-  | "/account";
-
+/** A sidebar section as the shell draws it; the position also gives the Ctrl+digit shortcut. */
 export interface NavItem {
-  readonly id: NavItemId;
-  readonly path: NavPath;
-  readonly labelKey: `nav.${NavItemId}`;
-  /** Until a section's page is built, its route shows the coming-soon placeholder. */
+  readonly id: string;
+  readonly path: string;
+  readonly labelKey: MessageKey;
+  readonly icon: LucideIcon;
   readonly comingSoon: boolean;
 }
 
-function item(id: NavItemId, path: NavPath, comingSoon: boolean): NavItem {
-  return { id, path, labelKey: `nav.${id}`, comingSoon };
-}
-
-export const NAV_ITEMS: readonly NavItem[] = [
-  item("today", "/", true),
-  item("goals", "/goals", false),
-  item("tasks", "/tasks", true),
-  item("habits", "/habits", true),
-  item("health", "/health", true),
-  item("finance", "/finance", true),
-  item("calendar", "/calendar", true),
-  item("business", "/business", true),
-  item("support", "/support", true),
-  item("account", "/account", false),
-];
-
-export function navItemById(id: NavItemId): NavItem {
-  const found = NAV_ITEMS.find((candidate) => candidate.id === id);
-  if (!found) throw new Error(`Unknown navigation item ${id}`);
-  return found;
+/**
+ * The navigation items of the modules, in sidebar order. A nav entry without a page, or two
+ * entries at one position, is a mistake in the module list and refused at start-up.
+ */
+export function navItemsOf(modules: readonly DomainModule[]): NavItem[] {
+  const entries: (NavItem & { order: number })[] = [];
+  for (const module of modules) {
+    if (!module.nav) continue;
+    if (!module.page) throw new Error(`Module ${module.id} has a navigation item but no page`);
+    const { order, labelKey, icon, comingSoon } = module.nav;
+    const taken = entries.find((entry) => entry.order === order);
+    if (taken)
+      throw new Error(`Modules ${taken.id} and ${module.id} share sidebar position ${order}`);
+    entries.push({ id: module.id, path: module.page.path, labelKey, icon, comingSoon, order });
+  }
+  return entries
+    .sort((a, b) => a.order - b.order)
+    .map(({ id, path, labelKey, icon, comingSoon }) => ({ id, path, labelKey, icon, comingSoon }));
 }
 
 /** Ctrl+1 … Ctrl+9 reach the first nine items; the tenth has no shortcut. */
@@ -67,7 +41,7 @@ export function pathStartsWith(path: string, prefix: string): boolean {
 }
 
 /** The today item lives at "/", which prefixes every path, so it is active only on "/" itself. */
-export function isNavItemActive(navItem: NavItem, pathname: string): boolean {
+export function isNavItemActive(navItem: Pick<NavItem, "path">, pathname: string): boolean {
   if (navItem.path === "/") return pathname === "/";
   return pathStartsWith(pathname, navItem.path);
 }

@@ -1,76 +1,8 @@
 import { describe, expect, it } from "vitest";
 import { dayOfYear, mottoKeyOf } from "./motto";
-import { isNavItemActive, NAV_ITEMS, navItemById } from "./navItems";
-import { backgroundPhotoUrl, pageKeyOf } from "./pageKey";
 import { filterPaletteItems, moveHighlight } from "./palette";
 import { readTasksSearch, readTodaySearch } from "./search";
 import { shortcutOf, type ShortcutKeys } from "./shortcuts";
-
-const journalKinds: Record<string, string> = {
-  "def-journal-relationships": "relationships",
-  "def-journal-friends": "friends",
-  "def-journal-travel": "travel",
-  "my-dreams": "custom",
-};
-const kindOf = (id: string) => journalKinds[id];
-
-describe("navigation items", () => {
-  it("lists the ten sections in sidebar order", () => {
-    expect(NAV_ITEMS.map((item) => item.path)).toEqual([
-      "/",
-      "/goals",
-      "/tasks",
-      "/habits",
-      "/health",
-      "/finance",
-      "/calendar",
-      "/business",
-      "/support",
-      "/account",
-    ]);
-  });
-
-  it.each([
-    ["today", "/", true],
-    ["today", "/goals", false],
-    ["goals", "/goals", true],
-    ["goals", "/goals/abc", true],
-    ["goals", "/goalsx", false],
-    ["tasks", "/", false],
-    ["account", "/journal/x", false],
-  ] as const)("%s is active on %s: %s", (id, path, active) => {
-    expect(isNavItemActive(navItemById(id), path)).toBe(active);
-  });
-});
-
-describe("page key", () => {
-  it.each([
-    ["/", "today"],
-    ["/goals", "goals"],
-    ["/tasks", "tasks"],
-    ["/support", "support"],
-    ["/account", "account"],
-    ["/calendar/2026-01-01", "calendar"],
-    ["/unknown", "today"],
-    ["/journal/def-journal-relationships", "relationships"],
-    ["/journal/def-journal-friends", "friends"],
-    ["/journal/def-journal-travel", "travel"],
-    ["/journal/my-dreams", "journal"],
-    ["/journal/no-such-journal", "journal"],
-  ])("%s → %s", (path, key) => {
-    expect(pageKeyOf(path, kindOf)).toBe(key);
-  });
-
-  it("decodes an encoded journal id before looking it up", () => {
-    expect(pageKeyOf("/journal/a%20b", (id) => (id === "a b" ? "travel" : undefined))).toBe(
-      "travel",
-    );
-  });
-
-  it("names the photo after the key", () => {
-    expect(backgroundPhotoUrl("friends")).toBe("/bg/friends.webp");
-  });
-});
 
 describe("motto line", () => {
   it.each([
@@ -150,17 +82,16 @@ describe("keyboard shortcuts", () => {
   ])("%s", (_name, pressed, action) => {
     expect(shortcutOf(pressed)).toEqual(action);
   });
-
-  it("sends Ctrl+9 to the companion page", () => {
-    const action = shortcutOf(keys("Digit9"));
-    expect(action?.kind === "go" && NAV_ITEMS[action.itemIndex]?.path).toBe("/support");
-  });
 });
 
 describe("quick-navigation palette", () => {
-  const labels: Record<string, string> = { today: "Сегодня", goals: "Цели", tasks: "Задачи" };
-  const labelOf = (item: { id: string }) => labels[item.id] ?? item.id;
-  const ids = (query: string) => filterPaletteItems(NAV_ITEMS, labelOf, query).map((i) => i.id);
+  const items = [
+    { id: "today", label: "Сегодня" },
+    { id: "goals", label: "Цели" },
+    { id: "tasks", label: "Задачи" },
+  ];
+  const ids = (query: string) =>
+    filterPaletteItems(items, (item) => item.label, query).map((i) => i.id);
 
   it("matches the trimmed query anywhere in the label, ignoring case", () => {
     expect(ids("  ЗАД ")).toEqual(["tasks"]);
@@ -168,7 +99,7 @@ describe("quick-navigation palette", () => {
   });
 
   it("lists everything for an empty query and nothing for a miss", () => {
-    expect(ids("   ")).toHaveLength(10);
+    expect(ids("   ")).toEqual(["today", "goals", "tasks"]);
     expect(ids("xyz")).toEqual([]);
   });
 

@@ -1,11 +1,9 @@
-import type { NavItem } from "./navItems";
-
 /** Items whose translated label contains the trimmed, lower-cased query; all for an empty one. */
-export function filterPaletteItems(
-  items: readonly NavItem[],
-  labelOf: (item: NavItem) => string,
+export function filterPaletteItems<T>(
+  items: readonly T[],
+  labelOf: (item: T) => string,
   query: string,
-): NavItem[] {
+): T[] {
   const needle = query.trim().toLowerCase();
   if (needle === "") return [...items];
   return items.filter((item) => labelOf(item).toLowerCase().includes(needle));

@@ -1,4 +1,5 @@
 import { BookOpen, type LucideIcon } from "lucide-react";
+import { useShellContributions } from "@shell/modules/shellModules";
 
 /** A journal as the sidebar lists it: visible journals only, in their order. */
 export interface SidebarJournal {
@@ -17,10 +18,13 @@ export interface SidebarJournals {
 }
 
 const NO_JOURNALS: SidebarJournals = { journals: [] };
+const useNoJournals = () => NO_JOURNALS;
 
-/** The journals domain supplies the list and the manager; until then the section is empty. */
+/** The journals module supplies the list and the manager; until then the section is empty. */
 export function useSidebarJournals(): SidebarJournals {
-  return NO_JOURNALS;
+  // The module list is fixed for the interface load, so the same hook runs on every render.
+  const useJournals = useShellContributions().useSidebarJournals ?? useNoJournals;
+  return useJournals();
 }
 
 export const DEFAULT_JOURNAL_ICON: LucideIcon = BookOpen;

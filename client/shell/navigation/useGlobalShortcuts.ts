@@ -1,12 +1,13 @@
 import { useNavigate } from "@tanstack/react-router";
 import { useEffect } from "react";
+import { useNavItems } from "@shell/modules/shellModules";
 import { dispatchCreate } from "./createEvent";
-import { NAV_ITEMS } from "./navItems";
 import { shortcutOf } from "./shortcuts";
 
 /** Window-wide Ctrl+1…9, Ctrl+N and Ctrl+K; the browser's own meaning of these keys is dropped. */
 export function useGlobalShortcuts(openPalette: () => void): void {
   const navigate = useNavigate();
+  const navItems = useNavItems();
   useEffect(() => {
     const onKeyDown = (event: KeyboardEvent) => {
       if (event.defaultPrevented) return;
@@ -16,7 +17,7 @@ export function useGlobalShortcuts(openPalette: () => void): void {
       // Holding the keys down must not open one dialog after another.
       if (event.repeat) return;
       if (action.kind === "go") {
-        const item = NAV_ITEMS[action.itemIndex];
+        const item = navItems[action.itemIndex];
         if (item) void navigate({ to: item.path });
       } else if (action.kind === "create") {
         dispatchCreate();
@@ -26,5 +27,5 @@ export function useGlobalShortcuts(openPalette: () => void): void {
     };
     window.addEventListener("keydown", onKeyDown);
     return () => window.removeEventListener("keydown", onKeyDown);
-  }, [navigate, openPalette]);
+  }, [navigate, navItems, openPalette]);
 }

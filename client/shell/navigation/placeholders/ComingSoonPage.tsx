@@ -3,12 +3,13 @@ import { Hourglass } from "lucide-react";
 import { t } from "@shell/i18n/translate";
 import { EmptyState } from "@shell/ui/EmptyState";
 import { PageHeader } from "@shell/ui/PageHeader";
-import { isNavItemActive, NAV_ITEMS } from "../navItems";
+import { useNavItems } from "@shell/modules/shellModules";
+import { isNavItemActive } from "../navItems";
 
 /** The title of the section on screen: its navigation label, or "Journals" for a journal. */
 function useSectionTitle(): string {
   const pathname = useRouterState({ select: (state) => state.location.pathname });
-  const item = NAV_ITEMS.find((candidate) => isNavItemActive(candidate, pathname));
+  const item = useNavItems().find((candidate) => isNavItemActive(candidate, pathname));
   return item ? t(item.labelKey) : t("journals.title");
 }
 

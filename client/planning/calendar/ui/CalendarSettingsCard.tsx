@@ -13,7 +13,7 @@ import { Checkbox } from "@shell/ui/Checkbox";
 import { Field } from "@shell/ui/Field";
 import { TextInput } from "@shell/ui/TextInput";
 import { useToast } from "@shell/ui/toastContext";
-import styles from "./SettingsCards.module.css";
+import styles from "./CalendarSettingsCard.module.css";
 
 export function CalendarSettingsCard() {
   const showNoGoal = useSetting("calendar.show_no_goal");

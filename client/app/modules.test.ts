@@ -1,0 +1,116 @@
+import { describe, expect, it } from "vitest";
+import { type QueryDomain, staleDomainsAfter } from "@data/queryKeys";
+import { shellContributions } from "@shell/modules/shellModules";
+import { isNavItemActive } from "@shell/navigation/navItems";
+import { pageKeyOf } from "@shell/navigation/pageKey";
+import { filterPaletteItems } from "@shell/navigation/palette";
+import { shortcutOf } from "@shell/navigation/shortcuts";
+import { modules } from "./modules";
+import { buildRouteTree } from "./routes";
+
+const { navItems, settingsCards, layoutDialogs } = shellContributions(modules);
+const itemById = (id: string) => {
+  const item = navItems.find((candidate) => candidate.id === id);
+  if (!item) throw new Error(`no item ${id}`);
+  return item;
+};
+
+describe("the module list", () => {
+  it("gives the sidebar its ten sections in order, only goals and account built", () => {
+    expect(navItems.map((item) => [item.path, item.labelKey, item.comingSoon])).toEqual([
+      ["/", "nav.today", true],
+      ["/goals", "nav.goals", false],
+      ["/tasks", "nav.tasks", true],
+      ["/habits", "nav.habits", true],
+      ["/health", "nav.health", true],
+      ["/finance", "nav.finance", true],
+      ["/calendar", "nav.calendar", true],
+      ["/business", "nav.business", true],
+      ["/support", "nav.support", true],
+      ["/account", "nav.account", false],
+    ]);
+  });
+
+  it("routes every section and the journal page", () => {
+    const paths = (buildRouteTree(modules).children as { options: { path: string } }[]).map(
+      (route) => route.options.path,
+    );
+    expect(paths).toEqual([...navItems.map((item) => item.path), "/journal/$journalId"]);
+  });
+
+  it("sends Ctrl+9 to the companion page; the account has no digit", () => {
+    const action = shortcutOf({
+      code: "Digit9",
+      ctrlKey: true,
+      metaKey: false,
+      altKey: false,
+      shiftKey: false,
+    });
+    expect(action?.kind === "go" && navItems[action.itemIndex]?.path).toBe("/support");
+  });
+
+  it("puts the time-zone card before the calendar card and hosts the bot welcome", () => {
+    expect(settingsCards.map((card) => card.order)).toEqual([10, 20]);
+    expect(layoutDialogs).toHaveLength(1);
+  });
+
+  it("lists every section in the palette for an empty query", () => {
+    expect(filterPaletteItems(navItems, (item) => item.id, " ")).toHaveLength(10);
+  });
+
+  it.each<[QueryDomain, QueryDomain[]]>([
+    ["tasks", ["tasks"]],
+    ["health", ["health", "goals"]],
+    ["finance", ["finance", "goals"]],
+    ["business", ["business", "goals"]],
+    ["habits", ["habits", "goals"]],
+    ["calendar", ["calendar", "today"]],
+    ["goals", ["goals"]],
+  ])("a change in %s marks %j stale", (domain, expected) => {
+    expect(staleDomainsAfter(domain, modules)).toEqual(expected);
+  });
+});
+
+describe("active item and page key", () => {
+  it.each([
+    ["today", "/", true],
+    ["today", "/goals", false],
+    ["goals", "/goals", true],
+    ["goals", "/goals/abc", true],
+    ["goals", "/goalsx", false],
+    ["tasks", "/", false],
+    ["account", "/journal/x", false],
+  ] as const)("%s is active on %s: %s", (id, path, active) => {
+    expect(isNavItemActive(itemById(id), path)).toBe(active);
+  });
+
+  const journalKinds: Record<string, string> = {
+    "def-journal-relationships": "relationships",
+    "def-journal-friends": "friends",
+    "def-journal-travel": "travel",
+    "my-dreams": "custom",
+  };
+  const kindOf = (id: string) => journalKinds[id];
+
+  it.each([
+    ["/", "today"],
+    ["/goals", "goals"],
+    ["/tasks", "tasks"],
+    ["/support", "support"],
+    ["/account", "account"],
+    ["/calendar/2026-01-01", "calendar"],
+    ["/unknown", "today"],
+    ["/journal/def-journal-relationships", "relationships"],
+    ["/journal/def-journal-friends", "friends"],
+    ["/journal/def-journal-travel", "travel"],
+    ["/journal/my-dreams", "journal"],
+    ["/journal/no-such-journal", "journal"],
+  ])("%s → %s", (path, key) => {
+    expect(pageKeyOf(path, navItems, kindOf)).toBe(key);
+  });
+
+  it("decodes an encoded journal id before looking it up", () => {
+    const kind = (id: string) => (id === "a b" ? "travel" : undefined);
+    expect(pageKeyOf("/journal/a%20b", navItems, kind)).toBe("travel");
+  });
+});

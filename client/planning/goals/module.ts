@@ -1,0 +1,17 @@
+import { lazyRouteComponent } from "@tanstack/react-router";
+import { Target } from "lucide-react";
+import type { DomainModule } from "@shell/modules/domainModule";
+import { goalsRepositoryFactory } from "./goalsRepository";
+
+export const goalsModule: DomainModule = {
+  id: "goals",
+  queryDomain: "goals",
+  // Linked goals follow health, finance and business figures; habit goals count check-ins.
+  readsFrom: ["health", "finance", "business", "habits"],
+  repositories: goalsRepositoryFactory,
+  page: {
+    path: "/goals",
+    component: lazyRouteComponent(() => import("./ui/GoalsPage"), "GoalsPage"),
+  },
+  nav: { order: 2, labelKey: "nav.goals", icon: Target, comingSoon: false },
+};

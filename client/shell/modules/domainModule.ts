@@ -1,0 +1,58 @@
+import type { RouteComponent } from "@tanstack/react-router";
+import type { LucideIcon } from "lucide-react";
+import type { ComponentType } from "react";
+import type { QueryDomain } from "@data/queryKeys";
+import type { RepositoryFactory } from "@data/repositories";
+import type { MessageKey } from "@shell/i18n/catalogue";
+import type { SidebarJournals } from "@shell/navigation/sidebarJournals";
+
+/**
+ * The contract between a domain and the shell. Each domain exports one `DomainModule`; the list
+ * in client/app/modules.ts is the only place that names them, and the router, the sidebar, the
+ * palette, the shortcuts, the settings tab, the layout's dialogs, the repositories and the
+ * staleness rules of the query cache are all built from that list.
+ */
+export interface DomainModule {
+  /** Unique; also the page key of the background photo and the motto ("hero." + id). */
+  readonly id: string;
+  /** The first element of every cached read of the domain and the domain of its mutations. */
+  readonly queryDomain: QueryDomain;
+  /** Domains whose successful changes make this domain's cached reads stale as well. */
+  readonly readsFrom?: readonly QueryDomain[];
+  /** Builds the domain's long-lived repositories on the one adapter. */
+  readonly repositories?: RepositoryFactory<unknown>;
+  readonly page?: DomainPage;
+  /** The sidebar entry; a module with one must have a page. */
+  readonly nav?: DomainNavItem;
+  /** Cards the domain adds to the settings tab of the account page. */
+  readonly settingsCards?: readonly SettingsCard[];
+  /** Dialogs that live as long as the application layout (the shell hosts them). */
+  readonly layoutDialogs?: readonly ComponentType[];
+  /** The journals the sidebar lists under its journals heading (one module supplies them). */
+  readonly useSidebarJournals?: () => SidebarJournals;
+}
+
+export interface DomainPage {
+  /** The page's address: "/goals", "/journal/$journalId". */
+  readonly path: string;
+  /** The page in a chunk of its own (`lazyRouteComponent`); without one, the coming-soon page. */
+  readonly component?: RouteComponent;
+  /** Reads the search parameters the page understands and drops the others. */
+  readonly validateSearch?: (raw: Record<string, unknown>) => object;
+}
+
+export interface DomainNavItem {
+  /** Position in the sidebar from 1; the first nine are also reached with Ctrl+position. */
+  readonly order: number;
+  readonly labelKey: MessageKey;
+  readonly icon: LucideIcon;
+  /** The route shows the coming-soon page while this is set, whatever page the module has. */
+  readonly comingSoon: boolean;
+}
+
+export interface SettingsCard {
+  /** Position on the settings tab among the cards of all modules. */
+  readonly order: number;
+  /** Lazy (`React.lazy`), so the cards load with the account page and not before. */
+  readonly Card: ComponentType;
+}
