@@ -1,15 +1,20 @@
-// Loaded into the host's page by progress-map.mjs: the real repository over the real bridge.
+// Loaded into the host's page by progress-map.mjs: the real repositories over the real bridge.
 import { createDbAdapter } from "@data/adapter";
 import { invoke } from "@data/bridge/invoke";
-import { createGoalsRepository } from "@planning/goals/goalsRepository";
+import { createSettingsRepository } from "@data/settings/settingsRepository";
+import { createGoalsRepositories } from "@planning/goals/goalsRepositories";
 
-const repository = createGoalsRepository(createDbAdapter(invoke));
+const db = createDbAdapter(invoke);
+const { goals: goalsRepository, progress } = createGoalsRepositories(
+  db,
+  createSettingsRepository(db),
+);
 
 async function measure() {
   const start = performance.now();
-  const goals = await repository.list();
+  const goals = await goalsRepository.list();
   const listed = performance.now();
-  const map = await repository.progressMap(goals);
+  const map = await progress.progressMap(goals);
   const done = performance.now();
   return {
     list: listed - start,

@@ -1,6 +1,6 @@
 import { describe, expect, it } from "vitest";
 import { createMutationStream, type MutationEvent } from "./mutationStream";
-import { createAppQueryClient } from "./queryClient";
+import { createAppQueryClient, runMutation } from "./queryClient";
 import { type QueryDomain, type QueryReader, staleDomainsAfter } from "./queryKeys";
 
 const readers: QueryReader[] = [
@@ -61,5 +61,17 @@ describe("query cache", () => {
     await expect(failing.execute(undefined)).rejects.toThrow("нет");
     expect(stale()).toEqual([]);
     expect(events).toEqual([]);
+  });
+
+  it("a write run beside a read marks only the reads it names and is published", async () => {
+    const { client, events, stale } = await primedClient();
+    const written = await runMutation(
+      client,
+      { domain: "health", staleKeys: [["today"]] },
+      async () => "written",
+    );
+    expect(written).toBe("written");
+    expect(stale()).toEqual(["today"]);
+    expect(events.map((e) => e.domain)).toEqual(["health"]);
   });
 });

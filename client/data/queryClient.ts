@@ -8,11 +8,21 @@ import {
   staleDomainsAfter,
 } from "./queryKeys";
 
+// A type, not an interface: the cache's meta must be indexable by any string.
+export type DomainMutationMeta = {
+  domain: QueryDomain;
+  /**
+   * When given, only these reads are marked stale instead of the domain's: for writes made while
+   * a read is computed, whose result already includes them.
+   */
+  staleKeys?: readonly DomainQueryKey[];
+};
+
 declare module "@tanstack/react-query" {
   interface Register {
     queryKey: DomainQueryKey;
     /** Every mutation names the domain it changes; the cache does the rest. */
-    mutationMeta: { domain: QueryDomain };
+    mutationMeta: DomainMutationMeta;
   }
 }
 
@@ -31,10 +41,16 @@ export function createAppQueryClient(
     },
     mutationCache: new MutationCache({
       onSuccess: async (_data, _variables, _context, mutation) => {
-        const domain = mutation.meta?.domain;
-        if (!domain) return;
-        stream.publish({ domain, at: Date.now() });
-        await markDomainsStale(client, staleDomainsAfter(domain, readers));
+        const meta = mutation.meta;
+        if (!meta?.domain) return;
+        stream.publish({ domain: meta.domain, at: Date.now() });
+        if (meta.staleKeys) {
+          await Promise.all(
+            meta.staleKeys.map((queryKey) => client.invalidateQueries({ queryKey })),
+          );
+        } else {
+          await markDomainsStale(client, staleDomainsAfter(meta.domain, readers));
+        }
       },
     }),
   });
@@ -51,4 +67,16 @@ export async function markDomainsStale(
 /** After background work that changed rows (a sync pull, applied inbox items). */
 export async function markEverythingStale(client: QueryClient): Promise<void> {
   await client.invalidateQueries();
+}
+
+/**
+ * Runs a write that no screen's mutation hook started (a read that first brings stored figures
+ * up to date) through the mutation cache, so the mutation stream hears of it like of any change.
+ */
+export function runMutation<T>(
+  client: QueryClient,
+  meta: DomainMutationMeta,
+  write: () => Promise<T>,
+): Promise<T> {
+  return client.getMutationCache().build(client, { mutationFn: write, meta }).execute(undefined);
 }

@@ -1,46 +1,79 @@
 import { describe, expect, it, vi } from "vitest";
-import { loadGoalBoard } from "./goalBoard";
-import type { GoalsRepository } from "./goalsRepository";
-import type { Goal } from "./model";
+import { type BoardRepositories, type BoardWrites, loadGoalBoard } from "./goalBoard";
+import type { Goal, ProgressLogEntry } from "./model";
 import { makeGoal } from "./testGoals";
 
-function fakeRepository(lists: Goal[][], linkedChanged: boolean) {
-  const list = vi.fn(async () => lists.shift() ?? []);
-  const logAllProgress = vi.fn(async () => [{ goal_id: "g", date: "2025-03-01", progress: 40 }]);
-  const repository = {
-    list,
-    refreshLinkedValues: vi.fn(async () => linkedChanged),
-    progressMap: vi.fn(async (goals: readonly Goal[]) => new Map(goals.map((g) => [g.id, 40]))),
-    logAllProgress,
-  } as unknown as GoalsRepository;
-  return { repository, list, logAllProgress };
+const linked = (fields: Partial<Goal> & Pick<Goal, "id">) =>
+  makeGoal({ progress_mode: "linked", linked_metric: "weight", ...fields });
+
+function setup(lists: Goal[][], options: { weight?: number; plannedLog?: ProgressLogEntry[] }) {
+  const order: string[] = [];
+  const goals = {
+    list: vi.fn(async () => lists.shift() ?? []),
+    setCurrentValues: vi.fn(async () => void order.push("setCurrentValues")),
+  };
+  const progress = {
+    progressMap: vi.fn(async (all: readonly Goal[]) => new Map(all.map((g) => [g.id, 40]))),
+    plannedLog: vi.fn(async () => options.plannedLog ?? []),
+    writeLog: vi.fn(async () => void order.push("writeLog")),
+  };
+  const repositories = {
+    goals,
+    progress,
+    health: {
+      latestWeightKg: async () => options.weight ?? null,
+      activityDistanceM: async () => 0,
+    },
+    settings: { get: async () => "Europe/Moscow" },
+  } as unknown as BoardRepositories;
+  const writes = {
+    run: vi.fn<BoardWrites["run"]>(async (write) => write()),
+    onLogFailure: vi.fn(),
+  };
+  return { repositories, writes, goals, progress, order };
 }
 
-const settings = { get: async () => "Europe/Moscow" };
 // 22:30 UTC is already the next day in Moscow.
 const now = new Date("2025-02-28T22:30:00.000Z");
 
 describe("goal board", () => {
-  it("reads the list again after linked values changed and logs under the local day", async () => {
-    const stale = [makeGoal({ id: "g", current_value: 1 })];
-    const fresh = [makeGoal({ id: "g", current_value: 2 })];
-    const { repository, list, logAllProgress } = fakeRepository([stale, fresh], true);
-    const onLogged = vi.fn();
-    const board = await loadGoalBoard(repository, settings, now, { onLogged });
-    expect(list).toHaveBeenCalledTimes(2);
+  it("stores moved linked values as a goals change, then reads the list again", async () => {
+    const stale = [linked({ id: "g", current_value: 81 })];
+    const fresh = [linked({ id: "g", current_value: 80.46 })];
+    const t = setup([stale, fresh], { weight: 80.456 });
+    const board = await loadGoalBoard(t.repositories, t.writes, now);
+    expect(t.goals.setCurrentValues).toHaveBeenCalledWith([{ id: "g", current_value: 80.46 }]);
+    expect(t.writes.run).toHaveBeenCalledWith(expect.any(Function), []);
+    expect(t.goals.list).toHaveBeenCalledTimes(2);
     expect(board.goals).toBe(fresh);
     expect(board.today).toBe("2025-03-01");
-    expect(logAllProgress).toHaveBeenCalledWith("2025-03-01", board.progress);
-    await vi.waitFor(() => expect(onLogged).toHaveBeenCalled());
   });
 
-  it("reads once when nothing linked moved and survives a failing log write", async () => {
-    const { repository, list, logAllProgress } = fakeRepository([[makeGoal({ id: "g" })]], false);
-    logAllProgress.mockRejectedValueOnce(new Error("disk full"));
-    const onLogFailure = vi.fn();
-    const board = await loadGoalBoard(repository, settings, now, { onLogFailure });
-    expect(list).toHaveBeenCalledTimes(1);
+  it("writes the planned log rows as a goals change that outdates the histories", async () => {
+    const rows = [{ goal_id: "g", date: "2025-03-01", progress: 40 }];
+    const t = setup([[makeGoal({ id: "g" })]], { plannedLog: rows });
+    const board = await loadGoalBoard(t.repositories, t.writes, now);
+    expect(t.progress.plannedLog).toHaveBeenCalledWith("2025-03-01", board.progress);
+    await vi.waitFor(() => expect(t.progress.writeLog).toHaveBeenCalledWith(rows));
+    expect(t.writes.run).toHaveBeenCalledExactlyOnceWith(expect.any(Function), [
+      ["goals", "history"],
+    ]);
+  });
+
+  it("reads once and writes nothing when nothing moved", async () => {
+    const t = setup([[linked({ id: "g", current_value: 80 })]], { weight: 80 });
+    await loadGoalBoard(t.repositories, t.writes, now);
+    await vi.waitFor(() => expect(t.progress.plannedLog).toHaveBeenCalled());
+    expect(t.goals.list).toHaveBeenCalledTimes(1);
+    expect(t.writes.run).not.toHaveBeenCalled();
+  });
+
+  it("shows the board even when the log write fails", async () => {
+    const rows = [{ goal_id: "g", date: "2025-03-01", progress: 40 }];
+    const t = setup([[makeGoal({ id: "g" })]], { plannedLog: rows });
+    t.progress.writeLog.mockRejectedValueOnce(new Error("disk full"));
+    const board = await loadGoalBoard(t.repositories, t.writes, now);
     expect(board.progress.get("g")).toBe(40);
-    await vi.waitFor(() => expect(onLogFailure).toHaveBeenCalled());
+    await vi.waitFor(() => expect(t.writes.onLogFailure).toHaveBeenCalled());
   });
 });

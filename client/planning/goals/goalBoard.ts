@@ -1,8 +1,10 @@
-import type { SettingsRepository } from "@data/settings/settingsRepository";
+import type { DomainQueryKey } from "@data/queryKeys";
 import { effectiveTimeZone } from "@data/settings/timeZone";
 import { localDayOf } from "./calendarDays";
-import type { GoalsRepository } from "./goalsRepository";
-import type { Goal, ProgressLogEntry } from "./model";
+import { goalKeys } from "./goalKeys";
+import type { GoalsRepositories } from "./goalsRepositories";
+import { linkedValueChanges } from "./linkedValues";
+import type { Goal } from "./model";
 
 /** Everything the goal screens draw from: the live goals in repository order and their progress. */
 export interface GoalBoard {
@@ -13,38 +15,58 @@ export interface GoalBoard {
   timeZone: string;
 }
 
-/**
- * Reads the goal list the way every screen needs it: linked values are brought up to date
- * first, then the progress map is computed, and today's progress log is written in the
- * background without holding up the screen.
- */
-export interface BoardLogHooks {
-  /** Rows were written to the log, so cached histories are out of date. */
-  onLogged?: (rows: readonly ProgressLogEntry[]) => void;
+/** How the board's own writes reach the database: as mutations of the goals domain. */
+export interface BoardWrites {
+  /** Runs the write and marks the named reads stale; the stream hears of it either way. */
+  run(write: () => Promise<void>, staleKeys: readonly DomainQueryKey[]): Promise<void>;
+  /** A failed progress-log write holds up nothing; it is only reported. */
   onLogFailure?: (failure: unknown) => void;
 }
 
+export type BoardRepositories = Pick<
+  GoalsRepositories,
+  "goals" | "progress" | "health" | "settings"
+>;
+
+/**
+ * Reads the goal list the way every screen needs it. Linked values are brought up to date first
+ * (a write, then the list is read again), then the progress map is computed; today's progress
+ * log is written in the background without holding up the screen. Both writes go through
+ * `writes`, so background engines learn of them like of any other change.
+ */
 export async function loadGoalBoard(
-  goalsRepository: GoalsRepository,
-  settings: Pick<SettingsRepository, "get">,
+  repositories: BoardRepositories,
+  writes: BoardWrites,
   now: Date = new Date(),
-  hooks: BoardLogHooks = {},
 ): Promise<GoalBoard> {
-  const [storedZone, listed] = await Promise.all([settings.get("user.tz"), goalsRepository.list()]);
+  const { goals: goalsRepository, progress: progressRepository } = repositories;
+  const [storedZone, listed] = await Promise.all([
+    repositories.settings.get("user.tz"),
+    goalsRepository.list(),
+  ]);
   const timeZone = effectiveTimeZone(storedZone);
   const today = localDayOf(now, timeZone);
   let goals = listed;
-  if (await goalsRepository.refreshLinkedValues(goals, today, timeZone)) {
+  const changes = await linkedValueChanges(goals, today, timeZone, repositories.health);
+  if (changes.length > 0) {
+    // The board is the one read that shows current values, and it reads them again just below.
+    await writes.run(() => goalsRepository.setCurrentValues(changes), []);
     goals = await goalsRepository.list();
   }
-  const progress = await goalsRepository.progressMap(goals);
-  goalsRepository
-    .logAllProgress(today, progress)
-    .then((rows) => {
-      if (rows.length > 0) hooks.onLogged?.(rows);
-    })
-    .catch(
-      hooks.onLogFailure ?? ((failure: unknown) => console.error("progress log failed", failure)),
-    );
+  const progress = await progressRepository.progressMap(goals);
+  logProgress(progressRepository, writes, today, progress).catch(
+    writes.onLogFailure ?? ((failure: unknown) => console.error("progress log failed", failure)),
+  );
   return { goals, progress, today, timeZone };
+}
+
+async function logProgress(
+  progressRepository: BoardRepositories["progress"],
+  writes: BoardWrites,
+  today: string,
+  progress: ReadonlyMap<string, number>,
+): Promise<void> {
+  const rows = await progressRepository.plannedLog(today, progress);
+  if (rows.length === 0) return;
+  await writes.run(() => progressRepository.writeLog(rows), [goalKeys.allHistories]);
 }

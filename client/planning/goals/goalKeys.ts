@@ -5,6 +5,7 @@ export const goalKeys = {
   milestones: (goalId: string) => ["goals", "milestones", goalId] as const,
   values: (goalId: string) => ["goals", "values", goalId] as const,
   history: (goalId: string) => ["goals", "history", goalId] as const,
+  allHistories: ["goals", "history"] as const,
   /** Habit titles change with habits, so this read lives under the habits domain. */
   linkedHabits: (goalId: string) => ["habits", "byGoal", goalId] as const,
 };

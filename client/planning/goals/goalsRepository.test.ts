@@ -62,6 +62,21 @@ describe("goals repository", () => {
     expect(update?.params).toEqual(["active", null, clock.now(), "g"]);
   });
 
+  it("stores linked values in one batch that leaves deleted goals alone", async () => {
+    const db = recordingAdapter();
+    await createGoalsRepository(db.adapter, clock).setCurrentValues([
+      { id: "a", current_value: 80.46 },
+      { id: "b", current_value: null },
+    ]);
+    expect(db.calls.map((c) => c.params)).toEqual([
+      [80.46, clock.now(), "a"],
+      [null, clock.now(), "b"],
+    ]);
+    expect(db.calls[0]?.sql).toBe(
+      "UPDATE goals SET current_value = ?, updated_at = ? WHERE id = ? AND deleted_at IS NULL",
+    );
+  });
+
   it("frees the children before deleting the goal, in one batch", async () => {
     const db = recordingAdapter();
     db.answerQuery([goalRow({ id: "c1", parent_id: "p" }), goalRow({ id: "c2", parent_id: "p" })]);
@@ -74,14 +89,5 @@ describe("goals repository", () => {
       ["parent_id = NULL, updated_at = ? WHERE id = ? AND deleted_at IS NULL", "c2"],
       ["deleted_at = ?, updated_at = ? WHERE id = ? AND deleted_at IS NULL", "p"],
     ]);
-  });
-
-  it("skips the bulk reads when every goal is classic", async () => {
-    const db = recordingAdapter();
-    const repo = createGoalsRepository(db.adapter, clock);
-    db.answerQuery([goalRow({ id: "a" })]);
-    const goals = await repo.list();
-    await repo.progressMap(goals);
-    expect(db.calls).toHaveLength(1);
   });
 });

@@ -1,14 +1,14 @@
 import { lazyRouteComponent } from "@tanstack/react-router";
 import { Target } from "lucide-react";
 import type { DomainModule } from "@shell/modules/domainModule";
-import { goalsRepositoryFactory } from "./goalsRepository";
+import { goalsRepositoriesFactory } from "./goalsRepositories";
 
 export const goalsModule: DomainModule = {
   id: "goals",
   queryDomain: "goals",
   // Linked goals follow health, finance and business figures; habit goals count check-ins.
   readsFrom: ["health", "finance", "business", "habits"],
-  repositories: goalsRepositoryFactory,
+  repositories: goalsRepositoriesFactory,
   page: {
     path: "/goals",
     component: lazyRouteComponent(() => import("./ui/GoalsPage"), "GoalsPage"),

@@ -1,100 +1,60 @@
 import { useMutation } from "@tanstack/react-query";
-import { useRepositories } from "@data/repositoryContext";
-import { goalsRepositoryKey, type GoalPatch, type NewGoal } from "./goalsRepository";
+import type { GoalsRepositories } from "./goalsRepositories";
+import type { GoalPatch, NewGoal } from "./goalsRepository";
 import type { GoalStatus } from "./model";
+import { useGoalsRepositories } from "./useGoalQueries";
 
-// Every change marks all "goals" reads stale on success; the query cache does that from `meta`.
-const goalsDomain = { domain: "goals" } as const;
-
-export function useCreateGoal() {
-  const goalsRepository = useRepositories(goalsRepositoryKey);
+/**
+ * A change of the goals domain: on success the query cache marks every "goals" read stale and
+ * tells the background engines (from `meta`).
+ */
+function useGoalsMutation<Variables, Result>(
+  change: (repositories: GoalsRepositories, variables: Variables) => Promise<Result>,
+) {
+  const repositories = useGoalsRepositories();
   return useMutation({
-    mutationFn: (values: NewGoal) => goalsRepository.create(values),
-    meta: goalsDomain,
+    mutationFn: (variables: Variables) => change(repositories, variables),
+    meta: { domain: "goals" },
   });
 }
 
-export function useUpdateGoal() {
-  const goalsRepository = useRepositories(goalsRepositoryKey);
-  return useMutation({
-    mutationFn: ({ id, patch }: { id: string; patch: GoalPatch }) =>
-      goalsRepository.update(id, patch),
-    meta: goalsDomain,
-  });
-}
+export const useCreateGoal = () => useGoalsMutation((r, values: NewGoal) => r.goals.create(values));
 
-export function useSetGoalStatus() {
-  const goalsRepository = useRepositories(goalsRepositoryKey);
-  return useMutation({
-    mutationFn: ({
-      id,
-      status,
-      reason = null,
-    }: {
-      id: string;
-      status: GoalStatus;
-      reason?: string | null;
-    }) => goalsRepository.setStatus(id, status, reason),
-    meta: goalsDomain,
-  });
-}
+export const useUpdateGoal = () =>
+  useGoalsMutation((r, { id, patch }: { id: string; patch: GoalPatch }) =>
+    r.goals.update(id, patch),
+  );
 
-export function useMoveGoal() {
-  const goalsRepository = useRepositories(goalsRepositoryKey);
-  return useMutation({
-    mutationFn: ({ id, parentId }: { id: string; parentId: string | null }) =>
-      goalsRepository.move(id, parentId),
-    meta: goalsDomain,
-  });
-}
+export const useSetGoalStatus = () =>
+  useGoalsMutation((r, change: { id: string; status: GoalStatus; reason?: string | null }) =>
+    r.goals.setStatus(change.id, change.status, change.reason ?? null),
+  );
 
-export function useDeleteGoal() {
-  const goalsRepository = useRepositories(goalsRepositoryKey);
-  return useMutation({
-    mutationFn: (id: string) => goalsRepository.deleteGoal(id),
-    meta: goalsDomain,
-  });
-}
+export const useMoveGoal = () =>
+  useGoalsMutation((r, { id, parentId }: { id: string; parentId: string | null }) =>
+    r.goals.move(id, parentId),
+  );
 
-export function useAddMilestone() {
-  const goalsRepository = useRepositories(goalsRepositoryKey);
-  return useMutation({
-    mutationFn: ({ goalId, title }: { goalId: string; title: string }) =>
-      goalsRepository.addMilestone(goalId, title),
-    meta: goalsDomain,
-  });
-}
+export const useDeleteGoal = () => useGoalsMutation((r, id: string) => r.goals.deleteGoal(id));
 
-export function useSetMilestone() {
-  const goalsRepository = useRepositories(goalsRepositoryKey);
-  return useMutation({
-    mutationFn: ({ id, done }: { id: string; done: boolean }) =>
-      goalsRepository.setMilestone(id, done),
-    meta: goalsDomain,
-  });
-}
+export const useAddMilestone = () =>
+  useGoalsMutation((r, { goalId, title }: { goalId: string; title: string }) =>
+    r.items.addMilestone(goalId, title),
+  );
 
-export function useRemoveMilestone() {
-  const goalsRepository = useRepositories(goalsRepositoryKey);
-  return useMutation({
-    mutationFn: (id: string) => goalsRepository.removeMilestone(id),
-    meta: goalsDomain,
-  });
-}
+export const useSetMilestone = () =>
+  useGoalsMutation((r, { id, done }: { id: string; done: boolean }) =>
+    r.items.setMilestone(id, done),
+  );
 
-export function useAddGoalValue() {
-  const goalsRepository = useRepositories(goalsRepositoryKey);
-  return useMutation({
-    mutationFn: (entry: { goalId: string; date: string; value: number; note: string | null }) =>
-      goalsRepository.addValue(entry.goalId, entry.date, entry.value, entry.note),
-    meta: goalsDomain,
-  });
-}
+export const useRemoveMilestone = () =>
+  useGoalsMutation((r, id: string) => r.items.removeMilestone(id));
 
-export function useRemoveGoalValue() {
-  const goalsRepository = useRepositories(goalsRepositoryKey);
-  return useMutation({
-    mutationFn: (id: string) => goalsRepository.removeValue(id),
-    meta: goalsDomain,
-  });
-}
+export const useAddGoalValue = () =>
+  useGoalsMutation(
+    (r, entry: { goalId: string; date: string; value: number; note: string | null }) =>
+      r.items.addValue(entry.goalId, entry.date, entry.value, entry.note),
+  );
+
+export const useRemoveGoalValue = () =>
+  useGoalsMutation((r, id: string) => r.items.removeValue(id));

@@ -1,57 +1,58 @@
-import { useQuery, useQueryClient } from "@tanstack/react-query";
+import { useQuery } from "@tanstack/react-query";
+import { runMutation } from "@data/queryClient";
 import { useRepositories } from "@data/repositoryContext";
-import { settingsRepositoryKey } from "@data/settings/settingsRepository";
 import { loadGoalBoard } from "./goalBoard";
 import { goalKeys } from "./goalKeys";
-import { goalsRepositoryKey } from "./goalsRepository";
+import { type GoalsRepositories, goalsRepositoriesKey } from "./goalsRepositories";
 
-const useGoalsRepository = () => useRepositories(goalsRepositoryKey);
+/** The goals domain's repositories, as the composition root provided them. */
+export function useGoalsRepositories(): GoalsRepositories {
+  return useRepositories(goalsRepositoriesKey);
+}
 
 /** The live goals with their progress; every goals screen reads this one query. */
 export function useGoalBoard() {
-  const client = useQueryClient();
-  const goalsRepository = useGoalsRepository();
-  const settingsRepository = useRepositories(settingsRepositoryKey);
+  const repositories = useGoalsRepositories();
   return useQuery({
     queryKey: goalKeys.board,
-    queryFn: () =>
-      loadGoalBoard(goalsRepository, settingsRepository, new Date(), {
-        onLogged: () => void client.invalidateQueries({ queryKey: ["goals", "history"] }),
+    queryFn: ({ client }) =>
+      loadGoalBoard(repositories, {
+        run: (write, staleKeys) => runMutation(client, { domain: "goals", staleKeys }, write),
       }),
   });
 }
 
 export function useMilestones(goalId: string, enabled = true) {
-  const goalsRepository = useGoalsRepository();
+  const { items } = useGoalsRepositories();
   return useQuery({
     queryKey: goalKeys.milestones(goalId),
-    queryFn: () => goalsRepository.milestones(goalId),
+    queryFn: () => items.milestones(goalId),
     enabled,
   });
 }
 
 export function useGoalValues(goalId: string, enabled = true) {
-  const goalsRepository = useGoalsRepository();
+  const { items } = useGoalsRepositories();
   return useQuery({
     queryKey: goalKeys.values(goalId),
-    queryFn: () => goalsRepository.values(goalId),
+    queryFn: () => items.values(goalId),
     enabled,
   });
 }
 
 export function useProgressHistory(goalId: string) {
-  const goalsRepository = useGoalsRepository();
+  const { progress } = useGoalsRepositories();
   return useQuery({
     queryKey: goalKeys.history(goalId),
-    queryFn: () => goalsRepository.progressHistory(goalId),
+    queryFn: () => progress.history(goalId),
   });
 }
 
 export function useLinkedHabitTitles(goalId: string, enabled = true) {
-  const goalsRepository = useGoalsRepository();
+  const { habits } = useGoalsRepositories();
   return useQuery({
     queryKey: goalKeys.linkedHabits(goalId),
-    queryFn: () => goalsRepository.linkedHabitTitles(goalId),
+    queryFn: () => habits.titlesForGoal(goalId),
     enabled,
   });
 }

@@ -1,0 +1,47 @@
+import type { DbAdapter } from "@data/adapter";
+import { repositoryKey, type RepositoryFactory } from "@data/repositories";
+import { type SettingsRepository, settingsRepositoryKey } from "@data/settings/settingsRepository";
+import type { RepositoryClock } from "@data/tableRepository";
+import { createGoalItemsRepository, type GoalItemsRepository } from "./goalItemsRepository";
+import { createGoalsRepository, type GoalsRepository, systemClock } from "./goalsRepository";
+import {
+  createHabitReads,
+  createHealthReads,
+  type HabitReads,
+  type HealthReads,
+} from "./linkedSourceReads";
+import { createProgressRepository, type ProgressRepository } from "./progressRepository";
+
+/** Everything the goal screens read and write, one repository per concern. */
+export interface GoalsRepositories {
+  goals: GoalsRepository;
+  items: GoalItemsRepository;
+  progress: ProgressRepository;
+  /** Reads of other domains' tables: linked figures and habit titles. */
+  health: HealthReads;
+  habits: HabitReads;
+  /** The user's time zone decides which day "today" is. */
+  settings: Pick<SettingsRepository, "get">;
+}
+
+export function createGoalsRepositories(
+  db: DbAdapter,
+  settings: Pick<SettingsRepository, "get">,
+  clock: RepositoryClock = systemClock,
+): GoalsRepositories {
+  return {
+    goals: createGoalsRepository(db, clock),
+    items: createGoalItemsRepository(db, clock),
+    progress: createProgressRepository(db),
+    health: createHealthReads(db),
+    habits: createHabitReads(db),
+    settings,
+  };
+}
+
+export const goalsRepositoriesKey = repositoryKey<GoalsRepositories>("goals");
+
+export const goalsRepositoriesFactory: RepositoryFactory<GoalsRepositories> = {
+  key: goalsRepositoriesKey,
+  create: (db, others) => createGoalsRepositories(db, others.get(settingsRepositoryKey)),
+};
