@@ -3,6 +3,39 @@ import reactHooks from "eslint-plugin-react-hooks";
 import globals from "globals";
 import tseslint from "typescript-eslint";
 
+/**
+ * The interface's layers, bottom to top: data <- shell <- domains (planning, health, finance,
+ * journals, business, cloud) <- app. A folder imports only from the layers below it (and
+ * itself); app, the composition root, imports everything. A rule names the folders a layer must
+ * not reach, by alias (`@shell/…`) and by relative paths that climb into them (`../../shell/…`).
+ */
+const domains = ["planning", "health", "finance", "journals", "business"];
+
+function forbidImports(files, layers, reason) {
+  return {
+    files: files.map((folder) => `${folder}/**/*.{ts,tsx}`),
+    rules: {
+      // Lazy `import()` of a page is an import too.
+      "no-restricted-syntax": [
+        "error",
+        ...layers.map((layer) => ({
+          selector: `ImportExpression > Literal[value=/^(@${layer}|([.][.]\\W)+${layer})(\\W|$)/]`,
+          message: `${layer} is out of reach here: ${reason}`,
+        })),
+      ],
+      "no-restricted-imports": [
+        "error",
+        {
+          patterns: layers.map((layer) => ({
+            regex: `^(@${layer}|(\\.\\./)+${layer})(/|$)`,
+            message: `${layer} is out of reach here: ${reason}`,
+          })),
+        },
+      ],
+    },
+  };
+}
+
 export default tseslint.config(
   { ignores: ["dist", "node_modules"] },
   {
@@ -17,6 +50,23 @@ export default tseslint.config(
       "@typescript-eslint/no-unused-vars": ["error", { argsIgnorePattern: "^_" }],
     },
   },
+  forbidImports(
+    ["data"],
+    ["shell", "cloud", "app", ...domains],
+    "data is the bottom layer and imports no other folder of the interface.",
+  ),
+  forbidImports(
+    ["shell"],
+    ["cloud", "app", ...domains],
+    "shell renders what the modules contribute and imports no domain, no cloud and no app.",
+  ),
+  // No domain needs the cloud yet; one that must gets its own exception here.
+  forbidImports(
+    domains,
+    ["cloud", "app"],
+    "a domain imports data and shell; app is the composition root.",
+  ),
+  forbidImports(["cloud"], ["app"], "app is the composition root and imports the cloud."),
   {
     // Tests index into results they have just checked the length of.
     files: ["**/*.test.{ts,tsx}", "**/testing/**"],

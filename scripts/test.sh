@@ -1,11 +1,14 @@
 #!/usr/bin/env bash
-# Builds and runs every test: native unit and integration tests (also under ASan/UBSan),
-# the interface's unit tests, and the end-to-end suites against the real host and server.
+# Builds and runs every test: the style and layering checks, native unit and integration tests
+# (also under ASan/UBSan), the interface's unit tests, and the end-to-end suites against the real
+# host and server.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 root=$(pwd)
 
 scripts/setup.sh
+echo "== style and layering checks"
+scripts/lint.sh
 scripts/build.sh build
 DOVRIK_SKIP_CLIENT=1 scripts/build.sh build-asan -DCMAKE_BUILD_TYPE=Debug -DDOVRIK_SANITIZE=ON -DDOVRIK_BUILD_APP=OFF \
     -DDOVRIK_BUILD_BENCH=OFF

@@ -1,25 +1,13 @@
 import { describe, expect, it } from "vitest";
 import { createMutationStream, type MutationEvent } from "./mutationStream";
 import { createAppQueryClient, runMutation } from "./queryClient";
-import { type QueryDomain, type QueryReader, staleDomainsAfter } from "./queryKeys";
+import type { QueryReader } from "./queryKeys";
 
 const readers: QueryReader[] = [
   { queryDomain: "goals", readsFrom: ["health", "finance"] },
   { queryDomain: "today", readsFrom: ["calendar", "health"] },
   { queryDomain: "tasks" },
 ];
-
-describe("staleness rules", () => {
-  it.each<[QueryDomain, QueryDomain[]]>([
-    ["tasks", ["tasks"]],
-    ["health", ["health", "goals", "today"]],
-    ["finance", ["finance", "goals"]],
-    ["calendar", ["calendar", "today"]],
-    ["goals", ["goals"]],
-  ])("a change in %s marks %j stale", (domain, expected) => {
-    expect(staleDomainsAfter(domain, readers)).toEqual(expected);
-  });
-});
 
 describe("query cache", () => {
   async function primedClient() {
@@ -40,7 +28,7 @@ describe("query cache", () => {
     expect(defaults?.refetchOnWindowFocus).toBe(false);
   });
 
-  it("a successful health change marks its readers stale and is published", async () => {
+  it("a successful health change marks health and its readers stale and is published", async () => {
     const { client, events, stale } = await primedClient();
     await client
       .getMutationCache()

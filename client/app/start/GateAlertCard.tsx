@@ -1,5 +1,6 @@
 import type { ReactNode } from "react";
 import { TriangleAlert } from "lucide-react";
+import gateCard from "@shell/ui/GateCard.module.css";
 import styles from "./GateAlertCard.module.css";
 
 /** The card of the two recovery screens: danger icon, title, text, then the actions. */
@@ -13,7 +14,11 @@ export function GateAlertCard({
   children: ReactNode;
 }) {
   return (
-    <section className={styles.card} role="alert" aria-labelledby="gate-alert-title">
+    <section
+      className={`${gateCard.card} ${styles.alert}`}
+      role="alert"
+      aria-labelledby="gate-alert-title"
+    >
       <div className={styles.icon} aria-hidden="true">
         <TriangleAlert size={28} />
       </div>

@@ -2,6 +2,7 @@ import { useState } from "react";
 import type { StartState } from "@data/start/startStore";
 import { t } from "@shell/i18n/translate";
 import { Button } from "@shell/ui/Button";
+import gateCard from "@shell/ui/GateCard.module.css";
 import { Checkbox } from "@shell/ui/Checkbox";
 import { useCloud } from "../cloudContext";
 import { signInErrorText } from "../signInMessages";
@@ -29,7 +30,7 @@ export function SignInScreen({ state }: { state: StartState }) {
   const disabled = !age18 || !terms || signingIn;
   const consent = { age18: true, terms: true } as const;
   return (
-    <section className={styles.card} aria-labelledby="sign-in-title">
+    <section className={gateCard.card} aria-labelledby="sign-in-title">
       <p className={styles.appName}>{t("app.name")}</p>
       <h1 id="sign-in-title" className={styles.title}>
         {t("auth.title")}

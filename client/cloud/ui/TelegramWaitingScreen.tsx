@@ -2,6 +2,7 @@ import { invoke } from "@data/bridge/invoke";
 import type { TelegramLogin } from "@data/start/startStore";
 import { t } from "@shell/i18n/translate";
 import { Button } from "@shell/ui/Button";
+import gateCard from "@shell/ui/GateCard.module.css";
 import { useCloud } from "../cloudContext";
 import styles from "./SignIn.module.css";
 
@@ -14,7 +15,7 @@ async function openAgain(url: string): Promise<void> {
 export function TelegramWaitingScreen({ login }: { login: TelegramLogin }) {
   const { signIn: signInOperations } = useCloud();
   return (
-    <section className={styles.card} role="status" aria-labelledby="tg-wait-title">
+    <section className={gateCard.card} role="status" aria-labelledby="tg-wait-title">
       <h1 id="tg-wait-title" className={styles.title}>
         {t("auth.tg.waitTitle")}
       </h1>

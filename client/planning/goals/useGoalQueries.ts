@@ -1,5 +1,6 @@
 import { useQuery } from "@tanstack/react-query";
 import { runMutation } from "@data/queryClient";
+import type { DomainQueryKey } from "@data/queryKeys";
 import { useRepositories } from "@data/repositoryContext";
 import { loadGoalBoard } from "./goalBoard";
 import { goalKeys } from "./goalKeys";
@@ -22,37 +23,24 @@ export function useGoalBoard() {
   });
 }
 
-export function useMilestones(goalId: string, enabled = true) {
-  const { items } = useGoalsRepositories();
-  return useQuery({
-    queryKey: goalKeys.milestones(goalId),
-    queryFn: () => items.milestones(goalId),
-    enabled,
-  });
+/** A read of one goal's items; `enabled` lets a section that is not shown skip it. */
+function useGoalRead<T>(
+  queryKey: DomainQueryKey,
+  read: (repositories: GoalsRepositories) => Promise<T>,
+  enabled = true,
+) {
+  const repositories = useGoalsRepositories();
+  return useQuery({ queryKey, queryFn: () => read(repositories), enabled });
 }
 
-export function useGoalValues(goalId: string, enabled = true) {
-  const { items } = useGoalsRepositories();
-  return useQuery({
-    queryKey: goalKeys.values(goalId),
-    queryFn: () => items.values(goalId),
-    enabled,
-  });
-}
+export const useMilestones = (goalId: string, enabled = true) =>
+  useGoalRead(goalKeys.milestones(goalId), (r) => r.items.milestones(goalId), enabled);
 
-export function useProgressHistory(goalId: string) {
-  const { progress } = useGoalsRepositories();
-  return useQuery({
-    queryKey: goalKeys.history(goalId),
-    queryFn: () => progress.history(goalId),
-  });
-}
+export const useGoalValues = (goalId: string, enabled = true) =>
+  useGoalRead(goalKeys.values(goalId), (r) => r.items.values(goalId), enabled);
 
-export function useLinkedHabitTitles(goalId: string, enabled = true) {
-  const { habits } = useGoalsRepositories();
-  return useQuery({
-    queryKey: goalKeys.linkedHabits(goalId),
-    queryFn: () => habits.titlesForGoal(goalId),
-    enabled,
-  });
-}
+export const useProgressHistory = (goalId: string) =>
+  useGoalRead(goalKeys.history(goalId), (r) => r.progress.history(goalId));
+
+export const useLinkedHabitTitles = (goalId: string, enabled = true) =>
+  useGoalRead(goalKeys.linkedHabits(goalId), (r) => r.habits.titlesForGoal(goalId), enabled);
