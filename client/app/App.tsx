@@ -3,7 +3,7 @@ import { CloudProvider } from "@cloud/cloudContext";
 import { mutationStream } from "@data/mutationStream";
 import { createAppQueryClient } from "@data/queryClient";
 import { RepositoriesProvider } from "@data/repositoryContext";
-import { StartProvider } from "@data/start/startContext";
+import { StartProvider } from "@shell/session/startContext";
 import { ShellModulesProvider } from "@shell/modules/shellModules";
 import { ToastProvider } from "@shell/ui/ToastProvider";
 import { apiClient, signInOperations, startOperations, startStore } from "./appStart";

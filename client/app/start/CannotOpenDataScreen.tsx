@@ -1,5 +1,5 @@
 import { useState } from "react";
-import { useStartOperations } from "@data/start/startContext";
+import { useStartOperations } from "@shell/session/startContext";
 import { Button } from "@shell/ui/Button";
 import { t } from "@shell/i18n/translate";
 import { GateAlertCard } from "./GateAlertCard";

@@ -1,6 +1,6 @@
 import { type ReactNode, useEffect } from "react";
 import { SignInScreen } from "@cloud/ui/SignInScreen";
-import { useStartOperations, useStartState } from "@data/start/startContext";
+import { useStartOperations, useStartState } from "@shell/session/startContext";
 import type { StartState } from "@data/start/startStore";
 import { LanguageMenu } from "@shell/i18n/LanguageMenu";
 import { GateFrame } from "@shell/layout/GateFrame";

@@ -1,7 +1,7 @@
 import { useQuery } from "@tanstack/react-query";
 import { KeyRound, MessageSquareWarning, Trash2, UserRound } from "lucide-react";
 import { type ReactNode, useState } from "react";
-import { useStartOperations, useStartState } from "@data/start/startContext";
+import { useStartOperations, useStartState } from "@shell/session/startContext";
 import { t } from "@shell/i18n/translate";
 import { ComingSoonNotice } from "@shell/navigation/placeholders/ComingSoonPage";
 import { ModuleSettingsCards } from "@shell/settings/ModuleSettingsCards";

@@ -1,4 +1,4 @@
-import { useStartState } from "@data/start/startContext";
+import { useStartState } from "@shell/session/startContext";
 import { t } from "@shell/i18n/translate";
 import { Button } from "@shell/ui/Button";
 import { Dialog } from "@shell/ui/Dialog";

@@ -1,4 +1,4 @@
-import { useStartOperations, useStartState } from "@data/start/startContext";
+import { useStartOperations, useStartState } from "@shell/session/startContext";
 import { LanguageMenu } from "@shell/i18n/LanguageMenu";
 import { useShellContributions } from "@shell/modules/shellModules";
 import { AccountFooter } from "./AccountFooter";

@@ -1,6 +1,6 @@
 import { createContext, type ReactNode, useContext, useSyncExternalStore } from "react";
-import type { StartOperations } from "./startSequence";
-import type { StartState, StartStore } from "./startStore";
+import type { StartOperations } from "@data/start/startSequence";
+import type { StartState, StartStore } from "@data/start/startStore";
 
 /** The start state of this interface load and the operations that move it. */
 export interface StartServices {
