@@ -32,15 +32,20 @@ export function createGoalItemsRepository(
     clock,
   );
 
+  /** The goal's live rows of one item table; the SQL pieces are constants of this file. */
+  const liveItemsOf = (goalId: string, columnsFromTable: string, order: string) =>
+    db.query(
+      `SELECT ${columnsFromTable} WHERE goal_id = ? AND deleted_at IS NULL ORDER BY ${order}`,
+      [goalId],
+    );
+
   return {
-    async milestones(goalId) {
-      const rows = await db.query(
-        `SELECT id, title, done, sort FROM goal_milestones
-          WHERE goal_id = ? AND deleted_at IS NULL ORDER BY sort ASC, created_at ASC`,
-        [goalId],
-      );
-      return rows.map(milestoneFromRow);
-    },
+    milestones: (goalId) =>
+      liveItemsOf(
+        goalId,
+        "id, title, done, sort FROM goal_milestones",
+        "sort ASC, created_at ASC",
+      ).then((rows) => rows.map(milestoneFromRow)),
 
     async addMilestone(goalId, title) {
       const now = clock.now();
@@ -59,14 +64,12 @@ export function createGoalItemsRepository(
 
     removeMilestone: (id) => milestoneRows.softDelete(id),
 
-    async values(goalId) {
-      const rows = await db.query(
-        `SELECT id, date, value, note FROM goal_values
-          WHERE goal_id = ? AND deleted_at IS NULL ORDER BY date DESC, created_at DESC`,
-        [goalId],
-      );
-      return rows.map(goalValueFromRow);
-    },
+    values: (goalId) =>
+      liveItemsOf(
+        goalId,
+        "id, date, value, note FROM goal_values",
+        "date DESC, created_at DESC",
+      ).then((rows) => rows.map(goalValueFromRow)),
 
     async addValue(goalId, date, value, note) {
       await valueRows.create({ goal_id: goalId, date, value, note });
