@@ -10,8 +10,12 @@ import {
 declare module "@tanstack/react-query" {
   interface Register {
     queryKey: DomainQueryKey;
-    /** Every mutation names the domain it changes; the cache does the rest. */
-    mutationMeta: { domain: QueryDomain };
+    /**
+     * Every mutation names the domain it changes; the cache does the rest. A failure is shown in
+     * the interface's default error toast unless `errorToast` is false (the caller shows it) or
+     * a function that words it.
+     */
+    mutationMeta: { domain: QueryDomain; errorToast?: false | ((failure: unknown) => string) };
   }
 }
 

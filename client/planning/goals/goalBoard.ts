@@ -1,6 +1,6 @@
 import type { SettingsRepository } from "@data/settings/settingsRepository";
 import { effectiveTimeZone } from "@data/settings/timeZone";
-import { localDayOf } from "./calendarDays";
+import { localDayOf } from "@data/days";
 import type { GoalsRepository } from "./goalsRepository";
 import type { Goal, ProgressLogEntry } from "./model";
 
