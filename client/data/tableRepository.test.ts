@@ -13,6 +13,11 @@ const goalColumns = ["parent_id", "level", "title", "area", "achievable_confirme
 const goalOptions = { table: "goals", columns: goalColumns, orderBy: "sort ASC" };
 const newGoal = { level: "month", area: "health" };
 
+interface GoalRow {
+  id: string;
+  title: string;
+}
+
 let db: TestDatabase;
 beforeEach(async () => {
   db = await openMigratedDatabase();
@@ -46,7 +51,7 @@ describe("the SQL name guard", () => {
 
   it("refuses unknown and unsafe where keys before any SQL runs", async () => {
     const query = vi.spyOn(db.adapter, "query");
-    const repo = createTableRepository(db.adapter, goalOptions);
+    const repo = createTableRepository<GoalRow>(db.adapter, goalOptions);
     await expect(repo.list({ where: { owner: 1 } })).rejects.toThrow("Неизвестная колонка: owner");
     await expect(repo.list({ where: { "title OR 1": 1 } })).rejects.toThrow(
       "Недопустимое имя в SQL: title OR 1",
@@ -58,7 +63,7 @@ describe("the SQL name guard", () => {
 
 describe("create", () => {
   it("writes a UUID v7 id, equal 24-character timestamps and converted values", async () => {
-    const repo = createTableRepository(db.adapter, goalOptions);
+    const repo = createTableRepository<GoalRow>(db.adapter, goalOptions);
     const created = await repo.create({
       ...newGoal,
       title: "Пробежать 100 км",
@@ -80,7 +85,7 @@ describe("create", () => {
   });
 
   it("gives later rows later ids and keeps a supplied id", async () => {
-    const repo = createTableRepository(db.adapter, goalOptions);
+    const repo = createTableRepository<GoalRow>(db.adapter, goalOptions);
     const first = await repo.create({ ...newGoal, title: "a" });
     const second = await repo.create({ ...newGoal, title: "b" });
     await repo.create({ ...newGoal, title: "c" }, "goal-fixed");
@@ -98,7 +103,7 @@ describe("create", () => {
   });
 
   it("passes the database's refusal through unchanged and writes nothing", async () => {
-    const repo = createTableRepository(db.adapter, goalOptions);
+    const repo = createTableRepository<GoalRow>(db.adapter, goalOptions);
     await expect(repo.create({ ...newGoal, level: "week", title: "x" })).rejects.toThrow(
       /^ошибка SQLite: CHECK constraint failed/,
     );
@@ -108,7 +113,7 @@ describe("create", () => {
 
 describe("list", () => {
   async function family() {
-    const repo = createTableRepository(db.adapter, goalOptions);
+    const repo = createTableRepository<GoalRow>(db.adapter, goalOptions);
     const parent = await repo.create({ ...newGoal, title: "parent", sort: 2 });
     await repo.create({ ...newGoal, title: "child", parent_id: parent.id, sort: 1 });
     const gone = await repo.create({ ...newGoal, title: "gone", sort: 0 });
@@ -165,7 +170,7 @@ describe("list", () => {
 describe("update and soft deletion", () => {
   it("changes only whitelisted columns and touches updated_at", async () => {
     const clock = steppingClock();
-    const repo = createTableRepository(db.adapter, goalOptions, clock);
+    const repo = createTableRepository<GoalRow>(db.adapter, goalOptions, clock);
     const goal = await repo.create({ ...newGoal, title: "old" });
     clock.advance(60_000);
     const updated = await repo.update(goal.id, { title: "new", created_at: "1999", owner: "x" });
@@ -181,7 +186,7 @@ describe("update and soft deletion", () => {
 
   it("hides a deleted row from reads, keeps its first deletion time and refuses to update it", async () => {
     const clock = steppingClock();
-    const repo = createTableRepository(db.adapter, goalOptions, clock);
+    const repo = createTableRepository<GoalRow>(db.adapter, goalOptions, clock);
     const goal = await repo.create({ ...newGoal, title: "old" });
     clock.advance(1000);
     await repo.softDelete(goal.id);
