@@ -1,4 +1,5 @@
 import { describe, expect, it } from "vitest";
+import { Temporal } from "temporal-polyfill";
 import {
   addDays,
   addMonths,
@@ -95,9 +96,15 @@ describe("time zones", () => {
     ["2025-03-01T21:30:00.000Z", "America/New_York", "2025-03-01"],
     ["2025-03-01T21:30:00.000Z", "UTC", "2025-03-01"],
     ["2024-12-31T23:59:59.999Z", "Asia/Vladivostok", "2025-01-01"],
-  ])("%s is on %s the day %s", (instant, zone, day) => {
+    // Around Berlin's spring-forward and autumn-back hours.
+    ["2025-03-30T00:59:59.999Z", "Europe/Berlin", "2025-03-30"],
+    ["2025-10-25T22:00:00.000Z", "Europe/Berlin", "2025-10-26"],
+    ["2025-10-25T21:59:59.999Z", "Europe/Berlin", "2025-10-25"],
+  ])("%s is on %s the day %s, as Temporal says", (instant, zone, day) => {
     expect(localDayOf(instant, zone)).toBe(day);
     expect(localDayOf(new Date(instant), zone)).toBe(day);
+    const temporal = Temporal.Instant.from(instant).toZonedDateTimeISO(zone).toPlainDate();
+    expect(temporal.toString()).toBe(day);
   });
 
   it.each([

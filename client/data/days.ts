@@ -13,6 +13,8 @@ import { Temporal } from "temporal-polyfill";
  *   length and one that it repeats (the autumn fold) takes the earlier instant: the
  *   "compatible" rule that calendars use.
  * - Weeks are ISO weeks, Monday to Sunday.
+ * - The day of an instant in a zone lives in ./localDay (re-exported here) without the polyfill, so
+ *   the code that runs before the first screen does not load it.
  * - Functions that take a day text answer NaN (numbers) or throw a RangeError (texts) for a text
  *   that is not a calendar day; `isCalendarDate` says which texts are.
  */
@@ -101,20 +103,7 @@ export function isoWeekOf(day: string): IsoWeek {
   return { year: date.yearOfWeek ?? date.year, week: date.weekOfYear ?? 0 };
 }
 
-/** The calendar day of an instant (a Date or an ISO text with an offset) in `timeZone`. */
-export function localDayOf(instant: string | Date, timeZone: string): string {
-  const epochMs = typeof instant === "string" ? Date.parse(instant) : instant.getTime();
-  if (!Number.isFinite(epochMs)) throw new RangeError(`Not an instant: ${String(instant)}`);
-  return Temporal.Instant.fromEpochMilliseconds(epochMs)
-    .toZonedDateTimeISO(timeZone)
-    .toPlainDate()
-    .toString();
-}
-
-/** The UTC calendar day of a stored timestamp: its first ten characters. */
-export function utcDayOf(timestamp: string): string {
-  return timestamp.slice(0, 10);
-}
+export { localDayOf, utcDayOf } from "./localDay";
 
 /**
  * The UTC instant (24-character timestamp) of a wall-clock time `HH:MM` or `HH:MM:SS` on `day`

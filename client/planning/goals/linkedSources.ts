@@ -1,4 +1,4 @@
-import { localDayOf } from "@data/days";
+import { localDayOf } from "@data/localDay";
 import type { Goal } from "./model";
 import { roundHalfUp } from "@data/numbers";
 
