@@ -5,15 +5,15 @@ import {
   addMonths,
   addYears,
   daysBetween,
-  instantOfWallTime,
   isCalendarDate,
-  isKnownTimeZone,
+  isoWeekday,
   isoWeekEnd,
   isoWeekOf,
   isoWeekStart,
   lastDayOfMonth,
   localDayOf,
 } from "./days";
+import { instantOfWallTime, isKnownTimeZone, wallTimeOf } from "./zonedTime";
 
 describe("calendar days", () => {
   it.each([
@@ -60,10 +60,35 @@ describe("calendar days", () => {
     expect(addYears(day, years)).toBe(expected);
   });
 
+  it.each([
+    ["2023-01-01", "2025-01-31"],
+    // Century turns: 1900 and 2100 are common years, 2000 a leap year.
+    ["1899-12-01", "1900-03-31"],
+    ["1999-12-01", "2000-03-31"],
+    ["2099-12-01", "2100-03-31"],
+  ])("agrees with Temporal on every day from %s to %s", (first, last) => {
+    const origin = Temporal.PlainDate.from("2000-02-29");
+    const end = Temporal.PlainDate.from(last);
+    for (
+      let day = Temporal.PlainDate.from(first);
+      Temporal.PlainDate.compare(day, end) <= 0;
+      day = day.add({ days: 1 })
+    ) {
+      const text = day.toString();
+      expect(daysBetween("2000-02-29", text)).toBe(origin.until(day, { largestUnit: "days" }).days);
+      expect(addDays(text, 45)).toBe(day.add({ days: 45 }).toString());
+      expect(addMonths(text, -13)).toBe(day.subtract({ months: 13 }).toString());
+      expect(isoWeekday(text)).toBe(day.dayOfWeek);
+      expect(isoWeekOf(text)).toEqual({ year: day.yearOfWeek, week: day.weekOfYear });
+    }
+  });
+
   it("refuses texts that are no calendar day instead of guessing", () => {
     expect(daysBetween("2025-02-30", "2025-03-01")).toBeNaN();
     expect(() => addDays("2025-02-30", 1)).toThrow(RangeError);
     expect(() => addYears("soon", 1)).toThrow(RangeError);
+    expect(() => addDays("9999-12-31", 1)).toThrow(RangeError);
+    expect(() => addDays("2025-01-01", 0.5)).toThrow(RangeError);
   });
 
   it.each([
@@ -121,6 +146,19 @@ describe("time zones", () => {
     ["2025-03-30", "02:30", "Europe/Moscow", "2025-03-29T23:30:00.000Z"],
   ])("%s %s in %s is %s", (day, time, zone, instant) => {
     expect(instantOfWallTime(day, time, zone)).toBe(instant);
+  });
+
+  it("reads an instant back as the wall-clock time it was planned at", () => {
+    expect(wallTimeOf("2025-03-30T01:30:00.000Z", "Europe/Berlin")).toEqual({
+      day: "2025-03-30",
+      time: "03:30",
+    });
+    expect(
+      wallTimeOf(instantOfWallTime("2025-07-01", "23:45", "Asia/Tbilisi"), "Asia/Tbilisi"),
+    ).toEqual({
+      day: "2025-07-01",
+      time: "23:45",
+    });
   });
 
   it("refuses unknown zones and malformed times", () => {

@@ -1,95 +1,163 @@
-import { Temporal } from "temporal-polyfill";
-
 /**
- * Calendar days, months, ISO weeks and time zones.
+ * Calendar days, months and ISO weeks.
  *
  * Invariants:
- * - A day is a `YYYY-MM-DD` text and a month a `YYYY-MM` text; arithmetic on them is calendar
- *   arithmetic (no hours involved), so a daylight-saving change never makes a day 23 or 25 hours
- *   long.
- * - Instants are ISO 8601 texts in UTC; the zone is always an explicit IANA name, never the
- *   process's own zone.
- * - A wall-clock time that a zone skips (the spring-forward gap) moves forward by the gap's
- *   length and one that it repeats (the autumn fold) takes the earlier instant: the
- *   "compatible" rule that calendars use.
- * - Weeks are ISO weeks, Monday to Sunday.
- * - The day of an instant in a zone lives in ./localDay (re-exported here) without the polyfill, so
- *   the code that runs before the first screen does not load it.
- * - Functions that take a day text answer NaN (numbers) or throw a RangeError (texts) for a text
- *   that is not a calendar day; `isCalendarDate` says which texts are.
+ * - A day is a `YYYY-MM-DD` text (years 0000–9999) and a month a `YYYY-MM` text; arithmetic on
+ *   them is calendar arithmetic on whole days, so a daylight-saving change never makes a day 23
+ *   or 25 hours long.
+ * - Functions that take a day answer NaN (numbers) or throw a RangeError (texts) for a text that
+ *   is not a calendar day; `isCalendarDate` says which texts are.
+ * - Weeks are ISO weeks, Monday to Sunday; week 1 holds the year's first Thursday.
+ * - The arithmetic is integer arithmetic on day numbers (days since 1970-01-01 in the proleptic
+ *   Gregorian calendar), which is exact for calendar days. The Temporal polyfill gives the same
+ *   results (days.test.ts checks them against it) but costs 30–40 µs a call for `add` and `until`,
+ *   and the goals board runs these per goal. Time zones, where the rules are not arithmetic,
+ *   go through Temporal in ./zonedTime; the day of an instant uses the platform's zone data.
  */
 
-const DAY_SHAPE = /^\d{4}-\d{2}-\d{2}$/;
-const MONTH_SHAPE = /^\d{4}-\d{2}$/;
-const TIME_SHAPE = /^\d{2}:\d{2}(:\d{2})?$/;
+const DAY_SHAPE = /^(\d{4})-(\d{2})-(\d{2})$/;
+const MONTH_SHAPE = /^(\d{4})-(\d{2})$/;
 
-function plainDate(day: string): Temporal.PlainDate {
-  if (!DAY_SHAPE.test(day)) throw new RangeError(`Not a calendar day: ${day}`);
-  return Temporal.PlainDate.from(day, { overflow: "reject" });
+const isLeapYear = (year: number) => (year % 4 === 0 && year % 100 !== 0) || year % 400 === 0;
+
+function monthLength(year: number, month: number): number {
+  if (month === 2) return isLeapYear(year) ? 29 : 28;
+  return month === 4 || month === 6 || month === 9 || month === 11 ? 30 : 31;
+}
+
+interface Civil {
+  year: number;
+  month: number;
+  day: number;
+}
+
+function parseDay(text: string): Civil | null {
+  const match = DAY_SHAPE.exec(text);
+  if (!match) return null;
+  const [year, month, day] = [Number(match[1]), Number(match[2]), Number(match[3])];
+  if (month < 1 || month > 12 || day < 1 || day > monthLength(year, month)) return null;
+  return { year, month, day };
+}
+
+function requireDay(text: string): Civil {
+  const civil = parseDay(text);
+  if (!civil) throw new RangeError(`Not a calendar day: ${text}`);
+  return civil;
+}
+
+const pad = (value: number, width: number) => String(value).padStart(width, "0");
+
+function formatDay({ year, month, day }: Civil): string {
+  if (year < 0 || year > 9999) throw new RangeError(`Year outside 0000–9999: ${year}`);
+  return `${pad(year, 4)}-${pad(month, 2)}-${pad(day, 2)}`;
+}
+
+// Day numbers after H. Hinnant's days_from_civil / civil_from_days (exact for every year).
+function dayNumber({ year, month, day }: Civil): number {
+  const y = month <= 2 ? year - 1 : year;
+  const era = Math.floor(y / 400);
+  const yearOfEra = y - era * 400;
+  const dayOfYear = Math.floor((153 * (month + (month > 2 ? -3 : 9)) + 2) / 5) + day - 1;
+  const dayOfEra =
+    yearOfEra * 365 + Math.floor(yearOfEra / 4) - Math.floor(yearOfEra / 100) + dayOfYear;
+  return era * 146097 + dayOfEra - 719468;
+}
+
+function civilOf(dayNo: number): Civil {
+  const z = dayNo + 719468;
+  const era = Math.floor(z / 146097);
+  const dayOfEra = z - era * 146097;
+  const yearOfEra = Math.floor(
+    (dayOfEra -
+      Math.floor(dayOfEra / 1460) +
+      Math.floor(dayOfEra / 36524) -
+      Math.floor(dayOfEra / 146096)) /
+      365,
+  );
+  const dayOfYear =
+    dayOfEra - (365 * yearOfEra + Math.floor(yearOfEra / 4) - Math.floor(yearOfEra / 100));
+  const mp = Math.floor((5 * dayOfYear + 2) / 153);
+  const day = dayOfYear - Math.floor((153 * mp + 2) / 5) + 1;
+  const month = mp < 10 ? mp + 3 : mp - 9;
+  return { year: yearOfEra + era * 400 + (month <= 2 ? 1 : 0), month, day };
 }
 
 /** `YYYY-MM-DD` that names a real calendar day (2023-02-29 does not). */
 export function isCalendarDate(text: string): boolean {
-  try {
-    plainDate(text);
-    return true;
-  } catch {
-    return false;
-  }
+  return parseDay(text) !== null;
 }
 
 /** `to` − `from` in whole days; NaN when either is not a calendar day. */
 export function daysBetween(from: string, to: string): number {
-  if (!isCalendarDate(from) || !isCalendarDate(to)) return Number.NaN;
-  return plainDate(from).until(plainDate(to), { largestUnit: "days" }).days;
+  const a = parseDay(from);
+  const b = parseDay(to);
+  if (!a || !b) return Number.NaN;
+  return dayNumber(b) - dayNumber(a);
 }
 
 export function addDays(day: string, days: number): string {
-  return plainDate(day).add({ days }).toString();
+  if (!Number.isInteger(days)) throw new RangeError(`Not a whole number of days: ${days}`);
+  return formatDay(civilOf(dayNumber(requireDay(day)) + days));
 }
 
 /** Same day `months` later; a day past the end of the target month becomes its last day. */
 export function addMonths(day: string, months: number): string {
-  return plainDate(day).add({ months }, { overflow: "constrain" }).toString();
+  if (!Number.isInteger(months)) throw new RangeError(`Not a whole number of months: ${months}`);
+  const { year, month, day: dayOfMonth } = requireDay(day);
+  const index = year * 12 + (month - 1) + months;
+  const target = { year: Math.floor(index / 12), month: (((index % 12) + 12) % 12) + 1 };
+  return formatDay({
+    ...target,
+    day: Math.min(dayOfMonth, monthLength(target.year, target.month)),
+  });
 }
 
 /** Same month and day `years` later; 29 February becomes 28 February in a common year. */
 export function addYears(day: string, years: number): string {
-  return plainDate(day).add({ years }, { overflow: "constrain" }).toString();
+  return addMonths(day, years * 12);
+}
+
+function parseMonth(text: string): { year: number; month: number } {
+  const match = MONTH_SHAPE.exec(text);
+  const month = Number(match?.[2]);
+  if (!match || month < 1 || month > 12) throw new RangeError(`Not a month: ${text}`);
+  return { year: Number(match[1]), month };
 }
 
 /** The `YYYY-MM` month of a day. */
 export function monthOf(day: string): string {
-  return plainDate(day).toPlainYearMonth().toString();
+  requireDay(day);
+  return day.slice(0, 7);
 }
 
 export function daysInMonth(month: string): number {
-  if (!MONTH_SHAPE.test(month)) throw new RangeError(`Not a month: ${month}`);
-  return Temporal.PlainYearMonth.from(month, { overflow: "reject" }).daysInMonth;
+  const { year, month: m } = parseMonth(month);
+  return monthLength(year, m);
 }
 
 export function firstDayOfMonth(month: string): string {
+  parseMonth(month);
   return `${month}-01`;
 }
 
 export function lastDayOfMonth(month: string): string {
-  return `${month}-${String(daysInMonth(month)).padStart(2, "0")}`;
+  return `${month}-${pad(daysInMonth(month), 2)}`;
 }
 
 /** 1 for Monday … 7 for Sunday. */
 export function isoWeekday(day: string): number {
-  return plainDate(day).dayOfWeek;
+  // Day 0, 1970-01-01, was a Thursday.
+  return ((((dayNumber(requireDay(day)) + 3) % 7) + 7) % 7) + 1;
 }
 
 /** The Monday that starts the ISO week of `day`. */
 export function isoWeekStart(day: string): string {
-  const date = plainDate(day);
-  return date.subtract({ days: date.dayOfWeek - 1 }).toString();
+  return addDays(day, 1 - isoWeekday(day));
 }
 
 /** The Sunday that ends the ISO week of `day`. */
 export function isoWeekEnd(day: string): string {
-  return addDays(isoWeekStart(day), 6);
+  return addDays(day, 7 - isoWeekday(day));
 }
 
 export interface IsoWeek {
@@ -99,31 +167,10 @@ export interface IsoWeek {
 }
 
 export function isoWeekOf(day: string): IsoWeek {
-  const date = plainDate(day);
-  return { year: date.yearOfWeek ?? date.year, week: date.weekOfYear ?? 0 };
+  // The week belongs to the year of its Thursday.
+  const thursday = dayNumber(requireDay(day)) - isoWeekday(day) + 4;
+  const year = civilOf(thursday).year;
+  return { year, week: Math.floor((thursday - dayNumber({ year, month: 1, day: 1 })) / 7) + 1 };
 }
 
 export { localDayOf, utcDayOf } from "./localDay";
-
-/**
- * The UTC instant (24-character timestamp) of a wall-clock time `HH:MM` or `HH:MM:SS` on `day`
- * in `timeZone`; times in a gap or a fold follow the "compatible" rule above.
- */
-export function instantOfWallTime(day: string, time: string, timeZone: string): string {
-  if (!TIME_SHAPE.test(time)) throw new RangeError(`Not a time of day: ${time}`);
-  const wall = plainDate(day).toPlainDateTime(
-    Temporal.PlainTime.from(time, { overflow: "reject" }),
-  );
-  const instant = wall.toZonedDateTime(timeZone, { disambiguation: "compatible" }).toInstant();
-  return new Date(instant.epochMilliseconds).toISOString();
-}
-
-/** Whether the runtime knows `timeZone` as an IANA zone. */
-export function isKnownTimeZone(timeZone: string): boolean {
-  try {
-    Temporal.Now.instant().toZonedDateTimeISO(timeZone);
-    return true;
-  } catch {
-    return false;
-  }
-}

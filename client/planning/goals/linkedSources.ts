@@ -1,4 +1,4 @@
-import { localDayOf } from "@data/localDay";
+import { localDayOf } from "@data/days";
 import type { Goal } from "./model";
 import { roundHalfUp } from "@data/numbers";
 
