@@ -101,15 +101,14 @@ export function addDays(day: string, days: number): string {
 }
 
 /** Same day `months` later; a day past the end of the target month becomes its last day. */
-export function addMonths(day: string, months: number): string {
+export function addMonths(text: string, months: number): string {
   if (!Number.isInteger(months)) throw new RangeError(`Not a whole number of months: ${months}`);
-  const { year, month, day: dayOfMonth } = requireDay(day);
+  const { year, month, day } = requireDay(text);
   const index = year * 12 + (month - 1) + months;
-  const target = { year: Math.floor(index / 12), month: (((index % 12) + 12) % 12) + 1 };
-  return formatDay({
-    ...target,
-    day: Math.min(dayOfMonth, monthLength(target.year, target.month)),
-  });
+  const targetYear = Math.floor(index / 12);
+  const targetMonth = index - targetYear * 12 + 1;
+  const targetDay = Math.min(day, monthLength(targetYear, targetMonth));
+  return formatDay({ year: targetYear, month: targetMonth, day: targetDay });
 }
 
 /** Same month and day `years` later; 29 February becomes 28 February in a common year. */
