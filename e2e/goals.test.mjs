@@ -263,6 +263,68 @@ describe("goals", () => {
     await eventually(async () => assert.equal((await goalRow(YEAR)).current_value, 4.2));
   });
 
+  it("refuses a word as a target value, saves nothing and keeps the stored value", async () => {
+    await card(YEAR).click();
+    await panel(YEAR).getByRole("button", { name: g.actions.edit }).click();
+    await panel(YEAR).getByLabel(g.fields.targetValue).fill("eighty");
+    await panel(YEAR).getByRole("button", { name: ru.common.save }).click();
+    await panel(YEAR).getByText(ru.common.number.invalid).waitFor();
+    assert.equal(
+      await panel(YEAR)
+        .getByLabel(g.fields.targetValue)
+        .getAttribute("aria-invalid"),
+      "true",
+    );
+    assert.equal((await goalRow(YEAR)).target_value, 10);
+
+    await page.reload();
+    await card(YEAR).getByText("42%").waitFor();
+    assert.equal((await goalRow(YEAR)).target_value, 10);
+  });
+
+  it("refuses an English thousands comma with a hint instead of reading 1.5", async () => {
+    const en = JSON.parse(
+      await readFile(
+        new URL("../client/shell/locales/en.json", import.meta.url),
+        "utf8",
+      ),
+    );
+    const save = () =>
+      panel(YEAR).getByRole("button", { name: en.common.save }).click();
+    const edit = (text) =>
+      panel(YEAR).getByLabel(en.goals.fields.targetValue).fill(text);
+    await page.evaluate(() => localStorage.setItem("dovrik.locale", "en"));
+    await page.reload();
+    await card(YEAR).click();
+    await panel(YEAR)
+      .getByRole("button", { name: en.goals.actions.edit })
+      .click();
+    await edit("1,500");
+    await save();
+    await panel(YEAR)
+      .getByText(en.common.number.ambiguous.split("? ")[1])
+      .waitFor();
+    assert.equal((await goalRow(YEAR)).target_value, 10);
+
+    // A decimal comma that cannot be a thousands separator still reads in English.
+    await edit("12,5");
+    await save();
+    await eventually(async () =>
+      assert.equal((await goalRow(YEAR)).target_value, 12.5),
+    );
+    await panel(YEAR)
+      .getByRole("button", { name: en.goals.actions.edit })
+      .click();
+    await edit("10");
+    await save();
+    await eventually(async () =>
+      assert.equal((await goalRow(YEAR)).target_value, 10),
+    );
+    await page.evaluate(() => localStorage.setItem("dovrik.locale", "ru"));
+    await page.reload();
+    await page.getByRole("heading", { level: 1, name: g.title }).waitFor();
+  });
+
   it("keeps the tree view, the hierarchy and the statuses across a reload", async () => {
     await page.getByRole("radio", { name: g.viewTree }).click();
     await page.reload();

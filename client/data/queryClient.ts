@@ -16,12 +16,18 @@ export type DomainMutationMeta = {
    * a read is computed, whose result already includes them.
    */
   staleKeys?: readonly DomainQueryKey[];
+  /** False when the caller shows the failure itself; a function when it words the toast. */
+  errorToast?: false | ((failure: unknown) => string);
 };
 
 declare module "@tanstack/react-query" {
   interface Register {
     queryKey: DomainQueryKey;
-    /** Every mutation names the domain it changes; the cache does the rest. */
+    /**
+     * Every mutation names the domain it changes; the cache does the rest. A failure is shown in
+     * the interface's default error toast unless `errorToast` is false (the caller shows it) or
+     * a function that words it.
+     */
     mutationMeta: DomainMutationMeta;
   }
 }

@@ -1,136 +1,207 @@
-import { describe, expect, it } from "vitest";
+import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 import { createDbAdapter } from "./adapter";
 import { buildListStatement, createTableRepository } from "./tableRepository";
-import { recordingAdapter } from "./testing/recordingAdapter";
+import { openMigratedDatabase, type TestDatabase } from "./testing/sqliteAdapter";
 
-const clock = { newId: () => "id-1", now: () => "2025-01-02T03:04:05.006Z" };
-const goalsOptions = { table: "goals", columns: ["title", "parent_id", "done", "tags"] };
+// Repository behaviour against a database built from the host's migrations; assertions are on
+// the rows the database holds.
 
-describe("configuration guards", () => {
+const UUID_V7 = /^[0-9a-f]{8}-[0-9a-f]{4}-7[0-9a-f]{3}-[89ab][0-9a-f]{3}-[0-9a-f]{12}$/;
+const TIMESTAMP = /^\d{4}-\d{2}-\d{2}T\d{2}:\d{2}:\d{2}\.\d{3}Z$/;
+
+const goalColumns = ["parent_id", "level", "title", "area", "achievable_confirmed", "sort"];
+const goalOptions = { table: "goals", columns: goalColumns, orderBy: "sort ASC" };
+const newGoal = { level: "month", area: "health" };
+
+interface GoalRow {
+  id: string;
+  title: string;
+}
+
+let db: TestDatabase;
+beforeEach(async () => {
+  db = await openMigratedDatabase();
+});
+afterEach(() => db.close());
+
+/** A clock whose time the test moves; ids stay real. */
+function steppingClock(start = "2025-01-02T03:04:05.006Z") {
+  let ms = Date.parse(start);
+  let n = 0;
+  return {
+    newId: () => `00000000-0000-7000-8000-${String(++n).padStart(12, "0")}`,
+    now: () => new Date(ms).toISOString(),
+    advance: (by: number) => (ms += by),
+  };
+}
+
+describe("the SQL name guard", () => {
   it.each([
     [
-      { ...goalsOptions, table: "goals; DROP TABLE x" },
-      "Недопустимое имя в SQL: goals; DROP TABLE x",
+      { ...goalOptions, table: "goals; DROP TABLE goals" },
+      "Недопустимое имя в SQL: goals; DROP TABLE goals",
     ],
-    [{ ...goalsOptions, columns: ["Title"] }, "Недопустимое имя в SQL: Title"],
-    [{ ...goalsOptions, orderBy: "sort DOWN" }, "Недопустимый порядок: DOWN"],
-    [{ ...goalsOptions, orderBy: "sort asc" }, "Недопустимый порядок: asc"],
-    [{ ...goalsOptions, orderBy: "1=1 ASC" }, "Недопустимое имя в SQL: 1=1"],
-  ])("refuses %j", (options, message) => {
-    expect(() => createTableRepository(recordingAdapter().adapter, options, clock)).toThrow(
-      message,
-    );
+    [{ ...goalOptions, columns: ["Title"] }, "Недопустимое имя в SQL: Title"],
+    [{ ...goalOptions, orderBy: "sort DOWN" }, "Недопустимый порядок: DOWN"],
+    [{ ...goalOptions, orderBy: "sort asc" }, "Недопустимый порядок: asc"],
+    [{ ...goalOptions, orderBy: "1=1 ASC" }, "Недопустимое имя в SQL: 1=1"],
+  ])("refuses %j when the repository is configured", (options, message) => {
+    expect(() => createTableRepository(db.adapter, options)).toThrow(message);
   });
 
-  it("refuses where keys outside the whitelist, and unsafe ones by name", async () => {
-    const repo = createTableRepository(recordingAdapter().adapter, goalsOptions, clock);
+  it("refuses unknown and unsafe where keys before any SQL runs", async () => {
+    const query = vi.spyOn(db.adapter, "query");
+    const repo = createTableRepository<GoalRow>(db.adapter, goalOptions);
     await expect(repo.list({ where: { owner: 1 } })).rejects.toThrow("Неизвестная колонка: owner");
     await expect(repo.list({ where: { "title OR 1": 1 } })).rejects.toThrow(
       "Недопустимое имя в SQL: title OR 1",
     );
-  });
-});
-
-describe("list", () => {
-  it.each([
-    ["no options", {}, "SELECT * FROM goals WHERE deleted_at IS NULL ORDER BY created_at ASC", []],
-    [
-      "a null-aware where and a truncated limit",
-      { where: { parent_id: null, title: "A" }, limit: 5.9 },
-      "SELECT * FROM goals WHERE deleted_at IS NULL AND parent_id IS NULL AND title = ? ORDER BY created_at ASC LIMIT ?",
-      ["A", 5],
-    ],
-    [
-      "deleted rows included and no conditions",
-      { includeDeleted: true },
-      "SELECT * FROM goals ORDER BY created_at ASC",
-      [],
-    ],
-    [
-      "boolean and id conditions",
-      { where: { done: true, id: "x" } },
-      "SELECT * FROM goals WHERE deleted_at IS NULL AND done = ? AND id = ? ORDER BY created_at ASC",
-      [1, "x"],
-    ],
-  ])("builds the statement for %s", (_name, options, sql, params) => {
-    expect(buildListStatement("goals", goalsOptions.columns, "created_at ASC", options)).toEqual({
-      sql,
-      params,
-    });
-  });
-
-  it("maps every row read", async () => {
-    const db = recordingAdapter();
-    const repo = createTableRepository(db.adapter, {
-      ...goalsOptions,
-      orderBy: "title DESC",
-      fromRow: (row) => ({ title: String(row.title), done: row.done === 1 }),
-    });
-    db.answerQuery([{ title: "a", done: 1 }]);
-    expect(await repo.list()).toEqual([{ title: "a", done: true }]);
-    expect(db.calls[0]?.sql).toContain("ORDER BY title DESC");
+    expect(query).not.toHaveBeenCalled();
+    expect(db.rows("SELECT count(*) AS n FROM goals")).toEqual([{ n: 0 }]);
   });
 });
 
 describe("create", () => {
-  it("writes whitelisted keys in whitelist order with converted values, then reads back", async () => {
-    const db = recordingAdapter();
-    const repo = createTableRepository(db.adapter, goalsOptions, clock);
-    db.answerQuery([{ id: "id-1", title: "T" }]);
-    const row = await repo.create({
-      tags: ["a"],
-      owner: "ignored",
-      done: false,
+  it("writes a UUID v7 id, equal 24-character timestamps and converted values", async () => {
+    const repo = createTableRepository<GoalRow>(db.adapter, goalOptions);
+    const created = await repo.create({
+      ...newGoal,
+      title: "Пробежать 100 км",
+      achievable_confirmed: true,
       parent_id: undefined,
-      title: "T",
+      owner: "not a column",
     });
-    expect(row).toEqual({ id: "id-1", title: "T" });
-    expect(db.calls[0]).toEqual({
-      kind: "execute",
-      sql: "INSERT INTO goals (id, title, parent_id, done, tags, created_at, updated_at) VALUES (?, ?, ?, ?, ?, ?, ?)",
-      params: ["id-1", "T", null, 0, '["a"]', clock.now(), clock.now()],
+    const [row] = db.rows("SELECT * FROM goals");
+    expect(row).toMatchObject({
+      id: created.id,
+      title: "Пробежать 100 км",
+      achievable_confirmed: 1,
+      parent_id: null,
+      deleted_at: null,
     });
-    expect(db.calls[1]?.sql).toBe("SELECT * FROM goals WHERE id = ? AND deleted_at IS NULL");
+    expect(row!.id).toMatch(UUID_V7);
+    expect(row!.created_at).toMatch(TIMESTAMP);
+    expect(row!.updated_at).toBe(row!.created_at);
   });
 
-  it("keeps a supplied id and fails when the row cannot be read back", async () => {
-    const db = recordingAdapter();
-    const repo = createTableRepository(db.adapter, goalsOptions, clock);
-    await expect(repo.create({ title: "T" }, "fixed")).rejects.toThrow("Запись не создана");
-    expect(db.calls[0]?.params[0]).toBe("fixed");
+  it("gives later rows later ids and keeps a supplied id", async () => {
+    const repo = createTableRepository<GoalRow>(db.adapter, goalOptions);
+    const first = await repo.create({ ...newGoal, title: "a" });
+    const second = await repo.create({ ...newGoal, title: "b" });
+    await repo.create({ ...newGoal, title: "c" }, "goal-fixed");
+    expect(second.id > first.id).toBe(true);
+    expect(db.rows("SELECT id FROM goals WHERE title = 'c'")).toEqual([{ id: "goal-fixed" }]);
+  });
+
+  it("writes lists and objects as JSON text", async () => {
+    const habits = createTableRepository(db.adapter, {
+      table: "habits",
+      columns: ["title", "schedule_type", "schedule_json"],
+    });
+    await habits.create({ title: "Зарядка", schedule_type: "weekdays", schedule_json: [1, 3, 5] });
+    expect(db.rows("SELECT schedule_json FROM habits")).toEqual([{ schedule_json: "[1,3,5]" }]);
+  });
+
+  it("passes the database's refusal through unchanged and writes nothing", async () => {
+    const repo = createTableRepository<GoalRow>(db.adapter, goalOptions);
+    await expect(repo.create({ ...newGoal, level: "week", title: "x" })).rejects.toThrow(
+      /^ошибка SQLite: CHECK constraint failed/,
+    );
+    expect(db.rows("SELECT count(*) AS n FROM goals")).toEqual([{ n: 0 }]);
   });
 });
 
-describe("update and softDelete", () => {
-  it("sets only whitelisted keys and always touches updated_at", async () => {
-    const db = recordingAdapter();
-    const repo = createTableRepository(db.adapter, goalsOptions, clock);
-    db.answerQuery([{ id: "g" }]);
-    await repo.update("g", {});
-    expect(db.calls[0]).toEqual({
-      kind: "execute",
-      sql: "UPDATE goals SET updated_at = ? WHERE id = ? AND deleted_at IS NULL",
-      params: [clock.now(), "g"],
+describe("list", () => {
+  async function family() {
+    const repo = createTableRepository<GoalRow>(db.adapter, goalOptions);
+    const parent = await repo.create({ ...newGoal, title: "parent", sort: 2 });
+    await repo.create({ ...newGoal, title: "child", parent_id: parent.id, sort: 1 });
+    const gone = await repo.create({ ...newGoal, title: "gone", sort: 0 });
+    await repo.softDelete(gone.id);
+    const done = await repo.create({
+      ...newGoal,
+      title: "done",
+      sort: 3,
+      achievable_confirmed: true,
     });
+    return { repo, parent, done };
+  }
+  const titles = (rows: readonly { title?: unknown }[]) => rows.map((row) => row.title);
+
+  it("hides soft-deleted rows unless asked, in the configured order", async () => {
+    const { repo } = await family();
+    expect(titles(await repo.list())).toEqual(["child", "parent", "done"]);
+    expect(titles(await repo.list({ includeDeleted: true }))).toEqual([
+      "gone",
+      "child",
+      "parent",
+      "done",
+    ]);
   });
 
-  it("fails with a fixed text when no live row changed", async () => {
-    const db = recordingAdapter();
-    const repo = createTableRepository(db.adapter, goalsOptions, clock);
-    db.answerExecute({ changes: 0, last_id: 0 });
-    await expect(repo.update("gone", { title: "x" })).rejects.toThrow("Запись не найдена");
-    expect(db.calls).toHaveLength(1);
+  it("selects a null column with IS NULL, and by value, flag and id", async () => {
+    const { repo, parent, done } = await family();
+    expect(titles(await repo.list({ where: { parent_id: null } }))).toEqual(["parent", "done"]);
+    expect(titles(await repo.list({ where: { parent_id: parent.id } }))).toEqual(["child"]);
+    expect(titles(await repo.list({ where: { achievable_confirmed: true } }))).toEqual(["done"]);
+    expect(titles(await repo.list({ where: { id: done.id, title: "done" } }))).toEqual(["done"]);
   });
 
-  it("sets deleted_at and updated_at together, only on live rows", async () => {
-    const db = recordingAdapter();
-    const repo = createTableRepository(db.adapter, goalsOptions, clock);
-    await repo.softDelete("g");
-    expect(db.calls[0]).toEqual({
-      kind: "execute",
-      sql: "UPDATE goals SET deleted_at = ?, updated_at = ? WHERE id = ? AND deleted_at IS NULL",
-      params: [clock.now(), clock.now(), "g"],
+  it("truncates the limit and maps every row read", async () => {
+    await family();
+    const mapped = createTableRepository(db.adapter, {
+      ...goalOptions,
+      orderBy: "title DESC",
+      fromRow: (row) => ({ title: String(row.title), confirmed: row.achievable_confirmed === 1 }),
     });
+    expect(await mapped.list({ limit: 2.9 })).toEqual([
+      { title: "parent", confirmed: false },
+      { title: "done", confirmed: true },
+    ]);
+  });
+
+  it("emits no WHERE clause when nothing narrows the list", () => {
+    expect(buildListStatement("goals", goalColumns, "sort ASC", { includeDeleted: true }).sql).toBe(
+      "SELECT * FROM goals ORDER BY sort ASC",
+    );
+  });
+});
+
+describe("update and soft deletion", () => {
+  it("changes only whitelisted columns and touches updated_at", async () => {
+    const clock = steppingClock();
+    const repo = createTableRepository<GoalRow>(db.adapter, goalOptions, clock);
+    const goal = await repo.create({ ...newGoal, title: "old" });
+    clock.advance(60_000);
+    const updated = await repo.update(goal.id, { title: "new", created_at: "1999", owner: "x" });
+    expect(updated).toMatchObject({ title: "new", created_at: "2025-01-02T03:04:05.006Z" });
+    expect(db.rows("SELECT title, created_at, updated_at FROM goals")).toEqual([
+      {
+        title: "new",
+        created_at: "2025-01-02T03:04:05.006Z",
+        updated_at: "2025-01-02T03:05:05.006Z",
+      },
+    ]);
+  });
+
+  it("hides a deleted row from reads, keeps its first deletion time and refuses to update it", async () => {
+    const clock = steppingClock();
+    const repo = createTableRepository<GoalRow>(db.adapter, goalOptions, clock);
+    const goal = await repo.create({ ...newGoal, title: "old" });
+    clock.advance(1000);
+    await repo.softDelete(goal.id);
+    clock.advance(1000);
+    await repo.softDelete(goal.id);
+    await expect(repo.update(goal.id, { title: "new" })).rejects.toThrow("Запись не найдена");
+    await expect(repo.update("no-such-id", { title: "new" })).rejects.toThrow("Запись не найдена");
+    expect(await repo.get(goal.id)).toBeNull();
+    expect(db.rows("SELECT title, deleted_at, updated_at FROM goals")).toEqual([
+      {
+        title: "old",
+        deleted_at: "2025-01-02T03:04:06.006Z",
+        updated_at: "2025-01-02T03:04:06.006Z",
+      },
+    ]);
   });
 });
 

@@ -1,38 +1,67 @@
-import { describe, expect, it } from "vitest";
-import { recordingAdapter } from "../testing/recordingAdapter";
+import { afterEach, beforeEach, describe, expect, it } from "vitest";
+import { openMigratedDatabase, type TestDatabase } from "../testing/sqliteAdapter";
 import { parseOverloadHours, readShowNoGoal } from "./calendarSettings";
 import { defaultOf, isDeviceLocalSetting, settingDefaults } from "./defaults";
 import { createSettingsRepository } from "./settingsRepository";
 import { effectiveTimeZone } from "./timeZone";
 
 describe("settings repository", () => {
+  let db: TestDatabase;
+  beforeEach(async () => {
+    db = await openMigratedDatabase();
+  });
+  afterEach(() => db.close());
+
+  const store = (key: string, value: string) =>
+    db.adapter.execute("INSERT INTO settings (key, value) VALUES (?, ?)", [key, value]);
+
   it("reads a stored JSON value", async () => {
-    const db = recordingAdapter();
-    db.answerQuery([{ value: '{"date":"2025-01-01","ids":["a"]}' }]);
+    await store("today.focus", '{"date":"2025-01-01","ids":["a"]}');
     expect(await createSettingsRepository(db.adapter).get("today.focus")).toEqual({
       date: "2025-01-01",
       ids: ["a"],
     });
-    expect(db.calls[0]).toMatchObject({
-      sql: "SELECT value FROM settings WHERE key = ?",
-      params: ["today.focus"],
-    });
   });
 
   it.each([
-    ["no row", [], "calendar.view", "week"],
-    ["unparsable text", [{ value: "{oops" }], "calendar.view", "week"],
-    ["a stored false", [{ value: "false" }], "calendar.show_no_goal", false],
-    ["a stored null", [{ value: "null" }], "goals.view", null],
-    ["an unknown key without a row", [], "no.such.key", undefined],
-  ])("with %s gives the right value", async (_name, rows, key, expected) => {
-    const db = recordingAdapter();
-    db.answerQuery(rows);
+    ["no row", null, "calendar.view", "week"],
+    ["unparsable text", "{oops", "calendar.view", "week"],
+    ["a stored false", "false", "calendar.show_no_goal", false],
+    ["a stored null", "null", "goals.view", null],
+    ["an unknown key without a row", null, "no.such.key", undefined],
+  ])("with %s gives the right value", async (_name, stored, key, expected) => {
+    if (stored !== null) await store(key, stored);
     expect(await createSettingsRepository(db.adapter).get(key)).toEqual(expected);
   });
 
+  it("leaves an unreadable value as it is", async () => {
+    await store("calendar.view", "{oops");
+    await createSettingsRepository(db.adapter).get("calendar.view");
+    expect(db.rows("SELECT value FROM settings")).toEqual([{ value: "{oops" }]);
+  });
+
+  it("stores JSON text with one row per key, the latest value winning", async () => {
+    const repo = createSettingsRepository(db.adapter);
+    await repo.set("user.tz", "Europe/Warsaw");
+    await repo.set("user.tz", "Asia/Tbilisi");
+    await repo.set("today.focus", { date: "2025-03-01", ids: ["t1"] });
+    expect(db.rows("SELECT key, value FROM settings ORDER BY key")).toEqual([
+      { key: "today.focus", value: '{"date":"2025-03-01","ids":["t1"]}' },
+      { key: "user.tz", value: '"Asia/Tbilisi"' },
+    ]);
+    expect(await repo.get("user.tz")).toBe("Asia/Tbilisi");
+  });
+
+  it("keeps a stored value equal to the default as a row of its own", async () => {
+    const repo = createSettingsRepository(db.adapter);
+    await repo.set("calendar.view", "week");
+    expect(db.rows("SELECT value FROM settings WHERE key = 'calendar.view'")).toEqual([
+      { value: '"week"' },
+    ]);
+  });
+
   it("hands out copies of defaults, so callers cannot change the table", async () => {
-    const repo = createSettingsRepository(recordingAdapter().adapter);
+    const repo = createSettingsRepository(db.adapter);
     const tags = (await repo.get("support.activity_tags")) as string[];
     tags.push("мусор");
     expect(await repo.get("support.activity_tags")).toEqual(
@@ -40,21 +69,55 @@ describe("settings repository", () => {
     );
   });
 
-  it("stores the JSON text with an upsert on the key", async () => {
-    const db = recordingAdapter();
-    await createSettingsRepository(db.adapter).set("user.tz", "Europe/Warsaw");
-    expect(db.calls[0]).toEqual({
-      kind: "execute",
-      sql: "INSERT INTO settings (key, value) VALUES (?, ?) ON CONFLICT(key) DO UPDATE SET value = excluded.value",
-      params: ["user.tz", '"Europe/Warsaw"'],
-    });
-  });
-
   it("every default survives a JSON round trip unchanged", () => {
     for (const key of Object.keys(settingDefaults)) {
       const value = defaultOf(key);
       expect(JSON.parse(JSON.stringify(value)), key).toEqual(value);
     }
+  });
+});
+
+describe("the main currency after an upgrade", () => {
+  async function upgradedWith(statements: string[]) {
+    const db = await openMigratedDatabase({ upTo: 23 });
+    try {
+      for (const sql of statements) await db.adapter.execute(sql);
+      db.upgrade();
+      return await createSettingsRepository(db.adapter).get("finance.main_currency");
+    } finally {
+      db.close();
+    }
+  }
+  const stamp = "'2024-05-01T10:00:00.000Z', '2024-05-01T10:00:00.000Z'";
+
+  it.each([
+    ["no money records", [], "USD"],
+    [
+      "a business",
+      [
+        `INSERT INTO businesses (id, title, currency, created_at, updated_at) VALUES ('b', 'Кофейня', 'RUB', ${stamp})`,
+      ],
+      "RUB",
+    ],
+    [
+      "a transaction",
+      [
+        `INSERT INTO fin_categories (id, kind, name, created_at, updated_at) VALUES ('c', 'expense', 'Еда', ${stamp})`,
+        "INSERT INTO fin_transactions (id, kind, amount_minor, currency, date, category_id, created_at, updated_at) " +
+          `VALUES ('t', 'expense', 15000, 'RUB', '2024-05-01', 'c', ${stamp})`,
+      ],
+      "RUB",
+    ],
+    [
+      "a currency the user chose",
+      [
+        `INSERT INTO businesses (id, title, currency, created_at, updated_at) VALUES ('b', 'Кофейня', 'EUR', ${stamp})`,
+        `INSERT INTO settings (key, value) VALUES ('finance.main_currency', '"EUR"')`,
+      ],
+      "EUR",
+    ],
+  ])("with %s", async (_name, statements, currency) => {
+    expect(await upgradedWith(statements)).toBe(currency);
   });
 });
 

@@ -1,6 +1,6 @@
 import type { DomainQueryKey } from "@data/queryKeys";
 import { effectiveTimeZone } from "@data/settings/timeZone";
-import { localDayOf } from "./calendarDays";
+import { localDayOf } from "@data/days";
 import { goalKeys } from "./goalKeys";
 import type { GoalsRepositories } from "./goalsRepositories";
 import { linkedValueChanges } from "./linkedValues";

@@ -18,7 +18,9 @@ describe("goal form validation", () => {
     ["impossible day", { due_date: "2025-02-29" }, { due_date: "bad_date" }],
     ["percentage above 100", { progress_manual: "100.5" }, { progress_manual: "pct_range" }],
     ["percentage below 0", { progress_manual: "-1" }, { progress_manual: "pct_range" }],
-    ["percentage not a number", { progress_manual: "abc" }, { progress_manual: "pct_range" }],
+    ["percentage not a number", { progress_manual: "abc" }, { progress_manual: "number" }],
+    ["a word as the target", { target_value: "eighty" }, { target_value: "number" }],
+    ["a word as the start", { start_value: "ninety kg" }, { start_value: "number" }],
     [
       "linked classic goal without a source",
       { goal_type: "classic", progress_mode: "linked", linked_metric: "" },
@@ -34,7 +36,7 @@ describe("goal form validation", () => {
       description: "  ",
       metric_unit: " kg ",
       start_value: "90,5",
-      target_value: "eighty",
+      target_value: "1 500",
       current_value: "",
       due_date: "2024-02-29",
       progress_manual: "100",
@@ -49,7 +51,7 @@ describe("goal form validation", () => {
       description: null,
       metric_unit: "kg",
       start_value: 90.5,
-      target_value: null,
+      target_value: 1500,
       current_value: null,
       due_date: "2024-02-29",
       progress_manual: 100,
@@ -71,6 +73,23 @@ describe("goal form validation", () => {
       ok: false,
       errors: { progress_manual: "pct_range" },
     });
+  });
+});
+
+describe("numbers in the interface language", () => {
+  it("refuses an English thousands comma and reads a stored value back unchanged", () => {
+    expect(validateGoalForm({ ...base, target_value: "1,500" }, "en")).toEqual({
+      ok: false,
+      errors: { target_value: "number" },
+    });
+    const goal = makeGoal({ id: "g", start_value: 1.234, target_value: 80.5 });
+    for (const language of ["ru", "en", "pl", "de"]) {
+      const result = validateGoalForm(goalToFormInput(goal, language), language);
+      expect(result.ok && result.values, language).toMatchObject({
+        start_value: 1.234,
+        target_value: 80.5,
+      });
+    }
   });
 });
 

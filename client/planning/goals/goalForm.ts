@@ -1,4 +1,5 @@
-import { isCalendarDate } from "./calendarDays";
+import { isCalendarDate } from "@data/days";
+import { decimalInputText, parseOptionalDecimal } from "@data/numbers";
 import {
   GOAL_AREAS,
   GOAL_LEVELS,
@@ -31,7 +32,9 @@ export interface GoalFormInput {
   achievable_confirmed: boolean;
 }
 
-export type GoalFormError = "required" | "too_long" | "bad_date" | "pct_range" | "linked_required";
+/** "number": the field's text is not a number it can read (the number-field rules say why). */
+export type GoalFormError =
+  "required" | "too_long" | "bad_date" | "pct_range" | "linked_required" | "number";
 export type GoalFormField = keyof GoalFormInput;
 export type GoalFormErrors = Partial<Record<GoalFormField, GoalFormError>>;
 
@@ -63,20 +66,20 @@ function blankToNull(text: string): string | null {
   return trimmed === "" ? null : trimmed;
 }
 
-/** A number typed by a person: a decimal comma is accepted; anything else unreadable gives null. */
-export function parseNumberInput(text: string): number | null {
-  const normalised = text.trim().replace(/\s+/g, "").replace(",", ".");
-  if (normalised === "") return null;
-  const value = Number(normalised);
-  return Number.isFinite(value) ? value : null;
-}
+/** The number fields of the form; a blank one means "no value". */
+export const GOAL_NUMBER_FIELDS = [
+  "start_value",
+  "target_value",
+  "current_value",
+  "progress_manual",
+] as const satisfies readonly GoalFormField[];
 
-function numberToInput(value: number | null): string {
-  return value === null ? "" : String(value);
-}
-
-/** The form's starting state for an existing goal. */
-export function goalToFormInput(goal: Goal): GoalFormInput {
+/**
+ * The form's starting state for an existing goal; numbers are written so that they read back in
+ * `language` (the interface language code).
+ */
+export function goalToFormInput(goal: Goal, language = "ru"): GoalFormInput {
+  const numberToInput = (value: number | null) => decimalInputText(value, language);
   return {
     title: goal.title,
     description: goal.description ?? "",
@@ -96,8 +99,18 @@ export function goalToFormInput(goal: Goal): GoalFormInput {
   };
 }
 
-export function validateGoalForm(input: GoalFormInput): GoalFormResult {
+/**
+ * Checks the form; numbers are read in `language`. A number field whose text cannot be read is an
+ * error: nothing is saved rather than an empty value in its place.
+ */
+export function validateGoalForm(input: GoalFormInput, language = "ru"): GoalFormResult {
   const errors: GoalFormErrors = {};
+  const numbers: Partial<Record<(typeof GOAL_NUMBER_FIELDS)[number], number | null>> = {};
+  for (const field of GOAL_NUMBER_FIELDS) {
+    const result = parseOptionalDecimal(input[field], language);
+    if (result.ok) numbers[field] = result.value;
+    else errors[field] = "number";
+  }
 
   const title = input.title.trim();
   if (title === "") errors.title = "required";
@@ -106,12 +119,8 @@ export function validateGoalForm(input: GoalFormInput): GoalFormResult {
   const dueDate = blankToNull(input.due_date);
   if (dueDate !== null && !isCalendarDate(dueDate)) errors.due_date = "bad_date";
 
-  const manualText = input.progress_manual.trim();
-  const progressManual = parseNumberInput(manualText);
-  if (
-    manualText !== "" &&
-    (progressManual === null || progressManual < 0 || progressManual > 100)
-  ) {
+  const progressManual = numbers.progress_manual ?? null;
+  if (progressManual !== null && (progressManual < 0 || progressManual > 100)) {
     errors.progress_manual = "pct_range";
   }
 
@@ -137,13 +146,13 @@ export function validateGoalForm(input: GoalFormInput): GoalFormResult {
       area: input.area,
       parent_id: input.parent_id === "" ? null : input.parent_id,
       metric_unit: blankToNull(input.metric_unit),
-      start_value: parseNumberInput(input.start_value),
-      target_value: parseNumberInput(input.target_value),
-      current_value: parseNumberInput(input.current_value),
+      start_value: numbers.start_value ?? null,
+      target_value: numbers.target_value ?? null,
+      current_value: numbers.current_value ?? null,
       due_date: dueDate,
       goal_type: goalType,
       progress_mode: progressMode,
-      progress_manual: manualText === "" ? null : progressManual,
+      progress_manual: progressManual,
       linked_metric: linkedMetric,
       achievable_confirmed: input.achievable_confirmed,
     },

@@ -1,5 +1,11 @@
 import type { Row } from "@data/adapter";
-import { readFlag } from "@data/sqlValues";
+import {
+  readFlag,
+  readNumber as number,
+  readOptionalNumber as optionalNumber,
+  readOptionalText as optionalText,
+  readText as text,
+} from "@data/rows";
 import {
   GOAL_AREAS,
   GOAL_DEFAULTS,
@@ -13,12 +19,6 @@ import {
   type Milestone,
 } from "./model";
 import type { GoalFacts } from "./progress";
-
-const text = (value: unknown): string => (typeof value === "string" ? value : "");
-const optionalText = (value: unknown): string | null => (typeof value === "string" ? value : null);
-const optionalNumber = (value: unknown): number | null =>
-  typeof value === "number" && Number.isFinite(value) ? value : null;
-const number = (value: unknown): number => optionalNumber(value) ?? 0;
 
 /** A `goals` row as the interface uses it; a value outside its set falls back to the default. */
 export function goalFromRow(row: Row): Goal {

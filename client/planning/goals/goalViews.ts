@@ -1,4 +1,4 @@
-import { localDayOf } from "./calendarDays";
+import { localDayOf } from "@data/days";
 import type { GoalBoard } from "./goalBoard";
 import type { Goal } from "./model";
 import { computePace, type Pace } from "./pace";

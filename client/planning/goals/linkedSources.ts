@@ -1,6 +1,6 @@
-import { localDayOf } from "./calendarDays";
+import { localDayOf } from "@data/days";
 import type { Goal } from "./model";
-import { roundHalfUp } from "./rounding";
+import { roundHalfUp } from "@data/numbers";
 
 /** Data sources that read the health tables directly. */
 export const HEALTH_SOURCES = ["weight", "run_km", "walk_km", "swim_m"] as const;

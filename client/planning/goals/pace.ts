@@ -1,6 +1,6 @@
-import { daysBetween, utcDayOf } from "./calendarDays";
+import { daysBetween, utcDayOf } from "@data/days";
 import type { Goal } from "./model";
-import { clampPercent, roundHalfUp } from "./rounding";
+import { clampPercent, roundHalfUp } from "@data/numbers";
 
 export type PaceVerdict = "behind" | "on_track" | "ahead";
 

@@ -1,5 +1,5 @@
 import type { Goal } from "./model";
-import { clampPercent } from "./rounding";
+import { clampPercent } from "@data/numbers";
 
 export type ProgressGoal = Pick<
   Goal,

@@ -1,6 +1,6 @@
 import { describe, expect, it } from "vitest";
 import { planProgressLog } from "./progressLog";
-import { roundHalfUp } from "./rounding";
+import { roundHalfUp } from "@data/numbers";
 
 describe("daily progress log", () => {
   const today = "2025-03-01";

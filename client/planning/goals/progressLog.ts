@@ -1,5 +1,5 @@
 import type { ProgressLogEntry } from "./model";
-import { roundHalfUp } from "./rounding";
+import { roundHalfUp } from "@data/numbers";
 
 /**
  * The rows to write into the daily progress log: one for every goal whose progress, rounded to one

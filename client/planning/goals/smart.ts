@@ -1,4 +1,4 @@
-import { addYears, daysBetween } from "./calendarDays";
+import { addYears, daysBetween } from "@data/days";
 import type { Goal } from "./model";
 
 export const SMART_LETTERS = ["S", "M", "A", "R", "T"] as const;

@@ -1,21 +1,25 @@
-import { useMutation } from "@tanstack/react-query";
+import { type DomainMutationOptions, useDomainMutation } from "@data/useDomainMutation";
 import type { GoalsRepositories } from "./goalsRepositories";
 import type { GoalPatch, NewGoal } from "./goalsRepository";
 import type { GoalStatus } from "./model";
 import { useGoalsRepositories } from "./useGoalQueries";
+import { moveErrorText } from "./ui/moveErrorText";
 
 /**
  * A change of the goals domain: on success the query cache marks every "goals" read stale and
- * tells the background engines (from `meta`).
+ * tells the background engines; a failure shows the default error toast unless `options` words
+ * it otherwise.
  */
 function useGoalsMutation<Variables, Result>(
   change: (repositories: GoalsRepositories, variables: Variables) => Promise<Result>,
+  options?: DomainMutationOptions<Result, Variables>,
 ) {
   const repositories = useGoalsRepositories();
-  return useMutation({
-    mutationFn: (variables: Variables) => change(repositories, variables),
-    meta: { domain: "goals" },
-  });
+  return useDomainMutation(
+    "goals",
+    (variables: Variables) => change(repositories, variables),
+    options,
+  );
 }
 
 export const useCreateGoal = () => useGoalsMutation((r, values: NewGoal) => r.goals.create(values));
@@ -30,9 +34,11 @@ export const useSetGoalStatus = () =>
     r.goals.setStatus(change.id, change.status, change.reason ?? null),
   );
 
+/** A refused move is worded by its reason. */
 export const useMoveGoal = () =>
-  useGoalsMutation((r, { id, parentId }: { id: string; parentId: string | null }) =>
-    r.goals.move(id, parentId),
+  useGoalsMutation(
+    (r, { id, parentId }: { id: string; parentId: string | null }) => r.goals.move(id, parentId),
+    { errorToast: moveErrorText },
   );
 
 export const useDeleteGoal = () => useGoalsMutation((r, id: string) => r.goals.deleteGoal(id));

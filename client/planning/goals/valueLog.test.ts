@@ -4,19 +4,45 @@ import { readValueEntry, valueSummary } from "./valueLog";
 
 describe("value log", () => {
   it.each([
-    ["a comma decimal", "2025-03-01", "7,5", " ", { date: "2025-03-01", value: 7.5, note: null }],
+    [
+      "a comma decimal",
+      "2025-03-01",
+      "7,5",
+      " ",
+      { ok: true, entry: { date: "2025-03-01", value: 7.5, note: null } },
+    ],
     [
       "a note is trimmed",
       "2025-03-01",
-      "3",
+      "1 500",
       " утро ",
-      { date: "2025-03-01", value: 3, note: "утро" },
+      { ok: true, entry: { date: "2025-03-01", value: 1500, note: "утро" } },
     ],
-    ["a blank value", "2025-03-01", "  ", "", null],
-    ["not a number", "2025-03-01", "abc", "", null],
-    ["no date", "", "3", "", null],
+    [
+      "a blank value",
+      "2025-03-01",
+      "  ",
+      "",
+      { ok: false, problem: "value", failure: { ok: false, reason: "empty" } },
+    ],
+    [
+      "a word",
+      "2025-03-01",
+      "eighty",
+      "",
+      { ok: false, problem: "value", failure: { ok: false, reason: "not_a_number" } },
+    ],
+    ["no date", "", "3", "", { ok: false, problem: "no_date" }],
   ])("%s", (_name, date, value, note, expected) => {
     expect(readValueEntry(date, value, note)).toEqual(expected);
+  });
+
+  it("refuses an English thousands comma instead of logging 1.5", () => {
+    expect(readValueEntry("2025-03-01", "1,500", "", "en")).toMatchObject({
+      ok: false,
+      failure: { reason: "ambiguous_separator" },
+    });
+    expect(readValueEntry("2025-03-01", "1,5", "", "en")).toMatchObject({ entry: { value: 1.5 } });
   });
 
   it("sums for a target goal and averages to one decimal for an average goal", () => {

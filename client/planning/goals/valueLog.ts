@@ -1,6 +1,5 @@
-import { parseNumberInput } from "./goalForm";
+import { parseDecimal, roundHalfUp, type DecimalFailure } from "@data/numbers";
 import type { Goal, GoalValue } from "./model";
-import { roundHalfUp } from "./rounding";
 
 export interface ValueSummary {
   key: "goals.values.sum" | "goals.values.avg";
@@ -34,10 +33,21 @@ export interface NewValue {
   note: string | null;
 }
 
-/** A value row from the log form, or null when the value is blank or not a finite number. */
-export function readValueEntry(date: string, valueText: string, noteText: string): NewValue | null {
-  const value = parseNumberInput(valueText);
-  if (value === null || date === "") return null;
+export type ValueEntryResult =
+  | { ok: true; entry: NewValue }
+  | { ok: false; problem: "no_date" }
+  | { ok: false; problem: "value"; failure: DecimalFailure };
+
+/** A value row from the log form; the value is read in `language` and must be a number. */
+export function readValueEntry(
+  date: string,
+  valueText: string,
+  noteText: string,
+  language = "ru",
+): ValueEntryResult {
+  const value = parseDecimal(valueText, language);
+  if (!value.ok) return { ok: false, problem: "value", failure: value };
+  if (date === "") return { ok: false, problem: "no_date" };
   const note = noteText.trim();
-  return { date, value, note: note === "" ? null : note };
+  return { ok: true, entry: { date, value: value.value, note: note === "" ? null : note } };
 }

@@ -1,12 +1,10 @@
 import { Globe2 } from "lucide-react";
-import { errorText } from "@data/bridge/errorText";
 import { effectiveTimeZone, offeredTimeZones, systemTimeZone } from "@data/settings/timeZone";
 import { useSetSetting, useSetting } from "@data/settings/useSettings";
 import { t } from "@shell/i18n/translate";
 import { SectionCard } from "@shell/ui/Card";
 import { Field } from "@shell/ui/Field";
 import { Select } from "@shell/ui/TextInput";
-import { useToast } from "@shell/ui/toastContext";
 
 export interface TimeZoneCardProps {
   /** Told the zone in effect after a successful change (the server's notification
@@ -17,7 +15,6 @@ export interface TimeZoneCardProps {
 export function TimeZoneCard({ onZoneStored }: TimeZoneCardProps) {
   const stored = useSetting("user.tz");
   const save = useSetSetting();
-  const toast = useToast();
   const system = systemTimeZone();
   const current = typeof stored.value === "string" ? stored.value : "";
   // A zone that arrived from another device stays selectable even if it is not offered here.
@@ -31,7 +28,6 @@ export function TimeZoneCard({ onZoneStored }: TimeZoneCardProps) {
         onSuccess: () => {
           Promise.resolve(onZoneStored?.(effectiveTimeZone(zone, system))).catch(() => undefined);
         },
-        onError: (failure) => toast.error(errorText(failure)),
       },
     );
 

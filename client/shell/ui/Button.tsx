@@ -1,3 +1,4 @@
+import { clsx } from "clsx";
 import type { ComponentPropsWithRef } from "react";
 import styles from "./Button.module.css";
 
@@ -17,6 +18,11 @@ export function Button({
   className,
   ...rest
 }: ButtonProps) {
-  const classes = [styles.button, styles[variant], styles[size], className].filter(Boolean);
-  return <button type={type} className={classes.join(" ")} {...rest} />;
+  return (
+    <button
+      type={type}
+      className={clsx(styles.button, styles[variant], styles[size], className)}
+      {...rest}
+    />
+  );
 }

@@ -1,8 +1,9 @@
+import { clsx } from "clsx";
 import type { ComponentPropsWithoutRef, ReactNode } from "react";
 import styles from "./Card.module.css";
 
 export function Card({ className, ...rest }: ComponentPropsWithoutRef<"div">) {
-  return <div className={[styles.card, className].filter(Boolean).join(" ")} {...rest} />;
+  return <div className={clsx(styles.card, className)} {...rest} />;
 }
 
 export interface SectionCardProps {
@@ -16,7 +17,7 @@ export interface SectionCardProps {
 
 export function SectionCard({ icon, title, action, children, className }: SectionCardProps) {
   return (
-    <section className={[styles.card, className].filter(Boolean).join(" ")}>
+    <section className={clsx(styles.card, className)}>
       <header className={styles.header}>
         {icon ? (
           <span className={styles.icon} aria-hidden="true">
@@ -34,7 +35,7 @@ export function SectionCard({ icon, title, action, children, className }: Sectio
 /** Title and content on one line, for short facts and single controls. */
 export function CompactSectionCard({ icon, title, action, children, className }: SectionCardProps) {
   return (
-    <section className={[styles.card, styles.compact, className].filter(Boolean).join(" ")}>
+    <section className={clsx(styles.card, styles.compact, className)}>
       {icon ? (
         <span className={styles.icon} aria-hidden="true">
           {icon}

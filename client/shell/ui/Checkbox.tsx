@@ -1,3 +1,4 @@
+import { clsx } from "clsx";
 import type { ComponentPropsWithRef, ReactNode } from "react";
 import styles from "./Checkbox.module.css";
 
@@ -7,7 +8,7 @@ export interface CheckboxProps extends Omit<ComponentPropsWithRef<"input">, "typ
 
 export function Checkbox({ label, className, ...rest }: CheckboxProps) {
   return (
-    <label className={[styles.checkbox, className].filter(Boolean).join(" ")}>
+    <label className={clsx(styles.checkbox, className)}>
       <input type="checkbox" className={styles.box} {...rest} />
       <span>{label}</span>
     </label>

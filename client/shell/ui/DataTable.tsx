@@ -1,3 +1,4 @@
+import { clsx } from "clsx";
 import type { ReactNode } from "react";
 import styles from "./DataTable.module.css";
 
@@ -30,7 +31,7 @@ export function DataTable<Row>({
 }: DataTableProps<Row>) {
   const alignClass = (column: TableColumn<Row>) => styles[column.align ?? "left"];
   return (
-    <div className={[styles.wrap, className].filter(Boolean).join(" ")}>
+    <div className={clsx(styles.wrap, className)}>
       <table className={styles.table}>
         <caption className="visually-hidden">{caption}</caption>
         <thead>

@@ -1,3 +1,4 @@
+import { clsx } from "clsx";
 import * as DialogPrimitive from "@radix-ui/react-dialog";
 import { X } from "lucide-react";
 import type { ReactNode } from "react";
@@ -35,10 +36,7 @@ export function Dialog({
     <DialogPrimitive.Root open={open} onOpenChange={(next) => (next ? undefined : onClose())}>
       <DialogPrimitive.Portal>
         <DialogPrimitive.Overlay className={styles.backdrop} />
-        <DialogPrimitive.Content
-          className={[styles.panel, className].filter(Boolean).join(" ")}
-          {...returnFocus}
-        >
+        <DialogPrimitive.Content className={clsx(styles.panel, className)} {...returnFocus}>
           <DialogPrimitive.Title className={styles.title}>{title}</DialogPrimitive.Title>
           {description ? (
             <DialogPrimitive.Description className={styles.description}>

@@ -1,3 +1,4 @@
+import { clsx } from "clsx";
 import { useId, type ReactNode } from "react";
 import styles from "./Field.module.css";
 
@@ -26,7 +27,7 @@ export function Field({ label, hint, error, children, className }: FieldProps) {
   if (note) control["aria-describedby"] = noteId;
   if (hasError) control["aria-invalid"] = true;
   return (
-    <div className={[styles.field, className].filter(Boolean).join(" ")}>
+    <div className={clsx(styles.field, className)}>
       <label className={styles.label} htmlFor={id}>
         {label}
       </label>

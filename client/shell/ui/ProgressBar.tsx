@@ -1,3 +1,4 @@
+import { clsx } from "clsx";
 import { clampProgress } from "./progress";
 import styles from "./ProgressBar.module.css";
 
@@ -17,7 +18,7 @@ export function ProgressBar({ value, label, className }: ProgressBarProps) {
       aria-valuemin={0}
       aria-valuemax={100}
       aria-valuenow={percent}
-      className={[styles.track, className].filter(Boolean).join(" ")}
+      className={clsx(styles.track, className)}
     >
       <div className={styles.fill} style={{ width: `${percent}%` }} />
     </div>

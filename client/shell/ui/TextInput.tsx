@@ -1,23 +1,20 @@
+import { clsx } from "clsx";
 import type { ComponentPropsWithRef } from "react";
 import styles from "./TextInput.module.css";
 
-function classes(...names: (string | undefined)[]): string {
-  return names.filter(Boolean).join(" ");
-}
-
 export function TextInput({ className, type = "text", ...rest }: ComponentPropsWithRef<"input">) {
-  return <input type={type} className={classes(styles.input, className)} {...rest} />;
+  return <input type={type} className={clsx(styles.input, className)} {...rest} />;
 }
 
 /** The browser's own date picker; the value is a YYYY-MM-DD text. */
 export function DateInput({ className, ...rest }: Omit<ComponentPropsWithRef<"input">, "type">) {
-  return <input type="date" className={classes(styles.input, className)} {...rest} />;
+  return <input type="date" className={clsx(styles.input, className)} {...rest} />;
 }
 
 export function TextArea({ className, ...rest }: ComponentPropsWithRef<"textarea">) {
-  return <textarea className={classes(styles.input, styles.multiline, className)} {...rest} />;
+  return <textarea className={clsx(styles.input, styles.multiline, className)} {...rest} />;
 }
 
 export function Select({ className, ...rest }: ComponentPropsWithRef<"select">) {
-  return <select className={classes(styles.input, className)} {...rest} />;
+  return <select className={clsx(styles.input, className)} {...rest} />;
 }

@@ -17,18 +17,23 @@ describe("progress bar value", () => {
   });
 });
 
-describe("toast stack", () => {
-  it("keeps errors for 8 s and everything else for 2.5 s", () => {
-    expect([toastDuration("error"), toastDuration("info"), toastDuration("success")]).toEqual([
-      8000, 2500, 2500,
-    ]);
+describe("toast area", () => {
+  it("keeps errors for 8 s, offered actions for 6 s and everything else for 2.5 s", () => {
+    const undo = { label: "Undo", onAction: () => undefined };
+    expect([
+      toastDuration({ kind: "error" }),
+      toastDuration({ kind: "success", action: undo }),
+      toastDuration({ kind: "info" }),
+      toastDuration({ kind: "success" }),
+    ]).toEqual([8000, 6000, 2500, 2500]);
   });
 
-  it("puts the newest last and removes only the dismissed one", () => {
+  it("shows one message at a time: the newest replaces the one on screen", () => {
     const one = { id: 1, kind: "info", text: "a" } as const;
     const two = { id: 2, kind: "error", text: "b" } as const;
-    const stack = pushToast(pushToast([], one), two);
-    expect(stack.map((toast) => toast.id)).toEqual([1, 2]);
-    expect(dropToast(stack, 1)).toEqual([two]);
+    const shown = pushToast(pushToast([], one), two);
+    expect(shown).toEqual([two]);
+    expect(dropToast(shown, 1)).toEqual([two]);
+    expect(dropToast(shown, 2)).toEqual([]);
   });
 });

@@ -1,6 +1,5 @@
 import { useEffect, useState } from "react";
 import { CalendarDays } from "lucide-react";
-import { errorText } from "@data/bridge/errorText";
 import {
   overloadHoursRange,
   parseOverloadHours,
@@ -12,20 +11,16 @@ import { SectionCard } from "@shell/ui/Card";
 import { Checkbox } from "@shell/ui/Checkbox";
 import { Field } from "@shell/ui/Field";
 import { TextInput } from "@shell/ui/TextInput";
-import { useToast } from "@shell/ui/toastContext";
 import styles from "./CalendarSettingsCard.module.css";
 
 export function CalendarSettingsCard() {
   const showNoGoal = useSetting("calendar.show_no_goal");
   const overload = useSetting("calendar.day_overload_hours");
   const save = useSetSetting();
-  const toast = useToast();
   const storedHours = String(overload.value);
   const [hoursText, setHoursText] = useState(storedHours);
 
   useEffect(() => setHoursText(storedHours), [storedHours]);
-
-  const onError = (failure: Error) => toast.error(errorText(failure));
 
   // Kept as typed until the field is left, so "12" is not stored as 1 on the way.
   const commitHours = () => {
@@ -35,7 +30,7 @@ export function CalendarSettingsCard() {
       return;
     }
     if (String(hours) !== storedHours) {
-      save.mutate({ key: "calendar.day_overload_hours", value: hours }, { onError });
+      save.mutate({ key: "calendar.day_overload_hours", value: hours });
     }
   };
 
@@ -47,7 +42,7 @@ export function CalendarSettingsCard() {
           checked={readShowNoGoal(showNoGoal.value)}
           disabled={showNoGoal.isPending}
           onChange={(event) =>
-            save.mutate({ key: "calendar.show_no_goal", value: event.target.checked }, { onError })
+            save.mutate({ key: "calendar.show_no_goal", value: event.target.checked })
           }
         />
         <Field label={t("account.calendar.overload")}>

@@ -1,16 +1,15 @@
-import { useState, type FormEvent } from "react";
+import { useState } from "react";
 import { t } from "@shell/i18n/translate";
-import { Button } from "@shell/ui/Button";
-import { Dialog } from "@shell/ui/Dialog";
 import { Field } from "@shell/ui/Field";
+import { FormDialog } from "@shell/ui/FormDialog";
+import { OptionSelect } from "@shell/ui/OptionSelect";
 import { useToast } from "@shell/ui/toastContext";
-import { DateInput, Select, TextInput } from "@shell/ui/TextInput";
-import { errorText } from "@data/bridge/errorText";
+import { DateInput, TextInput } from "@shell/ui/TextInput";
 import { createDialogDefaults, validateNewGoal, type CreateRequest } from "../createGoal";
 import type { GoalFormErrors } from "../goalForm";
 import { selectableAreas, type Goal, type GoalArea, type GoalLevel } from "../model";
 import { useCreateGoal } from "../useGoalMutations";
-import { areaLabel, levelLabel } from "./goalLabels";
+import { areaLabel, formErrorText, levelLabel } from "./goalLabels";
 import styles from "./GoalForms.module.css";
 
 interface CreateGoalDialogProps {
@@ -29,8 +28,7 @@ export function CreateGoalDialog({ request, onClose, onCreated }: CreateGoalDial
   const create = useCreateGoal();
   const toast = useToast();
 
-  const submit = (event: FormEvent) => {
-    event.preventDefault();
+  const submit = () => {
     const result = validateNewGoal({
       title,
       level,
@@ -47,31 +45,22 @@ export function CreateGoalDialog({ request, onClose, onCreated }: CreateGoalDial
         toast.success(t("goals.created"));
         onCreated(goal);
       },
-      onError: (failure) => toast.error(errorText(failure)),
     });
   };
 
   return (
-    <Dialog
-      open
-      onClose={() => (create.isPending ? undefined : onClose())}
+    <FormDialog
       title={request.parent ? t("goals.addChild") : t("goals.create")}
       description={request.parent?.title}
-      footer={
-        <>
-          <Button variant="ghost" onClick={onClose} disabled={create.isPending}>
-            {t("common.cancel")}
-          </Button>
-          <Button type="submit" form="goal-create-form" disabled={create.isPending}>
-            {t("common.create")}
-          </Button>
-        </>
-      }
+      submitLabel={t("common.create")}
+      busy={create.isPending}
+      onSubmit={submit}
+      onClose={onClose}
     >
-      <form id="goal-create-form" className={styles.form} onSubmit={submit} noValidate>
+      <div className={styles.form}>
         <Field
           label={t("goals.fields.title")}
-          error={errors.title ? t(`goals.errors.${errors.title}`) : undefined}
+          error={errors.title ? formErrorText(errors.title, title) : undefined}
         >
           {(control) => (
             <TextInput
@@ -85,44 +74,36 @@ export function CreateGoalDialog({ request, onClose, onCreated }: CreateGoalDial
         <div className={styles.row}>
           <Field label={t("goals.fields.level")}>
             {(control) => (
-              <Select
+              <OptionSelect
                 {...control}
                 value={level}
-                onChange={(e) => setLevel(e.target.value as GoalLevel)}
-              >
-                {defaults.levels.map((option) => (
-                  <option key={option} value={option}>
-                    {levelLabel(option)}
-                  </option>
-                ))}
-              </Select>
+                options={defaults.levels}
+                labelOf={levelLabel}
+                onChange={setLevel}
+              />
             )}
           </Field>
           <Field label={t("goals.fields.area")}>
             {(control) => (
-              <Select
+              <OptionSelect
                 {...control}
                 value={area}
-                onChange={(e) => setArea(e.target.value as GoalArea)}
-              >
-                {selectableAreas().map((option) => (
-                  <option key={option} value={option}>
-                    {areaLabel(option)}
-                  </option>
-                ))}
-              </Select>
+                options={selectableAreas()}
+                labelOf={areaLabel}
+                onChange={setArea}
+              />
             )}
           </Field>
         </div>
         <Field
           label={t("goals.fields.dueDate")}
-          error={errors.due_date ? t(`goals.errors.${errors.due_date}`) : undefined}
+          error={errors.due_date ? formErrorText(errors.due_date, dueDate) : undefined}
         >
           {(control) => (
             <DateInput {...control} value={dueDate} onChange={(e) => setDueDate(e.target.value)} />
           )}
         </Field>
-      </form>
-    </Dialog>
+      </div>
+    </FormDialog>
   );
 }

@@ -1,8 +1,7 @@
 import { useState } from "react";
 import { t } from "@shell/i18n/translate";
-import { Button } from "@shell/ui/Button";
-import { Dialog } from "@shell/ui/Dialog";
 import { Field } from "@shell/ui/Field";
+import { FormDialog } from "@shell/ui/FormDialog";
 import { TextArea } from "@shell/ui/TextInput";
 import { dropReason } from "../status";
 import styles from "./GoalForms.module.css";
@@ -17,25 +16,15 @@ export function DropGoalDialog({ busy, onClose, onDrop }: DropGoalDialogProps) {
   const [text, setText] = useState("");
   const reason = dropReason(text);
   return (
-    <Dialog
-      open
-      onClose={() => (busy ? undefined : onClose())}
+    <FormDialog
       title={t("goals.dropTitle")}
       description={t("goals.dropText")}
-      footer={
-        <>
-          <Button variant="ghost" onClick={onClose} disabled={busy}>
-            {t("common.cancel")}
-          </Button>
-          <Button
-            variant="danger"
-            disabled={reason === null || busy}
-            onClick={() => reason && onDrop(reason)}
-          >
-            {t("goals.actions.drop")}
-          </Button>
-        </>
-      }
+      submitLabel={t("goals.actions.drop")}
+      submitVariant="danger"
+      submitDisabled={reason === null}
+      busy={busy}
+      onSubmit={() => reason && onDrop(reason)}
+      onClose={onClose}
     >
       <div className={styles.form}>
         <Field label={t("goals.fields.reason")}>
@@ -49,6 +38,6 @@ export function DropGoalDialog({ busy, onClose, onDrop }: DropGoalDialogProps) {
           )}
         </Field>
       </div>
-    </Dialog>
+    </FormDialog>
   );
 }

@@ -1,19 +1,18 @@
+import { clsx } from "clsx";
 import { memo, type KeyboardEvent } from "react";
-import { localeTag, t } from "@shell/i18n/translate";
+import { t } from "@shell/i18n/translate";
 import { ProgressBar } from "@shell/ui/ProgressBar";
-import { formatShortDate } from "../displayFormat";
+import { formatDate } from "@shell/format/format";
 import type { GoalView } from "../goalViews";
 import type { Goal } from "../model";
-import { roundHalfUp } from "../rounding";
+import { roundHalfUp } from "@data/numbers";
 import styles from "./GoalCard.module.css";
 import { statusLabel } from "./goalLabels";
 import { PaceLine } from "./PaceLine";
 import { SmartBadges } from "./SmartBadges";
 
 export function dueText(goal: Pick<Goal, "due_date">): string {
-  return goal.due_date
-    ? t("goals.due", { date: formatShortDate(goal.due_date, localeTag()) })
-    : t("goals.noDue");
+  return goal.due_date ? t("goals.due", { date: formatDate(goal.due_date) }) : t("goals.noDue");
 }
 
 interface GoalCardProps {
@@ -47,9 +46,7 @@ export const GoalCard = memo(function GoalCard({ view, selected, onSelect }: Goa
       onClick={select}
       onKeyDown={onKeyDown}
     >
-      <h3 className={goal.status === "done" ? `${styles.title} ${styles.done}` : styles.title}>
-        {goal.title}
-      </h3>
+      <h3 className={clsx(styles.title, goal.status === "done" && styles.done)}>{goal.title}</h3>
       <div className={styles.progressRow}>
         <ProgressBar value={progress} label={goal.title} className={styles.bar} />
         <span className={styles.percent}>{roundHalfUp(progress)}%</span>

@@ -1,11 +1,11 @@
 import { useState, type FormEvent } from "react";
-import { errorText } from "@data/bridge/errorText";
-import { t } from "@shell/i18n/translate";
+import { currentLocale, t } from "@shell/i18n/translate";
 import { Button } from "@shell/ui/Button";
 import { Checkbox } from "@shell/ui/Checkbox";
 import { Field } from "@shell/ui/Field";
+import { OptionSelect } from "@shell/ui/OptionSelect";
 import { useToast } from "@shell/ui/toastContext";
-import { DateInput, Select, TextArea, TextInput } from "@shell/ui/TextInput";
+import { DateInput, TextArea, TextInput } from "@shell/ui/TextInput";
 import {
   formValuesToPatch,
   goalToFormInput,
@@ -20,10 +20,20 @@ import {
   PROGRESS_MODES,
   selectableAreas,
   type Goal,
+  type GoalArea,
+  type GoalLevel,
   type GoalType,
+  type ProgressMode,
 } from "../model";
 import { useUpdateGoal } from "../useGoalMutations";
-import { areaLabel, levelLabel, progressModeLabel, typeHint, typeLabel } from "./goalLabels";
+import {
+  areaLabel,
+  formErrorText,
+  levelLabel,
+  progressModeLabel,
+  typeHint,
+  typeLabel,
+} from "./goalLabels";
 import styles from "./GoalForms.module.css";
 import { linkedSourceLabel, linkedSourceOptions } from "./linkedSourceLabel";
 
@@ -35,7 +45,7 @@ interface GoalEditFormProps {
 }
 
 export function GoalEditForm({ goal, parent, hasChildren, onDone }: GoalEditFormProps) {
-  const [form, setForm] = useState<GoalFormInput>(() => goalToFormInput(goal));
+  const [form, setForm] = useState<GoalFormInput>(() => goalToFormInput(goal, currentLocale()));
   const [errors, setErrors] = useState<GoalFormErrors>({});
   const update = useUpdateGoal();
   const toast = useToast();
@@ -43,7 +53,8 @@ export function GoalEditForm({ goal, parent, hasChildren, onDone }: GoalEditForm
     setForm((current) => ({ ...current, [key]: value }));
   const errorOf = (key: keyof GoalFormInput) => {
     const error = errors[key];
-    return error ? t(`goals.errors.${error}`) : undefined;
+    const text = form[key];
+    return error ? formErrorText(error, typeof text === "string" ? text : "") : undefined;
   };
 
   const levels = parent ? levelsBelow(parent.level) : [...GOAL_LEVELS];
@@ -51,7 +62,8 @@ export function GoalEditForm({ goal, parent, hasChildren, onDone }: GoalEditForm
 
   const submit = (event: FormEvent) => {
     event.preventDefault();
-    const result = validateGoalForm(form);
+    // Nothing is saved while any field, a number above all, cannot be read.
+    const result = validateGoalForm(form, currentLocale());
     if (!result.ok) {
       setErrors(result.errors);
       return;
@@ -64,7 +76,6 @@ export function GoalEditForm({ goal, parent, hasChildren, onDone }: GoalEditForm
           toast.success(t("goals.saved"));
           onDone();
         },
-        onError: (failure) => toast.error(errorText(failure)),
       },
     );
   };
@@ -93,29 +104,25 @@ export function GoalEditForm({ goal, parent, hasChildren, onDone }: GoalEditForm
       <div className={styles.row}>
         <Field label={t("goals.fields.level")}>
           {(control) => (
-            <Select
+            <OptionSelect<GoalLevel>
               {...control}
-              value={form.level}
+              value={form.level as GoalLevel}
               disabled={hasChildren}
-              onChange={(e) => set("level", e.target.value)}
-            >
-              {(levels.includes(goal.level) ? levels : [goal.level, ...levels]).map((level) => (
-                <option key={level} value={level}>
-                  {levelLabel(level)}
-                </option>
-              ))}
-            </Select>
+              options={levels.includes(goal.level) ? levels : [goal.level, ...levels]}
+              labelOf={levelLabel}
+              onChange={(level) => set("level", level)}
+            />
           )}
         </Field>
         <Field label={t("goals.fields.area")}>
           {(control) => (
-            <Select {...control} value={form.area} onChange={(e) => set("area", e.target.value)}>
-              {selectableAreas(goal.area).map((area) => (
-                <option key={area} value={area}>
-                  {areaLabel(area)}
-                </option>
-              ))}
-            </Select>
+            <OptionSelect<GoalArea>
+              {...control}
+              value={form.area as GoalArea}
+              options={selectableAreas(goal.area)}
+              labelOf={areaLabel}
+              onChange={(area) => set("area", area)}
+            />
           )}
         </Field>
       </div>
@@ -140,7 +147,7 @@ export function GoalEditForm({ goal, parent, hasChildren, onDone }: GoalEditForm
         </Field>
       </div>
       <div className={styles.row}>
-        <Field label={t("goals.fields.startValue")}>
+        <Field label={t("goals.fields.startValue")} error={errorOf("start_value")}>
           {(control) => (
             <TextInput
               {...control}
@@ -150,7 +157,7 @@ export function GoalEditForm({ goal, parent, hasChildren, onDone }: GoalEditForm
             />
           )}
         </Field>
-        <Field label={t("goals.fields.targetValue")}>
+        <Field label={t("goals.fields.targetValue")} error={errorOf("target_value")}>
           {(control) => (
             <TextInput
               {...control}
@@ -163,33 +170,25 @@ export function GoalEditForm({ goal, parent, hasChildren, onDone }: GoalEditForm
       </div>
       <Field label={t("goals.fields.goalType")} hint={typeHint(goalType)}>
         {(control) => (
-          <Select
+          <OptionSelect<GoalType>
             {...control}
-            value={form.goal_type}
-            onChange={(e) => set("goal_type", e.target.value)}
-          >
-            {GOAL_TYPES.map((type) => (
-              <option key={type} value={type}>
-                {typeLabel(type)}
-              </option>
-            ))}
-          </Select>
+            value={goalType}
+            options={GOAL_TYPES}
+            labelOf={typeLabel}
+            onChange={(type) => set("goal_type", type)}
+          />
         )}
       </Field>
       {goalType === "classic" ? (
         <Field label={t("goals.fields.progressMode")}>
           {(control) => (
-            <Select
+            <OptionSelect<ProgressMode>
               {...control}
-              value={form.progress_mode}
-              onChange={(e) => set("progress_mode", e.target.value)}
-            >
-              {PROGRESS_MODES.map((mode) => (
-                <option key={mode} value={mode}>
-                  {progressModeLabel(mode)}
-                </option>
-              ))}
-            </Select>
+              value={form.progress_mode as ProgressMode}
+              options={PROGRESS_MODES}
+              labelOf={progressModeLabel}
+              onChange={(mode) => set("progress_mode", mode)}
+            />
           )}
         </Field>
       ) : null}
@@ -200,18 +199,13 @@ export function GoalEditForm({ goal, parent, hasChildren, onDone }: GoalEditForm
           error={errorOf("linked_metric")}
         >
           {(control) => (
-            <Select
+            <OptionSelect
               {...control}
               value={form.linked_metric}
-              onChange={(e) => set("linked_metric", e.target.value)}
-            >
-              <option value="" />
-              {linkedSourceOptions(goal.linked_metric).map((key) => (
-                <option key={key} value={key}>
-                  {linkedSourceLabel(key)}
-                </option>
-              ))}
-            </Select>
+              options={["", ...linkedSourceOptions(goal.linked_metric)]}
+              labelOf={(key) => (key === "" ? "" : linkedSourceLabel(key))}
+              onChange={(key) => set("linked_metric", key)}
+            />
           )}
         </Field>
       ) : null}

@@ -1,15 +1,16 @@
+import { clsx } from "clsx";
 import { Check, CircleHelp, X } from "lucide-react";
 import { useEffect, useState } from "react";
-import { errorText } from "@data/bridge/errorText";
-import { localeTag, t } from "@shell/i18n/translate";
+import { t } from "@shell/i18n/translate";
 import { Button } from "@shell/ui/Button";
+import { ConfirmDialog } from "@shell/ui/ConfirmDialog";
 import { ProgressBar } from "@shell/ui/ProgressBar";
 import { useToast } from "@shell/ui/toastContext";
-import { formatNumber, formatShortDate } from "../displayFormat";
+import { formatDate, formatNumber } from "@shell/format/format";
 import type { GoalView } from "../goalViews";
 import { childrenOf, nextLowerLevel } from "../hierarchy";
 import type { Goal } from "../model";
-import { roundHalfUp } from "../rounding";
+import { roundHalfUp } from "@data/numbers";
 import { SMART_LETTERS } from "../smart";
 import {
   STATUS_AFTER,
@@ -20,7 +21,6 @@ import {
 } from "../status";
 import { useDeleteGoal, useSetGoalStatus } from "../useGoalMutations";
 import { useProgressHistory } from "../useGoalQueries";
-import { ConfirmDeleteDialog } from "./ConfirmDeleteDialog";
 import { DropGoalDialog } from "./DropGoalDialog";
 import { dueText } from "./GoalCard";
 import { GoalEditForm } from "./GoalEditForm";
@@ -73,7 +73,6 @@ export function GoalPanel({
   const remove = useDeleteGoal();
   const history = useProgressHistory(goal.id);
   const toast = useToast();
-  const onError = (failure: unknown) => toast.error(errorText(failure));
 
   useEffect(() => {
     if (editing || dialog !== null || suspended) return;
@@ -88,11 +87,24 @@ export function GoalPanel({
   const parent = goal.parent_id ? (goals.find((g) => g.id === goal.parent_id) ?? null) : null;
   const childLevel = nextLowerLevel(goal.level);
 
-  const changeStatus = (action: StatusAction, reason: string | null = null) =>
+  // Completing and dropping can be taken back from the toast: the status and reason before.
+  const changeStatus = (action: StatusAction, reason: string | null = null) => {
+    const before = { id: goal.id, status: goal.status, reason: goal.status_reason };
     setStatus.mutate(
       { id: goal.id, status: STATUS_AFTER[action], reason },
-      { onSuccess: () => setDialog(null), onError },
+      {
+        onSuccess: () => {
+          setDialog(null);
+          if (action === "done" || action === "drop") {
+            toast.success(t(action === "done" ? "goals.toast.done" : "goals.toast.dropped"), {
+              label: t("common.undo"),
+              onAction: () => setStatus.mutate(before),
+            });
+          }
+        },
+      },
     );
+  };
 
   const runAction = (action: StatusAction) =>
     actionNeedsReason(action) ? setDialog("drop") : changeStatus(action);
@@ -110,7 +122,7 @@ export function GoalPanel({
           <p className={styles.labels}>
             {[levelLabel(goal.level), areaLabel(goal.area), statusLabel(goal.status)].join(" · ")}
           </p>
-          <h2 className={goal.status === "done" ? `${styles.title} ${styles.done}` : styles.title}>
+          <h2 className={clsx(styles.title, goal.status === "done" && styles.done)}>
             {goal.title}
           </h2>
         </div>
@@ -172,7 +184,7 @@ export function GoalPanel({
                 const { state, hint } = smart[letter];
                 const Icon = state === "pass" ? Check : state === "fail" ? X : CircleHelp;
                 return (
-                  <li key={letter} className={`${styles.smartItem} ${styles[state]}`}>
+                  <li key={letter} className={clsx(styles.smartItem, styles[state])}>
                     <Icon aria-hidden="true" className={styles.smartIcon} />
                     <span>
                       <strong>{smartLetterName(letter)}</strong>
@@ -247,7 +259,7 @@ export function GoalPanel({
               <ul className={styles.plainList}>
                 {history.data.map((entry) => (
                   <li key={entry.date} className={styles.historyRow}>
-                    <span>{formatShortDate(entry.date, localeTag())}</span>
+                    <span>{formatDate(entry.date)}</span>
                     <span className={styles.percent}>{roundHalfUp(entry.progress)}%</span>
                   </li>
                 ))}
@@ -270,8 +282,11 @@ export function GoalPanel({
         <LinkGoalDialog goal={goal} goals={goals} onClose={() => setDialog(null)} />
       ) : null}
       {dialog === "delete" ? (
-        <ConfirmDeleteDialog
-          title={goal.title}
+        <ConfirmDialog
+          title={t("goals.deleteConfirm")}
+          description={goal.title}
+          confirmLabel={t("goals.actions.delete")}
+          danger
           busy={remove.isPending}
           onClose={() => setDialog(null)}
           onConfirm={() =>
@@ -280,7 +295,6 @@ export function GoalPanel({
                 setDialog(null);
                 onClose();
               },
-              onError,
             })
           }
         />

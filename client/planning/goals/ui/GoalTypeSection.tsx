@@ -1,12 +1,12 @@
 import { Check, Plus, Trash2 } from "lucide-react";
-import { useState, type FormEvent } from "react";
-import { errorText } from "@data/bridge/errorText";
-import { localeTag, t } from "@shell/i18n/translate";
+import { clsx } from "clsx";
+import { useId, useState, type FormEvent } from "react";
+import { numberFieldMessage } from "@shell/format/numberField";
+import { currentLocale, t } from "@shell/i18n/translate";
 import { Button } from "@shell/ui/Button";
 import { Checkbox } from "@shell/ui/Checkbox";
-import { useToast } from "@shell/ui/toastContext";
 import { DateInput, TextInput } from "@shell/ui/TextInput";
-import { formatNumber, formatShortDate } from "../displayFormat";
+import { formatDate, formatNumber } from "@shell/format/format";
 import type { Goal, Milestone } from "../model";
 import {
   useAddGoalValue,
@@ -40,9 +40,7 @@ export function GoalTypeSection({ goal, today }: { goal: Goal; today: string }) 
 function MilestoneChecklist({ goalId }: { goalId: string }) {
   const milestones = useMilestones(goalId);
   const add = useAddMilestone();
-  const toast = useToast();
   const [title, setTitle] = useState("");
-  const onError = (failure: unknown) => toast.error(errorText(failure));
 
   const submit = (event: FormEvent) => {
     event.preventDefault();
@@ -54,10 +52,8 @@ function MilestoneChecklist({ goalId }: { goalId: string }) {
     add.mutate(
       { goalId, title: typed },
       {
-        onError: (failure) => {
-          setTitle((current) => (current === "" ? typed : current));
-          onError(failure);
-        },
+        // The failure itself is shown by the default error toast.
+        onError: () => setTitle((current) => (current === "" ? typed : current)),
       },
     );
   };
@@ -87,17 +83,12 @@ function MilestoneChecklist({ goalId }: { goalId: string }) {
 function MilestoneRow({ milestone }: { milestone: Milestone }) {
   const setDone = useSetMilestone();
   const remove = useRemoveMilestone();
-  const toast = useToast();
-  const onError = (failure: unknown) => toast.error(errorText(failure));
   // The tick shows at once; the stored state takes over once the save and the re-read are done.
   const [pendingDone, setPendingDone] = useState<boolean | null>(null);
   const done = pendingDone ?? milestone.done;
   const toggle = (next: boolean) => {
     setPendingDone(next);
-    setDone.mutate(
-      { id: milestone.id, done: next },
-      { onError, onSettled: () => setPendingDone(null) },
-    );
+    setDone.mutate({ id: milestone.id, done: next }, { onSettled: () => setPendingDone(null) });
   };
   return (
     <li className={styles.item}>
@@ -112,7 +103,7 @@ function MilestoneRow({ milestone }: { milestone: Milestone }) {
         className={styles.remove}
         aria-label={`${t("common.delete")}: ${milestone.title}`}
         disabled={remove.isPending}
-        onClick={() => remove.mutate(milestone.id, { onError })}
+        onClick={() => remove.mutate(milestone.id)}
       >
         <Trash2 aria-hidden="true" />
       </Button>
@@ -124,30 +115,35 @@ function ValueLog({ goal, today }: { goal: Goal; today: string }) {
   const values = useGoalValues(goal.id);
   const add = useAddGoalValue();
   const remove = useRemoveGoalValue();
-  const toast = useToast();
   const [date, setDate] = useState(today);
   const [value, setValue] = useState("");
   const [note, setNote] = useState("");
-  const onError = (failure: unknown) => toast.error(errorText(failure));
+  // Shown after a refused submit until the text changes; a half-typed "1," is no mistake yet.
+  const [problem, setProblem] = useState<string | null>(null);
+  const problemId = useId();
   const rows = values.data ?? [];
   const summary = valueSummary(goal, rows);
   const unit = goal.metric_unit ?? "";
-  const entry = readValueEntry(date, value, note);
   const dash = "—";
 
   const submit = (event: FormEvent) => {
     event.preventDefault();
-    if (!entry) return;
+    const read = readValueEntry(date, value, note, currentLocale());
+    if (!read.ok) {
+      setProblem(
+        read.problem === "value" ? numberFieldMessage(read.failure) : t("goals.errors.bad_date"),
+      );
+      return;
+    }
     const typed = { value, note };
     setValue("");
     setNote("");
     add.mutate(
-      { goalId: goal.id, ...entry },
+      { goalId: goal.id, ...read.entry },
       {
-        onError: (failure) => {
+        onError: () => {
           setValue((current) => (current === "" ? typed.value : current));
           setNote((current) => (current === "" ? typed.note : current));
-          onError(failure);
         },
       },
     );
@@ -174,15 +170,22 @@ function ValueLog({ goal, today }: { goal: Goal; today: string }) {
         <DateInput
           aria-label={t("goals.values.date")}
           value={date}
-          onChange={(e) => setDate(e.target.value)}
+          onChange={(e) => {
+            setDate(e.target.value);
+            setProblem(null);
+          }}
         />
         <TextInput
           inputMode="decimal"
           aria-label={t("goals.values.value")}
-          aria-invalid={value.trim() !== "" && !entry ? true : undefined}
+          aria-invalid={problem !== null ? true : undefined}
+          aria-describedby={problem !== null ? problemId : undefined}
           placeholder={unit ? `${t("goals.values.value")}, ${unit}` : t("goals.values.value")}
           value={value}
-          onChange={(e) => setValue(e.target.value)}
+          onChange={(e) => {
+            setValue(e.target.value);
+            setProblem(null);
+          }}
         />
         <TextInput
           aria-label={t("goals.values.note")}
@@ -194,11 +197,16 @@ function ValueLog({ goal, today }: { goal: Goal; today: string }) {
           {t("goals.values.add")}
         </Button>
       </form>
-      <ul className={`${styles.list} ${styles.scroll}`}>
+      {problem !== null ? (
+        <p id={problemId} className={styles.problem} role="alert">
+          {problem}
+        </p>
+      ) : null}
+      <ul className={clsx(styles.list, styles.scroll)}>
         {rows.map((row) => (
           <li key={row.id} className={styles.item}>
             <span>
-              {formatShortDate(row.date, localeTag())} — {formatNumber(row.value)}
+              {formatDate(row.date)} — {formatNumber(row.value)}
               {unit ? ` ${unit}` : ""}
               {row.note ? ` · ${row.note}` : ""}
             </span>
@@ -207,7 +215,7 @@ function ValueLog({ goal, today }: { goal: Goal; today: string }) {
               size="icon"
               className={styles.remove}
               aria-label={t("common.delete")}
-              onClick={() => remove.mutate(row.id, { onError })}
+              onClick={() => remove.mutate(row.id)}
             >
               <Trash2 aria-hidden="true" />
             </Button>
@@ -232,7 +240,6 @@ function HabitLinkSummary({ goalId }: { goalId: string }) {
 
 function BooleanMark({ goal }: { goal: Goal }) {
   const setStatus = useSetGoalStatus();
-  const toast = useToast();
   if (goal.status === "done") {
     return (
       <p className={styles.achieved}>
@@ -244,12 +251,7 @@ function BooleanMark({ goal }: { goal: Goal }) {
     <Button
       variant="secondary"
       disabled={setStatus.isPending}
-      onClick={() =>
-        setStatus.mutate(
-          { id: goal.id, status: "done" },
-          { onError: (failure) => toast.error(errorText(failure)) },
-        )
-      }
+      onClick={() => setStatus.mutate({ id: goal.id, status: "done" })}
     >
       {t("goals.bool.markDone")}
     </Button>

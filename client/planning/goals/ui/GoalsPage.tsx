@@ -1,3 +1,4 @@
+import { clsx } from "clsx";
 import { Columns3, ListTree, Plus, Target } from "lucide-react";
 import { useCallback, useMemo, useState } from "react";
 import { errorText } from "@data/bridge/errorText";
@@ -6,8 +7,9 @@ import { useCreateShortcut } from "@shell/navigation/createEvent";
 import { t } from "@shell/i18n/translate";
 import { Button } from "@shell/ui/Button";
 import { EmptyState } from "@shell/ui/EmptyState";
+import { OptionSelect } from "@shell/ui/OptionSelect";
 import { PageHeader } from "@shell/ui/PageHeader";
-import { Select } from "@shell/ui/TextInput";
+import { SegmentedControl } from "@shell/ui/SegmentedControl";
 import type { CreateRequest } from "../createGoal";
 import {
   DEFAULT_GOAL_FILTER,
@@ -28,6 +30,8 @@ import { areaLabel, statusLabel } from "./goalLabels";
 import { GoalPanel } from "./GoalPanel";
 import styles from "./GoalsPage.module.css";
 import { GoalTree } from "./GoalTree";
+
+const STATUS_FILTERS: readonly StatusFilter[] = ["all", ...GOAL_STATUSES];
 
 export function GoalsPage() {
   const board = useGoalBoard();
@@ -64,52 +68,41 @@ export function GoalsPage() {
       title={t("goals.title")}
       actions={
         <>
-          <Select
+          <OptionSelect<StatusFilter>
             className={styles.filter}
             aria-label={t("goals.filterStatus")}
             value={filter.status}
-            onChange={(e) => setFilter({ ...filter, status: e.target.value as StatusFilter })}
-          >
-            <option value="all">{`${t("goals.filterStatus")}: ${t("goals.all")}`}</option>
-            {GOAL_STATUSES.map((status) => (
-              <option key={status} value={status}>
-                {statusLabel(status)}
-              </option>
-            ))}
-          </Select>
-          <Select
+            options={STATUS_FILTERS}
+            labelOf={(status) =>
+              status === "all"
+                ? `${t("goals.filterStatus")}: ${t("goals.all")}`
+                : statusLabel(status)
+            }
+            onChange={(status) => setFilter({ ...filter, status })}
+          />
+          <OptionSelect<AreaFilter>
             className={styles.filter}
             aria-label={t("goals.filterArea")}
             value={filter.area}
-            onChange={(e) => setFilter({ ...filter, area: e.target.value as AreaFilter })}
-          >
-            <option value="all">{`${t("goals.filterArea")}: ${t("goals.all")}`}</option>
-            {selectableAreas().map((area) => (
-              <option key={area} value={area}>
-                {areaLabel(area)}
-              </option>
-            ))}
-          </Select>
-          <div className={styles.viewSwitch} role="radiogroup" aria-label={t("goals.view")}>
-            <Button
-              role="radio"
-              aria-checked={view === "columns"}
-              variant={view === "columns" ? "secondary" : "ghost"}
-              size="small"
-              onClick={() => chooseView("columns")}
-            >
-              <Columns3 aria-hidden="true" /> {t("goals.viewColumns")}
-            </Button>
-            <Button
-              role="radio"
-              aria-checked={view === "tree"}
-              variant={view === "tree" ? "secondary" : "ghost"}
-              size="small"
-              onClick={() => chooseView("tree")}
-            >
-              <ListTree aria-hidden="true" /> {t("goals.viewTree")}
-            </Button>
-          </div>
+            options={["all", ...selectableAreas()]}
+            labelOf={(area) =>
+              area === "all" ? `${t("goals.filterArea")}: ${t("goals.all")}` : areaLabel(area)
+            }
+            onChange={(area) => setFilter({ ...filter, area })}
+          />
+          <SegmentedControl<GoalsView>
+            label={t("goals.view")}
+            value={view}
+            segments={[
+              {
+                value: "columns",
+                label: t("goals.viewColumns"),
+                icon: <Columns3 aria-hidden="true" />,
+              },
+              { value: "tree", label: t("goals.viewTree"), icon: <ListTree aria-hidden="true" /> },
+            ]}
+            onChange={chooseView}
+          />
           <Button onClick={() => setCreateRequest({ level: "month" })}>
             <Plus aria-hidden="true" /> {t("goals.create")}
           </Button>
@@ -140,7 +133,7 @@ export function GoalsPage() {
     );
   } else {
     body = (
-      <div className={selected ? `${styles.layout} ${styles.withPanel}` : styles.layout}>
+      <div className={clsx(styles.layout, selected && styles.withPanel)}>
         <div className={styles.lists}>
           {view === "tree" ? (
             <GoalTree

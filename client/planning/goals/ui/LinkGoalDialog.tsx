@@ -4,15 +4,13 @@ import { Button } from "@shell/ui/Button";
 import { Checkbox } from "@shell/ui/Checkbox";
 import { Dialog } from "@shell/ui/Dialog";
 import { Field } from "@shell/ui/Field";
+import { OptionSelect } from "@shell/ui/OptionSelect";
 import { Tabs } from "@shell/ui/Tabs";
-import { Select } from "@shell/ui/TextInput";
-import { useToast } from "@shell/ui/toastContext";
 import { childCandidates, parentCandidates } from "../hierarchy";
 import type { Goal } from "../model";
 import { useMoveGoal } from "../useGoalMutations";
 import { levelLabel } from "./goalLabels";
 import styles from "./GoalForms.module.css";
-import { moveErrorText } from "./moveErrorText";
 
 interface LinkGoalDialogProps {
   goal: Goal;
@@ -24,7 +22,6 @@ const goalLabel = (goal: Goal) => `${levelLabel(goal.level)} · ${goal.title}`;
 
 export function LinkGoalDialog({ goal, goals, onClose }: LinkGoalDialogProps) {
   const move = useMoveGoal();
-  const toast = useToast();
   const [parentId, setParentId] = useState(goal.parent_id ?? "");
   const [ticked, setTicked] = useState<ReadonlySet<string>>(new Set());
   const [busy, setBusy] = useState(false);
@@ -37,8 +34,8 @@ export function LinkGoalDialog({ goal, goals, onClose }: LinkGoalDialogProps) {
     try {
       await move.mutateAsync({ id: goal.id, parentId: parentId === "" ? null : parentId });
       onClose();
-    } catch (failure) {
-      toast.error(moveErrorText(failure));
+    } catch {
+      // Shown by the mutation's error toast; the dialog stays open for another choice.
     } finally {
       setBusy(false);
     }
@@ -52,8 +49,8 @@ export function LinkGoalDialog({ goal, goals, onClose }: LinkGoalDialogProps) {
         await move.mutateAsync({ id, parentId: goal.id });
       }
       onClose();
-    } catch (failure) {
-      toast.error(moveErrorText(failure));
+    } catch {
+      // Shown by the mutation's error toast; the dialog stays open for another choice.
     } finally {
       setBusy(false);
     }
@@ -70,14 +67,16 @@ export function LinkGoalDialog({ goal, goals, onClose }: LinkGoalDialogProps) {
     <div className={styles.form}>
       <Field label={t("goals.fields.parent")} hint={t("goals.link.asChildHint")}>
         {(control) => (
-          <Select {...control} value={parentId} onChange={(e) => setParentId(e.target.value)}>
-            <option value="">{t("goals.fields.noParent")}</option>
-            {parents.map((candidate) => (
-              <option key={candidate.id} value={candidate.id}>
-                {goalLabel(candidate)}
-              </option>
-            ))}
-          </Select>
+          <OptionSelect
+            {...control}
+            value={parentId}
+            options={["", ...parents.map((candidate) => candidate.id)]}
+            labelOf={(id) => {
+              const candidate = byId.get(id);
+              return candidate ? goalLabel(candidate) : t("goals.fields.noParent");
+            }}
+            onChange={setParentId}
+          />
         )}
       </Field>
       <div className={styles.actions}>
@@ -123,6 +122,11 @@ export function LinkGoalDialog({ goal, goals, onClose }: LinkGoalDialogProps) {
       onClose={() => (busy ? undefined : onClose())}
       title={t("goals.link.title")}
       description={goal.title}
+      footer={
+        <Button variant="ghost" onClick={onClose} disabled={busy}>
+          {t("common.cancel")}
+        </Button>
+      }
     >
       <Tabs
         label={t("goals.link.title")}

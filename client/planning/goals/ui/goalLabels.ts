@@ -1,4 +1,6 @@
+import { optionalNumberFieldError } from "@shell/format/numberField";
 import { t } from "@shell/i18n/translate";
+import type { GoalFormError } from "../goalForm";
 import type { GoalArea, GoalLevel, GoalStatus, GoalType, ProgressMode } from "../model";
 import type { SmartHint, SmartLetter, SmartState } from "../smart";
 
@@ -11,3 +13,10 @@ export const progressModeLabel = (mode: ProgressMode) => t(`goals.progressMode.$
 export const smartLetterName = (letter: SmartLetter) => t(`goals.smart.${letter}`);
 export const smartStateName = (state: SmartState) => t(`goals.smart.state.${state}`);
 export const smartHintText = (hint: SmartHint) => t(`goals.smart.hint.${hint}`);
+
+/** A form error's text; a refused number explains itself from the field's text. */
+export function formErrorText(error: GoalFormError, fieldText: string): string {
+  return error === "number"
+    ? (optionalNumberFieldError(fieldText) ?? t("common.number.invalid"))
+    : t(`goals.errors.${error}`);
+}
