@@ -2,34 +2,14 @@
 // the server's own Telegram confirmation page, a real SQLCipher file per account, and account
 // deletion through the account page.
 import assert from "node:assert/strict";
-import { execFile } from "node:child_process";
-import { readFile, readdir } from "node:fs/promises";
+import { readdir } from "node:fs/promises";
 import { join } from "node:path";
 import { after, before, describe, it } from "node:test";
-import { promisify } from "node:util";
-import { openBrowser } from "./support/browser.mjs";
-import { accountHash, startHost } from "./support/host.mjs";
-import { startServer } from "./support/server.mjs";
-
-const ru = JSON.parse(
-  await readFile(new URL("../client/shell/locales/ru.json", import.meta.url), "utf8"),
-);
-
-const layout = (page) => page.getByRole("navigation", { name: ru.nav.menu });
-const gate = (page, status) => page.locator(`[data-start-status="${status}"]`);
-const run = promisify(execFile);
-
-/** A host, a reference server and a browser page pointed at both, with no stored session. */
-async function openApp() {
-  const host = await startHost();
-  const server = await startServer({ allowedOrigins: [host.origin] });
-  const browser = await openBrowser({ bypassCSP: true });
-  await host.bridge("session_clear");
-  // The token visit sets the access cookie; the second visit names the test server.
-  await browser.page.goto(host.url);
-  await browser.page.goto(`${host.origin}/?api=${encodeURIComponent(server.origin)}`);
-  return { host, server, browser, page: browser.page };
-}
+import { openAppWithServer } from "./support/app.mjs";
+import { ru } from "./support/catalogue.mjs";
+import { accountHash } from "./support/host.mjs";
+import { databaseKey } from "./support/keyring.mjs";
+import { gate, layout } from "./support/page.mjs";
 
 /** Signs in through the confirmation page as the Telegram user `name`. */
 async function signInAs({ host, browser, page }, name) {
@@ -67,19 +47,19 @@ async function signOut({ host, page }) {
 }
 
 describe("sign-in with the reference server", () => {
+  let opened;
   let host;
   let server;
   let browser;
   let page;
 
   before(async () => {
-    ({ host, server, browser, page } = await openApp());
+    opened = await openAppWithServer();
+    ({ host, server, browser, page } = opened);
   });
 
   after(async () => {
-    await browser?.close();
-    await server?.remove();
-    await host?.stop();
+    await opened?.close();
   });
 
   const app = () => ({ host, browser, page });
@@ -156,13 +136,11 @@ describe("account deletion with the reference server", () => {
   let app;
 
   before(async () => {
-    app = await openApp();
+    app = await openAppWithServer();
   });
 
   after(async () => {
-    await app?.browser.close();
-    await app?.server.remove();
-    await app?.host.stop();
+    await app?.close();
   });
 
   /** The account files below the application data folder, as paths relative to it. */
@@ -170,12 +148,6 @@ describe("account deletion with the reference server", () => {
     (await readdir(join(app.host.dataHome, "com.dovrik.app"), { recursive: true }))
       .filter((f) => f.includes("dovrik_"))
       .sort();
-
-  const databaseKey = (hash) =>
-    run("secret-tool", ["lookup", "service", "Dovrik", "entry", `db-key-${hash}`]).then(
-      ({ stdout }) => stdout,
-      () => null,
-    );
 
   it("deleting one of two accounts removes it on the server and here, the other's data stays", async () => {
     const { host, server, page } = app;
