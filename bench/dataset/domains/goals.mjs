@@ -5,7 +5,7 @@
 // parent is always on a strictly higher level and live; nothing is dated after `today`, except
 // due dates; soft-deleted rows come on top of the volumes.
 import { apportion } from "../random.mjs";
-import { addYears, dateText, epochMs, timestamp, yearMonth } from "../calendar.mjs";
+import { addYears, dateText, epochMs, monthStart, timestamp, yearMonth } from "../calendar.mjs";
 
 export const LEVELS = ["decade", "year", "quarter", "month"];
 
@@ -216,9 +216,9 @@ export const goalsDomain = {
   },
 };
 
+/** 31 December of the year `years` after the year of `day`. */
 function dayOfYearEnd(day, years) {
-  const { year } = yearMonth(day);
-  return Math.floor(Date.UTC(year + years, 11, 31) / 86_400_000);
+  return monthStart(yearMonth(day).year + years + 1, 0) - 1;
 }
 
 function planGoal(random, level, period, timeline, forcedKind) {
@@ -281,9 +281,10 @@ function planGoal(random, level, period, timeline, forcedKind) {
   };
 }
 
+/** As a person types it: "12 500", "800". */
 function formatTarget(target) {
   if (target === null) return "";
-  return target >= 10000 ? target.toLocaleString("ru-RU").replace(/\s/g, " ") : String(target);
+  return target >= 10000 ? String(target).replace(/\B(?=(\d{3})+$)/g, " ") : String(target);
 }
 
 const HIGHER = { year: ["decade"], quarter: ["year", "decade"], month: ["quarter", "year"] };
