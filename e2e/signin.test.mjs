@@ -73,6 +73,12 @@ describe("sign-in with the reference server", () => {
 
   let alice;
 
+  it("against the local server the screen says its confirmation page opens, not a bot", async () => {
+    await gate(page, "signed_out").waitFor();
+    await page.getByText(ru.auth.tg.hintLocal).waitFor();
+    assert.equal(await page.getByText(ru.auth.tg.hint).count(), 0);
+  });
+
   it("a first Telegram sign-in confirmed on the server's page opens an empty app", async () => {
     alice = await signInAs(app(), "alice");
     assert.ok(alice?.google_sub, "session stored");

@@ -1,9 +1,10 @@
 import { useState } from "react";
-import { signInOperations } from "@data/start/appStart";
+import { apiClient, signInOperations } from "@data/start/appStart";
 import type { StartState } from "@data/start/startStore";
 import { t } from "@shell/i18n/translate";
 import { Button } from "@shell/ui/Button";
 import { Checkbox } from "@shell/ui/Checkbox";
+import { isLocalServer } from "../apiBase";
 import { signInErrorText } from "../signInMessages";
 import styles from "./SignIn.module.css";
 import { TelegramWaitingScreen } from "./TelegramWaitingScreen";
@@ -53,7 +54,9 @@ export function SignInScreen({ state }: { state: StartState }) {
       >
         {t("auth.tg.signIn")}
       </Button>
-      <p className={styles.hint}>{t("auth.tg.hint")}</p>
+      <p className={styles.hint}>
+        {t(isLocalServer(apiClient.baseUrl) ? "auth.tg.hintLocal" : "auth.tg.hint")}
+      </p>
       <p className={styles.divider}>{t("auth.or")}</p>
       <Button
         variant="outline"

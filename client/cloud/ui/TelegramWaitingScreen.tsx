@@ -1,8 +1,9 @@
-import { signInOperations } from "@data/start/appStart";
+import { apiClient, signInOperations } from "@data/start/appStart";
 import { invoke } from "@data/bridge/invoke";
 import type { TelegramLogin } from "@data/start/startStore";
 import { t } from "@shell/i18n/translate";
 import { Button } from "@shell/ui/Button";
+import { isLocalServer } from "../apiBase";
 import styles from "./SignIn.module.css";
 
 async function openAgain(url: string): Promise<void> {
@@ -18,7 +19,7 @@ export function TelegramWaitingScreen({ login }: { login: TelegramLogin }) {
         {t("auth.tg.waitTitle")}
       </h1>
       <ol className={styles.steps}>
-        <li>{t("auth.tg.step1")}</li>
+        <li>{t(isLocalServer(apiClient.baseUrl) ? "auth.tg.step1Local" : "auth.tg.step1")}</li>
         <li>{t("auth.tg.step2")}</li>
         <li>{t("auth.tg.step3")}</li>
       </ol>
