@@ -10,12 +10,13 @@ cd "$(dirname "$0")/.."
 build_dir=${1:-build}
 shift || true
 
-# The bundle is out of date when any file it is made from is newer than its index.html.
+# The bundle is out of date when any file it is made from is newer than its index.html (tool
+# caches, hidden files, are not sources).
 client_bundle_stale() {
     local built=client/dist/index.html
     [ -f "$built" ] || return 0
     [ -n "$(find client config/build-config.json \
-        \( -path client/node_modules -o -path client/dist \) -prune -o \
+        \( -path client/node_modules -o -path client/dist -o -name '.*' \) -prune -o \
         -type f -newer "$built" -print -quit)" ] && return 0
     [ client/node_modules/.dovrik-lock-sha256 -nt "$built" ]
 }
