@@ -4,12 +4,13 @@
 import assert from "node:assert/strict";
 import { createRequire } from "node:module";
 import { after, before, describe, it } from "node:test";
-import { openAppWithServer, openSignedInApp } from "./support/app.mjs";
+import { appForSuite, openAppWithServer, openSignedInApp } from "./support/app.mjs";
 import { ru } from "./support/catalogue.mjs";
 import { testSession } from "./support/host.mjs";
 import { damageStoredSession, forgetDatabaseKey } from "./support/keyring.mjs";
 import { gate, layout } from "./support/page.mjs";
 import { insertRows } from "./support/seed.mjs";
+import { startTelegramSignIn } from "./support/signin.mjs";
 
 const axeSource = createRequire(import.meta.url).resolve("axe-core/axe.min.js");
 const g = ru.goals;
@@ -157,15 +158,7 @@ describe("accessibility (axe-core: serious and critical)", () => {
 });
 
 describe("accessibility of the sign-in wait (axe-core: serious and critical)", () => {
-  let app;
-
-  before(async () => {
-    app = await openAppWithServer();
-  });
-
-  after(async () => {
-    await app?.close();
-  });
+  const app = appForSuite(openAppWithServer);
 
   for (const theme of THEMES) {
     it(`waiting for the confirmation, ${theme} theme`, async () => {
@@ -173,11 +166,7 @@ describe("accessibility of the sign-in wait (axe-core: serious and critical)", (
       await useTheme(page, theme);
       await page.reload();
       await gate(page, "signed_out").waitFor();
-      await page.getByLabel(ru.auth.age18).check();
-      await page.getByLabel(ru.auth.acceptTerms).check();
-      const confirmation = browser.context.waitForEvent("page", { timeout: 5_000 }).catch(() => null);
-      await page.getByRole("button", { name: ru.auth.tg.signIn }).click();
-      await page.getByRole("heading", { name: ru.auth.tg.waitTitle }).waitFor();
+      const { confirmation } = await startTelegramSignIn({ browser, page });
       await (await confirmation)?.close();
       assert.deepEqual(await violations(page, "waiting for the confirmation"), []);
     });

@@ -5,24 +5,21 @@ import assert from "node:assert/strict";
 import { readdir } from "node:fs/promises";
 import { join } from "node:path";
 import { after, before, describe, it } from "node:test";
-import { openAppWithServer } from "./support/app.mjs";
+import { appForSuite, openAppWithServer } from "./support/app.mjs";
 import { ru } from "./support/catalogue.mjs";
 import { accountHash } from "./support/host.mjs";
 import { databaseKey } from "./support/keyring.mjs";
 import { gate, layout } from "./support/page.mjs";
+import { startTelegramSignIn } from "./support/signin.mjs";
 
 /** Signs in through the confirmation page as the Telegram user `name`. */
 async function signInAs({ host, browser, page }, name) {
   await gate(page, "signed_out").waitFor();
   const button = page.getByRole("button", { name: ru.auth.tg.signIn });
   assert.ok(await button.isDisabled(), "disabled until both boxes are ticked");
-  await page.getByLabel(ru.auth.age18).check();
-  await page.getByLabel(ru.auth.acceptTerms).check();
-  const opened = browser.context.waitForEvent("page", { timeout: 5_000 }).catch(() => null);
-  await button.click();
-  await page.getByRole("heading", { name: ru.auth.tg.waitTitle }).waitFor();
+  const { confirmation } = await startTelegramSignIn({ browser, page });
   const code = (await page.locator("[data-confirm-code]").innerText()).trim();
-  let confirm = await opened;
+  let confirm = await confirmation;
   if (!confirm) {
     // A blocked automatic tab: the waiting screen's button opens it with a user gesture.
     [confirm] = await Promise.all([
@@ -139,15 +136,7 @@ describe("sign-in with the reference server", () => {
 });
 
 describe("account deletion with the reference server", () => {
-  let app;
-
-  before(async () => {
-    app = await openAppWithServer();
-  });
-
-  after(async () => {
-    await app?.close();
-  });
+  const app = appForSuite(openAppWithServer);
 
   /** The account files below the application data folder, as paths relative to it. */
   const appFiles = async () =>

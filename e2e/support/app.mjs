@@ -1,5 +1,6 @@
 // The whole application as the suites start it: the real host in browser mode, Chromium on
 // its address, and where sign-in matters the reference server on a free port.
+import { after, before } from "node:test";
 import { openBrowser } from "./browser.mjs";
 import { startHost, startSignedInHost } from "./host.mjs";
 import { layout } from "./page.mjs";
@@ -54,4 +55,15 @@ export async function openAppWithServer() {
       await host.stop();
     },
   };
+}
+
+/**
+ * Opens the application with `open` before the suite's first test and closes it after its
+ * last; the returned object is filled in by then.
+ */
+export function appForSuite(open) {
+  const app = {};
+  before(async () => Object.assign(app, await open()));
+  after(async () => app.close?.());
+  return app;
 }
