@@ -2,38 +2,23 @@
 // Creates a hierarchy, moves, drops, completes through the 100 % prompt, switches views and
 // checks that everything survives a reload.
 import assert from "node:assert/strict";
-import { readFile } from "node:fs/promises";
 import { after, before, describe, it } from "node:test";
-import { openBrowser } from "./support/browser.mjs";
-import { startHost, testSession } from "./support/host.mjs";
+import { openSignedInApp } from "./support/app.mjs";
+import { loadCatalogue, ru } from "./support/catalogue.mjs";
+import { insertRows } from "./support/seed.mjs";
+import { eventually, layout } from "./support/page.mjs";
 
-const ru = JSON.parse(
-  await readFile(
-    new URL("../client/shell/locales/ru.json", import.meta.url),
-    "utf8",
-  ),
-);
 const g = ru.goals;
 
 const DECADE = "Финансовая независимость к 2035 году";
 const MONTH = "Пробежать 100 км за этот месяц";
 const YEAR = "Накопить подушку безопасности за год";
 const DROPPED = "Выучить 500 испанских слов";
-
-// The screen may redraw before the write it shows has reached the file; database checks poll.
-async function eventually(check, timeoutMs = 5000) {
-  const end = Date.now() + timeoutMs;
-  for (;;) {
-    try {
-      return await check();
-    } catch (failure) {
-      if (Date.now() > end) throw failure;
-      await new Promise((resolve) => setTimeout(resolve, 100));
-    }
-  }
-}
+/** When the rows that the tests write straight into the database say they were written. */
+const WRITTEN = "2025-01-01T08:00:00.000Z";
 
 describe("goals", () => {
+  let app;
   let host;
   let browser;
   let page;
@@ -58,22 +43,30 @@ describe("goals", () => {
     await panel(title).waitFor();
   }
 
+  /** Sets fields of the goal's open edit form (selects by value, inputs by text) and saves. */
+  async function saveGoalForm(title, fields) {
+    for (const [label, value] of Object.entries(fields)) {
+      const field = panel(title).getByLabel(label);
+      if ((await field.evaluate((element) => element.tagName)) === "SELECT") await field.selectOption(value);
+      else await field.fill(value);
+    }
+    await panel(title).getByRole("button", { name: ru.common.save }).click();
+  }
+
+  async function editGoal(title, fields) {
+    await panel(title).getByRole("button", { name: g.actions.edit }).click();
+    await saveGoalForm(title, fields);
+  }
+
   before(async () => {
-    host = await startHost();
-    await host.bridge("session_set", { session: testSession("goals") });
-    browser = await openBrowser();
-    page = browser.page;
-    await page.goto(host.url);
-    await page
-      .getByRole("navigation", { name: ru.nav.menu })
-      .getByRole("link", { name: ru.nav.goals })
-      .click();
+    app = await openSignedInApp("goals");
+    ({ host, browser, page } = app);
+    await layout(page).getByRole("link", { name: ru.nav.goals }).click();
     await page.getByText(g.emptyTitle).waitFor();
   });
 
   after(async () => {
-    await browser?.close();
-    await host?.stop();
+    await app?.close();
   });
 
   it("creates a long-term goal from the empty state and a month goal under it", async () => {
@@ -138,9 +131,7 @@ describe("goals", () => {
 
   it("shows milestone progress on the card and completes the goal through the 100 % prompt", async () => {
     await card(MONTH).click();
-    await panel(MONTH).getByRole("button", { name: g.actions.edit }).click();
-    await panel(MONTH).getByLabel(g.fields.goalType).selectOption("milestones");
-    await panel(MONTH).getByRole("button", { name: ru.common.save }).click();
+    await editGoal(MONTH, { [g.fields.goalType]: "milestones" });
     await panel(MONTH)
       .getByRole("heading", { name: g.type.milestones })
       .waitFor();
@@ -191,11 +182,11 @@ describe("goals", () => {
     const TARGET = "Проплыть 100 км в бассейне за месяц";
     await page.keyboard.press("Control+n");
     await fillCreateDialog({ title: TARGET });
-    await panel(TARGET).getByRole("button", { name: g.actions.edit }).click();
-    await panel(TARGET).getByLabel(g.fields.goalType).selectOption("target");
-    await panel(TARGET).getByLabel(g.fields.metricUnit).fill("км");
-    await panel(TARGET).getByLabel(g.fields.targetValue).fill("100");
-    await panel(TARGET).getByRole("button", { name: ru.common.save }).click();
+    await editGoal(TARGET, {
+      [g.fields.goalType]: "target",
+      [g.fields.metricUnit]: "км",
+      [g.fields.targetValue]: "100",
+    });
 
     await panel(TARGET).getByRole("heading", { name: g.type.target }).waitFor();
     const value = panel(TARGET).getByRole("textbox", {
@@ -212,25 +203,17 @@ describe("goals", () => {
   });
 
   it("follows the latest weight for a goal linked to the weight data", async () => {
-    await host.bridge("db_execute", {
-      sql: "INSERT INTO health_weight (id, date, kg, created_at, updated_at) VALUES (?, ?, ?, ?, ?)",
-      params: [
-        "w1",
-        "2025-01-01",
-        85,
-        "2025-01-01T08:00:00.000Z",
-        "2025-01-01T08:00:00.000Z",
-      ],
-    });
+    await insertRows(host.bridge, "health_weight", [
+      { id: "w1", date: "2025-01-01", kg: 85, created_at: WRITTEN, updated_at: WRITTEN },
+    ]);
     await card(YEAR).click();
-    await panel(YEAR).getByRole("button", { name: g.actions.edit }).click();
-    await panel(YEAR).getByLabel(g.fields.progressMode).selectOption("linked");
-    await panel(YEAR).getByRole("button", { name: ru.common.save }).click();
+    await editGoal(YEAR, { [g.fields.progressMode]: "linked" });
     await panel(YEAR).getByText(g.errors.linked_required).waitFor();
-    await panel(YEAR).getByLabel(g.fields.linkedMetric).selectOption("weight");
-    await panel(YEAR).getByLabel(g.fields.startValue).fill("90");
-    await panel(YEAR).getByLabel(g.fields.targetValue).fill("80");
-    await panel(YEAR).getByRole("button", { name: ru.common.save }).click();
+    await saveGoalForm(YEAR, {
+      [g.fields.linkedMetric]: "weight",
+      [g.fields.startValue]: "90",
+      [g.fields.targetValue]: "80",
+    });
 
     await card(YEAR).getByText("50%").waitFor();
     await eventually(async () => assert.equal((await goalRow(YEAR)).current_value, 85));
@@ -240,24 +223,18 @@ describe("goals", () => {
     const today = new Intl.DateTimeFormat("en-CA", {
       timeZone: "Europe/Moscow",
     }).format(new Date());
-    const activity = (id, date, type, metres) => ({
-      sql: `INSERT INTO health_activity (id, date, type, distance_m, created_at, updated_at)
-            VALUES (?, ?, ?, ?, '2025-01-01T08:00:00.000Z', '2025-01-01T08:00:00.000Z')`,
-      params: [id, date, type, metres],
-    });
-    await host.bridge("db_batch", {
-      statements: [
-        activity("a1", today, "run", 4200),
-        activity("a2", today, "walk", 9000),
-        activity("a3", "2000-01-01", "run", 50000),
-      ],
-    });
+    const activity = (id, date, type, distance_m) => ({ id, date, type, distance_m, created_at: WRITTEN, updated_at: WRITTEN });
+    await insertRows(host.bridge, "health_activity", [
+      activity("a1", today, "run", 4200),
+      activity("a2", today, "walk", 9000),
+      activity("a3", "2000-01-01", "run", 50000),
+    ]);
     await card(YEAR).click();
-    await panel(YEAR).getByRole("button", { name: g.actions.edit }).click();
-    await panel(YEAR).getByLabel(g.fields.linkedMetric).selectOption("run_km");
-    await panel(YEAR).getByLabel(g.fields.startValue).fill("");
-    await panel(YEAR).getByLabel(g.fields.targetValue).fill("10");
-    await panel(YEAR).getByRole("button", { name: ru.common.save }).click();
+    await editGoal(YEAR, {
+      [g.fields.linkedMetric]: "run_km",
+      [g.fields.startValue]: "",
+      [g.fields.targetValue]: "10",
+    });
 
     await card(YEAR).getByText("42%").waitFor();
     await eventually(async () => assert.equal((await goalRow(YEAR)).current_value, 4.2));
@@ -362,12 +339,7 @@ describe("goals", () => {
 
   it("speaks the other interface languages", async () => {
     for (const locale of ["en", "pl", "de"]) {
-      const texts = JSON.parse(
-        await readFile(
-          new URL(`../client/shell/locales/${locale}.json`, import.meta.url),
-          "utf8",
-        ),
-      ).goals;
+      const texts = (await loadCatalogue(locale)).goals;
       await page.evaluate(
         (code) => localStorage.setItem("dovrik.locale", code),
         locale,

@@ -1,14 +1,10 @@
 // The application frame in a real browser against the real host: sidebar pages, shortcuts,
 // the quick-navigation palette, photos and theme, and the narrow-window menu.
 import assert from "node:assert/strict";
-import { readFile } from "node:fs/promises";
 import { after, before, describe, it } from "node:test";
-import { openBrowser } from "./support/browser.mjs";
-import { startHost, testSession } from "./support/host.mjs";
-
-const ru = JSON.parse(
-  await readFile(new URL("../client/shell/locales/ru.json", import.meta.url), "utf8"),
-);
+import { openSignedInApp } from "./support/app.mjs";
+import { ru } from "./support/catalogue.mjs";
+import { layout as sidebar, waitForPath } from "./support/page.mjs";
 
 const sections = [
   { id: "today", path: "/" },
@@ -25,33 +21,24 @@ const sections = [
 
 const todayMottos = Array.from({ length: 12 }, (_, i) => ru.hero[`q${i + 1}`]);
 
-const sidebar = (page) => page.getByRole("navigation", { name: ru.nav.menu });
 const pathOf = (page) => new URL(page.url()).pathname;
 const heading = (page) => page.locator("main h1");
 const motto = (page) => page.locator("[data-motto]");
 const hero = (page) => page.locator("[data-page-key]");
 
-async function waitForPath(page, path) {
-  await page.waitForFunction((expected) => location.pathname === expected, path);
-}
-
 describe("application frame", () => {
+  let app;
   let host;
   let browser;
   let page;
 
   before(async () => {
-    host = await startHost();
-    await host.bridge("session_set", { session: testSession("layout") });
-    browser = await openBrowser();
-    page = browser.page;
-    await page.goto(host.url);
-    await sidebar(page).waitFor();
+    app = await openSignedInApp("layout");
+    ({ host, browser, page } = app);
   });
 
   after(async () => {
-    await browser?.close();
-    await host?.stop();
+    await app?.close();
   });
 
   it("opens every sidebar page with its title, active mark, photo and motto", async () => {

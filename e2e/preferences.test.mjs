@@ -1,24 +1,19 @@
 // Theme and language are per-installation preferences: they survive a reload.
 import assert from "node:assert/strict";
 import { after, before, describe, it } from "node:test";
-import { openBrowser } from "./support/browser.mjs";
-import { startHost, testSession } from "./support/host.mjs";
+import { openSignedInApp } from "./support/app.mjs";
 
 describe("display preferences", () => {
-  let host;
+  let app;
   let browser;
 
   before(async () => {
-    host = await startHost();
-    await host.bridge("session_set", { session: testSession("prefs") });
-    browser = await openBrowser();
-    await browser.page.goto(host.url);
-    await browser.page.getByRole("navigation", { name: "Главное меню" }).waitFor();
+    app = await openSignedInApp("prefs");
+    ({ browser } = app);
   });
 
   after(async () => {
-    await browser?.close();
-    await host?.stop();
+    await app?.close();
   });
 
   it("starts in Russian from the Moscow time zone", async () => {

@@ -1,26 +1,22 @@
 // The settings cards write through the real host into the encrypted database.
 import assert from "node:assert/strict";
 import { after, before, describe, it } from "node:test";
-import { openBrowser } from "./support/browser.mjs";
-import { startHost, testSession } from "./support/host.mjs";
+import { openSignedInApp } from "./support/app.mjs";
 
 describe("settings cards", () => {
+  let app;
   let host;
   let browser;
 
   before(async () => {
-    host = await startHost();
-    await host.bridge("session_set", { session: testSession("settings") });
-    browser = await openBrowser();
-    await browser.page.goto(host.url);
-    await browser.page.getByRole("navigation", { name: "Главное меню" }).waitFor();
+    app = await openSignedInApp("settings");
+    ({ host, browser } = app);
     await browser.page.goto(`${host.origin}/account`);
     await browser.page.getByRole("combobox", { name: "Часовой пояс" }).waitFor();
   });
 
   after(async () => {
-    await browser?.close();
-    await host?.stop();
+    await app?.close();
   });
 
   const stored = async (key) => {

@@ -2,47 +2,24 @@
 // the server's own Telegram confirmation page, a real SQLCipher file per account, and account
 // deletion through the account page.
 import assert from "node:assert/strict";
-import { execFile } from "node:child_process";
-import { readFile, readdir } from "node:fs/promises";
+import { readdir } from "node:fs/promises";
 import { join } from "node:path";
 import { after, before, describe, it } from "node:test";
-import { promisify } from "node:util";
-import { openBrowser } from "./support/browser.mjs";
-import { accountHash, startHost } from "./support/host.mjs";
-import { startServer } from "./support/server.mjs";
-
-const ru = JSON.parse(
-  await readFile(new URL("../client/shell/locales/ru.json", import.meta.url), "utf8"),
-);
-
-const layout = (page) => page.getByRole("navigation", { name: ru.nav.menu });
-const gate = (page, status) => page.locator(`[data-start-status="${status}"]`);
-const run = promisify(execFile);
-
-/** A host, a reference server and a browser page pointed at both, with no stored session. */
-async function openApp() {
-  const host = await startHost();
-  const server = await startServer({ allowedOrigins: [host.origin] });
-  const browser = await openBrowser({ bypassCSP: true });
-  await host.bridge("session_clear");
-  // The token visit sets the access cookie; the second visit names the test server.
-  await browser.page.goto(host.url);
-  await browser.page.goto(`${host.origin}/?api=${encodeURIComponent(server.origin)}`);
-  return { host, server, browser, page: browser.page };
-}
+import { appForSuite, openAppWithServer } from "./support/app.mjs";
+import { ru } from "./support/catalogue.mjs";
+import { accountHash } from "./support/host.mjs";
+import { databaseKey } from "./support/keyring.mjs";
+import { gate, layout } from "./support/page.mjs";
+import { startTelegramSignIn } from "./support/signin.mjs";
 
 /** Signs in through the confirmation page as the Telegram user `name`. */
 async function signInAs({ host, browser, page }, name) {
   await gate(page, "signed_out").waitFor();
   const button = page.getByRole("button", { name: ru.auth.tg.signIn });
   assert.ok(await button.isDisabled(), "disabled until both boxes are ticked");
-  await page.getByLabel(ru.auth.age18).check();
-  await page.getByLabel(ru.auth.acceptTerms).check();
-  const opened = browser.context.waitForEvent("page", { timeout: 5_000 }).catch(() => null);
-  await button.click();
-  await page.getByRole("heading", { name: ru.auth.tg.waitTitle }).waitFor();
+  const { confirmation } = await startTelegramSignIn({ browser, page });
   const code = (await page.locator("[data-confirm-code]").innerText()).trim();
-  let confirm = await opened;
+  let confirm = await confirmation;
   if (!confirm) {
     // A blocked automatic tab: the waiting screen's button opens it with a user gesture.
     [confirm] = await Promise.all([
@@ -67,19 +44,19 @@ async function signOut({ host, page }) {
 }
 
 describe("sign-in with the reference server", () => {
+  let opened;
   let host;
   let server;
   let browser;
   let page;
 
   before(async () => {
-    ({ host, server, browser, page } = await openApp());
+    opened = await openAppWithServer();
+    ({ host, server, browser, page } = opened);
   });
 
   after(async () => {
-    await browser?.close();
-    await server?.remove();
-    await host?.stop();
+    await opened?.close();
   });
 
   const app = () => ({ host, browser, page });
@@ -92,6 +69,12 @@ describe("sign-in with the reference server", () => {
       .filter((f) => /dovrik_[0-9a-f]{16}\.db$/.test(f));
 
   let alice;
+
+  it("against the local server the screen says its confirmation page opens, not a bot", async () => {
+    await gate(page, "signed_out").waitFor();
+    await page.getByText(ru.auth.tg.hintLocal).waitFor();
+    assert.equal(await page.getByText(ru.auth.tg.hint).count(), 0);
+  });
 
   it("a first Telegram sign-in confirmed on the server's page opens an empty app", async () => {
     alice = await signInAs(app(), "alice");
@@ -153,29 +136,13 @@ describe("sign-in with the reference server", () => {
 });
 
 describe("account deletion with the reference server", () => {
-  let app;
-
-  before(async () => {
-    app = await openApp();
-  });
-
-  after(async () => {
-    await app?.browser.close();
-    await app?.server.remove();
-    await app?.host.stop();
-  });
+  const app = appForSuite(openAppWithServer);
 
   /** The account files below the application data folder, as paths relative to it. */
   const appFiles = async () =>
     (await readdir(join(app.host.dataHome, "com.dovrik.app"), { recursive: true }))
       .filter((f) => f.includes("dovrik_"))
       .sort();
-
-  const databaseKey = (hash) =>
-    run("secret-tool", ["lookup", "service", "Dovrik", "entry", `db-key-${hash}`]).then(
-      ({ stdout }) => stdout,
-      () => null,
-    );
 
   it("deleting one of two accounts removes it on the server and here, the other's data stays", async () => {
     const { host, server, page } = app;

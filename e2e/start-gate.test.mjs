@@ -1,22 +1,18 @@
 // The start gate against the real host: a real SQLCipher file, a real keyring, real Chromium.
 import assert from "node:assert/strict";
-import { execFile } from "node:child_process";
 import { readdir } from "node:fs/promises";
 import { join } from "node:path";
 import { after, before, describe, it } from "node:test";
-import { promisify } from "node:util";
 import { openBrowser } from "./support/browser.mjs";
 import { accountHash, startHost, testSession } from "./support/host.mjs";
+import { damageStoredSession, forgetDatabaseKey } from "./support/keyring.mjs";
+import { gate, layout } from "./support/page.mjs";
 
-const run = promisify(execFile);
-
-const layout = (page) => page.getByRole("navigation", { name: "Главное меню" });
 /** The layout of a signed-in account (preview mode shows the layout without one). */
 const signedInLayout = async (page, session) => {
   await layout(page).waitFor();
   await page.getByText(session.email).waitFor();
 };
-const gate = (page, status) => page.locator(`[data-start-status="${status}"]`);
 
 describe("start gate", () => {
   let host;
@@ -31,6 +27,18 @@ describe("start gate", () => {
     await browser?.close();
     await host?.stop();
   });
+
+  /** Signs a new account in, then loses its database key: the cannot-open-data screen. */
+  async function keyMissingScreen(label) {
+    const session = testSession(label);
+    await host.bridge("session_set", { session });
+    await browser.page.goto(host.url);
+    await signedInLayout(browser.page, session);
+    await forgetDatabaseKey(session);
+    await browser.page.reload();
+    await gate(browser.page, "db_key_missing").waitFor();
+    return session;
+  }
 
   it("without a session shows the signed-out screen", async () => {
     await host.bridge("session_clear");
@@ -54,14 +62,7 @@ describe("start gate", () => {
   });
 
   it("with the key entry deleted offers start over, which leads into an empty app", async () => {
-    const session = testSession("nokey");
-    await host.bridge("session_set", { session });
-    await browser.page.goto(host.url);
-    await signedInLayout(browser.page, session);
-
-    await run("secret-tool", ["clear", "service", "Dovrik", "entry", `db-key-${accountHash(session.google_sub)}`]);
-    await browser.page.reload();
-    await gate(browser.page, "db_key_missing").waitFor();
+    const session = await keyMissingScreen("nokey");
     const page = browser.page;
     assert.ok(await page.getByRole("heading", { name: "Не удалось открыть ваши данные" }).isVisible());
     assert.ok(await page.getByRole("button", { name: "Восстановить из экспорта" }).isDisabled());
@@ -73,9 +74,7 @@ describe("start gate", () => {
   });
 
   it("a failing start shows the host's text, and Retry runs the whole start again", async () => {
-    const damaged = run("secret-tool", ["store", "--label=Dovrik session", "service", "Dovrik", "entry", "session"]);
-    damaged.child.stdin.end("{not a session");
-    await damaged;
+    await damageStoredSession();
     const page = browser.page;
     await page.goto(host.url);
     await gate(page, "db_error").waitFor();
@@ -91,13 +90,7 @@ describe("start gate", () => {
   });
 
   it("sign-out from the cannot-open-data screen clears the session", async () => {
-    const session = testSession("signout");
-    await host.bridge("session_set", { session });
-    await browser.page.goto(host.url);
-    await signedInLayout(browser.page, session);
-    await run("secret-tool", ["clear", "service", "Dovrik", "entry", `db-key-${accountHash(session.google_sub)}`]);
-    await browser.page.reload();
-    await gate(browser.page, "db_key_missing").waitFor();
+    await keyMissingScreen("signout");
     await browser.page.getByRole("button", { name: "Выйти" }).click();
     await gate(browser.page, "signed_out").waitFor();
     assert.equal(await host.bridge("session_get"), null);

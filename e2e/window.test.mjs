@@ -3,7 +3,7 @@
 import assert from "node:assert/strict";
 import { after, before, describe, it } from "node:test";
 import { openBrowser } from "./support/browser.mjs";
-import { startHost, testSession } from "./support/host.mjs";
+import { startSignedInHost } from "./support/host.mjs";
 import { hasDisplay, windowProbe } from "./support/window.mjs";
 
 const navLabels = ["Сегодня", "Цели", "Задачи", "Привычки", "Здоровье", "Финансы", "Календарь", "Бизнес", "Собеседник", "Кабинет"];
@@ -14,8 +14,7 @@ describe("application window", { skip: hasDisplay ? false : "no display" }, () =
 
   before(async () => {
     // The session is stored through the host, in the keyring the window reads too.
-    host = await startHost();
-    await host.bridge("session_set", { session: testSession("window") });
+    host = await startSignedInHost("window");
   });
 
   after(async () => {

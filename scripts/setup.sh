@@ -35,15 +35,18 @@ if [ "${#missing[@]}" -gt 0 ]; then
     DEBIAN_FRONTEND=noninteractive $SUDO apt-get install -y -qq --no-install-recommends "${missing[@]}"
 fi
 
+# node_modules is current while it holds the hash of the lock file that its last successful
+# `npm ci` installed. (npm's own node_modules/.package-lock.json leaves out the root entry, so
+# comparing it with package-lock.json never matches.)
 npm_install() {
     local dir=$1
-    if [ -f "$dir/package-lock.json" ]; then
-        # Skip when node_modules already matches the lock file.
-        if [ ! -f "$dir/node_modules/.package-lock.json" ] ||
-            ! cmp -s <(sed -n '/"packages"/,$p' "$dir/package-lock.json") \
-                     <(sed -n '/"packages"/,$p' "$dir/node_modules/.package-lock.json" ) ; then
-            (cd "$dir" && npm ci --no-audit --no-fund --loglevel=error)
-        fi
+    [ -f "$dir/package-lock.json" ] || return 0
+    local stamp="$dir/node_modules/.dovrik-lock-sha256" wanted
+    wanted=$(sha256sum "$dir/package-lock.json" | cut -d' ' -f1)
+    if [ "$(cat "$stamp" 2>/dev/null)" != "$wanted" ]; then
+        echo "Installing the npm packages of $([ "$dir" = . ] && echo "the root folder" || echo "$dir/")"
+        (cd "$dir" && npm ci --no-audit --no-fund --loglevel=error)
+        echo "$wanted" >"$stamp"
     fi
 }
 npm_install .

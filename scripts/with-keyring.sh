@@ -1,6 +1,9 @@
 #!/usr/bin/env bash
 # Runs a command inside a private D-Bus session with an unlocked gnome-keyring Secret Service
-# and throw-away XDG folders, so tests never touch the user's real keyring or data.
+# and throw-away XDG folders, so tests never touch the user's real keyring or data:
+# XDG_DATA_HOME, XDG_CONFIG_HOME, XDG_CACHE_HOME and XDG_RUNTIME_DIR are replaced by folders in
+# one temporary directory, and that directory (the databases, backups, the server's data and
+# the keyring with them) is deleted when the command ends.
 # Usage: scripts/with-keyring.sh COMMAND [ARGS...]
 set -euo pipefail
 if [ -z "${DOVRIK_KEYRING_INNER:-}" ]; then

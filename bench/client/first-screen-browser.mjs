@@ -1,12 +1,13 @@
 #!/usr/bin/env node
 // Time from the start of navigation to the first screen in browser mode: the real host
-// (scripts/with-keyring.sh supplies the keyring) with a stored session, Chromium loading the
-// page again and again. Reports the first gate frame and the application layout. Goal ≤ 400 ms.
+// (scripts/with-keyring.sh supplies the keyring) with a stored session and the ten-year life
+// (bench/dataset) in its database, Chromium loading the page again and again. Reports the first
+// gate frame and the application layout. Goal ≤ 400 ms.
 // Usage: scripts/with-keyring.sh node bench/client/first-screen-browser.mjs [RUNS] [--identity]
 // --identity asks the host for uncompressed files, separating the interface's own start-up
 // from the host's compression time.
 import { openBrowser } from "../../e2e/support/browser.mjs";
-import { startHost, testSession } from "../../e2e/support/host.mjs";
+import { startHostWithLife } from "../dataset/app.mjs";
 import { summarise } from "./stats.mjs";
 
 const runs = Number(process.argv.slice(2).find((a) => /^\d+$/.test(a)) ?? 20);
@@ -23,10 +24,9 @@ const probe = () => {
   window.__dovrikFirstScreen = seen;
 };
 
-const host = await startHost();
+const host = await startHostWithLife("bench");
 const browser = await openBrowser();
 try {
-  await host.bridge("session_set", { session: testSession("bench") });
   await browser.context.addInitScript(probe);
   if (identity) await browser.context.setExtraHTTPHeaders({ "Accept-Encoding": "identity" });
   const page = browser.page;
@@ -43,7 +43,7 @@ try {
     for (const key of Object.keys(samples)) if (typeof seen[key] === "number") samples[key].push(seen[key]);
   }
   const encoding = identity ? "uncompressed transfer" : "Chromium's default encodings";
-  console.log(`browser mode, Chromium, ${runs} warm loads, ${encoding} (ms from navigation start):`);
+  console.log(`browser mode, Chromium, ${runs} warm loads after a warm-up, ${encoding} (ms from navigation start):`);
   console.log(`  gate frame drawn         ${summarise(samples.gate)}`);
   console.log(`  first contentful paint   ${summarise(samples.fcp)}`);
   console.log(`  application layout       ${summarise(samples.layout)}`);

@@ -1,4 +1,4 @@
-// Small summaries of timing samples.
+// Small summaries of timing samples: the benchmarks report p50, p90 and p99 of their runs.
 export function percentile(sorted, p) {
   if (sorted.length === 0) return NaN;
   const index = Math.min(sorted.length - 1, Math.ceil((p / 100) * sorted.length) - 1);
@@ -9,5 +9,5 @@ export function summarise(samples) {
   if (samples.length === 0) return "no samples";
   const sorted = [...samples].sort((a, b) => a - b);
   const f = (x) => x.toFixed(0).padStart(5);
-  return `median ${f(percentile(sorted, 50))}  p90 ${f(percentile(sorted, 90))}  max ${f(sorted.at(-1))}  (n=${sorted.length})`;
+  return `p50 ${f(percentile(sorted, 50))}  p90 ${f(percentile(sorted, 90))}  p99 ${f(percentile(sorted, 99))}  (n=${sorted.length})`;
 }

@@ -1,29 +1,25 @@
 #!/usr/bin/env node
-// The goals page with 500 goals in browser mode: time from the click on the sidebar link to
-// the moment every shown goal card is on screen. "fresh" runs start from a newly loaded app
-// (the page's chunk is in the browser cache, the query cache is empty, so the goal list and
-// its progress are read); "cached" runs navigate back while the list is still fresh.
+// The goals page over the ten-year life (bench/dataset) in browser mode: time from the click on
+// the sidebar link to the moment every shown goal card is on screen, with the page's default
+// filter (active goals). "fresh" runs start from a newly loaded app (the page's chunk is in the
+// browser cache, the query cache is empty, so the goal list and its progress are read); "cached"
+// runs navigate back while the list is still fresh. Last, the time from choosing the status
+// filter "All" to every live goal's card on screen.
 // Goal ≤ 150 ms. Usage: scripts/with-keyring.sh node bench/goals/page-render.mjs [RUNS]
-import { openBrowser } from "../../e2e/support/browser.mjs";
-import { startHost, testSession } from "../../e2e/support/host.mjs";
 import { summarise } from "../client/stats.mjs";
-import { goalsFixture, seed } from "./seed.mjs";
+import { openAppWithLife } from "../dataset/app.mjs";
 
 const runs = Number(process.argv[2] ?? 20);
-const statements = goalsFixture({ goals: 500, values: 2000, milestones: 500 });
-const activeGoals = statements.filter(
-  (s) => s.sql.startsWith("INSERT INTO goals") && s.params[9] === "active",
-).length;
 
 // Starts the clock at the click and stops it when the expected number of cards exists.
-async function timeNavigation(page) {
+async function timeNavigation(page, expected) {
   return page.evaluate(
-    (expected) =>
+    (count) =>
       new Promise((resolve) => {
         const link = document.querySelector('nav[aria-label] a[href="/goals"]');
         const start = performance.now();
         const check = () => {
-          if (document.querySelectorAll("[data-goal-id]").length >= expected) {
+          if (document.querySelectorAll("[data-goal-id]").length >= count) {
             observer.disconnect();
             requestAnimationFrame(() => resolve(performance.now() - start));
           }
@@ -32,43 +28,70 @@ async function timeNavigation(page) {
         observer.observe(document.body, { subtree: true, childList: true });
         link.click();
       }),
-    activeGoals,
+    expected,
   );
 }
 
-const host = await startHost();
-const browser = await openBrowser();
+// Switches the status filter as a person would and waits for `count` cards.
+async function timeStatusFilter(page, value, count) {
+  return page.evaluate(
+    ([status, expected]) =>
+      new Promise((resolve) => {
+        const select = document.querySelector('select:has(option[value="all"])');
+        const start = performance.now();
+        const check = () => {
+          if (document.querySelectorAll("[data-goal-id]").length === expected) {
+            observer.disconnect();
+            requestAnimationFrame(() => resolve(performance.now() - start));
+          }
+        };
+        const observer = new MutationObserver(check);
+        observer.observe(document.body, { subtree: true, childList: true });
+        Object.getOwnPropertyDescriptor(HTMLSelectElement.prototype, "value").set.call(select, status);
+        select.dispatchEvent(new Event("change", { bubbles: true }));
+      }),
+    [value, count],
+  );
+}
+
+const app = await openAppWithLife("bench-goals-page");
 try {
-  await host.bridge("session_set", {
-    session: testSession("bench-goals-page"),
-  });
-  const page = browser.page;
-  await page.goto(host.url);
+  const { page, browser, life } = app;
+  const live = life.tables.goals.filter((g) => g.deleted_at === null);
+  const activeGoals = live.filter((g) => g.status === "active").length;
   const nav = page.locator("nav[aria-label]");
-  await nav.waitFor();
-  await seed(host.bridge, statements);
-  await timeNavigation(page); // loads the page chunk once
+  // Loads the page chunk once; the first read also brings linked values and the day's progress
+  // log up to date, which later reads then find unchanged.
+  await timeNavigation(page, activeGoals);
 
   // See progress-map.mjs: the second pass asks for gzip instead of the browser's Brotli.
   for (const encoding of ["browser default", "gzip"]) {
-    if (encoding === "gzip")
-      await browser.context.setExtraHTTPHeaders({ "accept-encoding": "gzip" });
+    if (encoding === "gzip") await browser.context.setExtraHTTPHeaders({ "accept-encoding": "gzip" });
     const samples = { fresh: [], cached: [] };
     for (let i = 0; i < runs; i += 1) {
-      await page.goto(`${host.origin}/`);
+      await page.goto(`${app.host.origin}/`);
       await nav.waitFor();
-      samples.fresh.push(await timeNavigation(page));
+      samples.fresh.push(await timeNavigation(page, activeGoals));
       await nav.locator('a[href="/"]').click();
       await page.waitForFunction(() => location.pathname === "/");
-      samples.cached.push(await timeNavigation(page));
+      samples.cached.push(await timeNavigation(page, activeGoals));
     }
     console.log(
-      `goals page, ${activeGoals} active goals shown of 500, ${runs} runs, ${encoding} (ms from the click):`,
+      `goals page, ${activeGoals} active goals shown of ${live.length}, ${runs} runs after a warm-up, ${encoding} (ms from the click):`,
     );
     console.log(`  fresh app, list read     ${summarise(samples.fresh)}`);
     console.log(`  list still cached        ${summarise(samples.cached)}`);
   }
+
+  const allShown = [];
+  await timeStatusFilter(page, "all", live.length); // warm-up
+  await timeStatusFilter(page, "active", activeGoals);
+  for (let i = 0; i < runs; i += 1) {
+    allShown.push(await timeStatusFilter(page, "all", live.length));
+    await timeStatusFilter(page, "active", activeGoals);
+  }
+  console.log(`goals page, status filter "All": ${live.length} cards, ${runs} runs after a warm-up (ms from the choice):`);
+  console.log(`  every status shown       ${summarise(allShown)}`);
 } finally {
-  await browser.close();
-  await host.stop();
+  await app.close();
 }

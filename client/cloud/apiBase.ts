@@ -32,3 +32,9 @@ export function harnessApiBase(
   }
   return loopbackApiBase(storage?.getItem(storageKey) ?? null);
 }
+
+/**
+ * True for the reference server on this computer, whose Telegram sign-in opens its own
+ * confirmation page instead of a bot.
+ */
+export const isLocalServer = (apiBase: string): boolean => loopbackApiBase(apiBase) !== null;

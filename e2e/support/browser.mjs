@@ -15,9 +15,12 @@ export const chromiumArgs = [
   "--no-first-run",
 ];
 
+/** The zone the browser runs in unless a test asks for another; the interface's local day. */
+export const defaultTimeZone = "Europe/Moscow";
+
 export async function openBrowser({
   locale = "ru-RU",
-  timezoneId = "Europe/Moscow",
+  timezoneId = defaultTimeZone,
   colorScheme = "light",
   viewport = { width: 1280, height: 900 },
   // The page's content security policy admits only the configured API servers; a test server

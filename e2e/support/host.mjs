@@ -84,3 +84,16 @@ export function testSession(label) {
     device_id: "e2e-device",
   };
 }
+
+/** A host whose keyring holds the session of a new account of its own: it boots signed in. */
+export async function startSignedInHost(label, options) {
+  const host = await startHost(options);
+  const session = testSession(label);
+  try {
+    await host.bridge("session_set", { session });
+  } catch (failure) {
+    await host.stop();
+    throw failure;
+  }
+  return { ...host, session };
+}

@@ -5,6 +5,7 @@ import { Button } from "@shell/ui/Button";
 import gateCard from "@shell/ui/GateCard.module.css";
 import { Checkbox } from "@shell/ui/Checkbox";
 import { useCloud } from "../cloudContext";
+import { isLocalServer } from "../apiBase";
 import { signInErrorText } from "../signInMessages";
 import styles from "./SignIn.module.css";
 import { TelegramWaitingScreen } from "./TelegramWaitingScreen";
@@ -20,7 +21,7 @@ function ErrorLine({ error }: { error: string }) {
 
 /** The start gate's screen without a session: consent, then Telegram or Google. */
 export function SignInScreen({ state }: { state: StartState }) {
-  const { signIn: signInOperations } = useCloud();
+  const { api: apiClient, signIn: signInOperations } = useCloud();
   const [age18, setAge18] = useState(false);
   const [terms, setTerms] = useState(false);
   if (state.status === "tg_waiting" && state.tgLogin) {
@@ -55,7 +56,9 @@ export function SignInScreen({ state }: { state: StartState }) {
       >
         {t("auth.tg.signIn")}
       </Button>
-      <p className={styles.hint}>{t("auth.tg.hint")}</p>
+      <p className={styles.hint}>
+        {t(isLocalServer(apiClient.baseUrl) ? "auth.tg.hintLocal" : "auth.tg.hint")}
+      </p>
       <p className={styles.divider}>{t("auth.or")}</p>
       <Button
         variant="outline"

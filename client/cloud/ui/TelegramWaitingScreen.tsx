@@ -4,6 +4,7 @@ import { t } from "@shell/i18n/translate";
 import { Button } from "@shell/ui/Button";
 import gateCard from "@shell/ui/GateCard.module.css";
 import { useCloud } from "../cloudContext";
+import { isLocalServer } from "../apiBase";
 import styles from "./SignIn.module.css";
 
 async function openAgain(url: string): Promise<void> {
@@ -13,14 +14,14 @@ async function openAgain(url: string): Promise<void> {
 }
 
 export function TelegramWaitingScreen({ login }: { login: TelegramLogin }) {
-  const { signIn: signInOperations } = useCloud();
+  const { api: apiClient, signIn: signInOperations } = useCloud();
   return (
     <section className={gateCard.card} role="status" aria-labelledby="tg-wait-title">
       <h1 id="tg-wait-title" className={styles.title}>
         {t("auth.tg.waitTitle")}
       </h1>
       <ol className={styles.steps}>
-        <li>{t("auth.tg.step1")}</li>
+        <li>{t(isLocalServer(apiClient.baseUrl) ? "auth.tg.step1Local" : "auth.tg.step1")}</li>
         <li>{t("auth.tg.step2")}</li>
         <li>{t("auth.tg.step3")}</li>
       </ol>

@@ -1,0 +1,40 @@
+// The application as the benchmarks measure it: a signed-in account whose database holds the
+// ten-year life, ending on the browser's today.
+import { openSignedInApp } from "../../e2e/support/app.mjs";
+import { defaultTimeZone } from "../../e2e/support/browser.mjs";
+import { startSignedInHost } from "../../e2e/support/host.mjs";
+import { generateLife, lifeCounts, todayIn, writeLife } from "./index.mjs";
+
+async function writeTenYears(bridge) {
+  const life = generateLife({ today: todayIn(defaultTimeZone) });
+  const started = performance.now();
+  await writeLife(bridge, life);
+  const counts = lifeCounts(life);
+  const rows = Object.values(counts).reduce((sum, c) => sum + c.rows, 0);
+  console.log(`ten-year life: ${rows} rows written in ${((performance.now() - started) / 1000).toFixed(1)} s`);
+  return { life, counts };
+}
+
+/** Browser mode with the layout on screen in Chromium (`options` as openSignedInApp's). */
+export async function openAppWithLife(label, options) {
+  const app = await openSignedInApp(label, options);
+  try {
+    return { ...app, ...(await writeTenYears(app.host.bridge)) };
+  } catch (failure) {
+    await app.close();
+    throw failure;
+  }
+}
+
+/** The host alone in browser mode, its account database opened and filled, no page loaded. */
+export async function startHostWithLife(label) {
+  const host = await startSignedInHost(label);
+  try {
+    const opened = await host.bridge("db_open", { googleSub: host.session.google_sub });
+    if (opened.status !== "ok") throw new Error(`db_open: ${JSON.stringify(opened)}`);
+    return { ...host, ...(await writeTenYears(host.bridge)) };
+  } catch (failure) {
+    await host.stop();
+    throw failure;
+  }
+}
