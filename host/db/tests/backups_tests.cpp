@@ -394,7 +394,7 @@ TEST(StartOverFailure, LeavesTheFileAndTheKeyAsTheyWere) {
             }
             EXPECT_NE(answer, json::parse(R"({"status":"ok","created":true})")) << answer;
             EXPECT_EQ(file_names(files.data_dir), names_before) << answer;
-            EXPECT_EQ(testing::read_file(files.database_path), bytes_before);
+            EXPECT_TRUE(testing::read_file(files.database_path) == bytes_before);
             EXPECT_EQ(store.entries, entries_before);
             EXPECT_FALSE(state.lock().slot.has_value());
         }
