@@ -114,7 +114,8 @@ OpenOutcome start_over(SecretStore& store, const AccountFiles& files, Clock::tim
         }
     });
 
-    OpenOutcome outcome = open_and_migrate(files.database_path, files.backups_dir, key, {.now = now});
+    OpenOutcome outcome =
+        open_and_migrate(files.database_path, files.backups_dir, key, {.now = now});
     if (std::holds_alternative<OpenDatabase>(outcome)) undo.commit();
     return outcome;
 }

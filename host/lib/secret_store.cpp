@@ -11,15 +11,21 @@ namespace dovrik {
 namespace {
 
 const SecretSchema* dovrik_schema() {
-    static const SecretSchema schema = {
-        "com.dovrik.app.Credential",
-        SECRET_SCHEMA_DONT_MATCH_NAME,
-        {
-            {"service", SECRET_SCHEMA_ATTRIBUTE_STRING},
-            {"entry", SECRET_SCHEMA_ATTRIBUTE_STRING},
-            {nullptr, SECRET_SCHEMA_ATTRIBUTE_STRING},
-        },
-        0, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr};
+    static const SecretSchema schema = {"com.dovrik.app.Credential",
+                                        SECRET_SCHEMA_DONT_MATCH_NAME,
+                                        {
+                                            {"service", SECRET_SCHEMA_ATTRIBUTE_STRING},
+                                            {"entry", SECRET_SCHEMA_ATTRIBUTE_STRING},
+                                            {nullptr, SECRET_SCHEMA_ATTRIBUTE_STRING},
+                                        },
+                                        0,
+                                        nullptr,
+                                        nullptr,
+                                        nullptr,
+                                        nullptr,
+                                        nullptr,
+                                        nullptr,
+                                        nullptr};
     return &schema;
 }
 
@@ -41,8 +47,7 @@ using SecretValuePtr = std::unique_ptr<SecretValue, SecretValueUnref>;
 }
 
 AttributesPtr attributes(const std::string* entry) {
-    AttributesPtr table(
-        g_hash_table_new_full(g_str_hash, g_str_equal, g_free, g_free));
+    AttributesPtr table(g_hash_table_new_full(g_str_hash, g_str_equal, g_free, g_free));
     g_hash_table_insert(table.get(), g_strdup("service"), g_strdup(kService));
     if (entry) g_hash_table_insert(table.get(), g_strdup("entry"), g_strdup(entry->c_str()));
     return table;
@@ -50,8 +55,7 @@ AttributesPtr attributes(const std::string* entry) {
 
 GObjectPtr<SecretService> connect() {
     GError* error = nullptr;
-    SecretService* service =
-        secret_service_get_sync(SECRET_SERVICE_OPEN_SESSION, nullptr, &error);
+    SecretService* service = secret_service_get_sync(SECRET_SERVICE_OPEN_SESSION, nullptr, &error);
     if (error) throw_unavailable(error);
     return adopt(service);
 }
@@ -64,9 +68,8 @@ std::vector<GObjectPtr<SecretItem>> search(SecretService* service, GHashTable* w
     const int flags = SECRET_SEARCH_ALL | (unlock ? SECRET_SEARCH_UNLOCK : 0) |
                       (unlock ? SECRET_SEARCH_LOAD_SECRETS : 0);
     GError* error = nullptr;
-    GList* found = secret_service_search_sync(service, dovrik_schema(), wanted,
-                                              static_cast<SecretSearchFlags>(flags), nullptr,
-                                              &error);
+    GList* found = secret_service_search_sync(
+        service, dovrik_schema(), wanted, static_cast<SecretSearchFlags>(flags), nullptr, &error);
     if (error) throw_unavailable(error);
     std::vector<GObjectPtr<SecretItem>> items;
     for (GList* node = found; node; node = node->next) {
@@ -130,8 +133,9 @@ void LibsecretStore::write(const std::string& entry, const std::string& value) {
 void LibsecretStore::remove(const std::string& entry) {
     const GObjectPtr<SecretService> service = connect();
     const AttributesPtr wanted = attributes(&entry);
+    const auto items = search(service.get(), wanted.get(), true);
     bool locked = false;
-    for (const auto& item : search(service.get(), wanted.get(), true)) {
+    for (const auto& item : items) {
         if (secret_item_get_locked(item.get())) {
             locked = true;
             continue;
@@ -140,7 +144,9 @@ void LibsecretStore::remove(const std::string& entry) {
         secret_item_delete_sync(item.get(), nullptr, &error);
         if (error) throw_unavailable(error);
     }
-    if (locked) throw StoreError::locked();
+    if (locked || (items.empty() && default_collection_locked(service.get()))) {
+        throw StoreError::locked();
+    }
 }
 
 std::vector<std::string> LibsecretStore::list(const std::string& prefix) {

@@ -16,7 +16,7 @@ namespace dovrik {
 
 // The credential-store error family.
 class StoreError : public CommandError {
-public:
+  public:
     // The store refused or failed an operation; `detail` is the store's own text.
     static StoreError unavailable(const std::string& detail) {
         return StoreError("системное хранилище недоступно: " + detail);
@@ -28,12 +28,12 @@ public:
     // An entry's value cannot be understood.
     static StoreError damaged() { return StoreError("ключ в хранилище повреждён"); }
 
-private:
+  private:
     using CommandError::CommandError;
 };
 
 class SecretStore {
-public:
+  public:
     virtual ~SecretStore() = default;
     // A missing entry is nullopt, not an error; an entry that cannot be read is an error.
     virtual std::optional<std::string> read(const std::string& entry) = 0;
@@ -47,7 +47,7 @@ public:
 
 // The Secret Service (D-Bus org.freedesktop.secrets) through libsecret.
 class LibsecretStore final : public SecretStore {
-public:
+  public:
     std::optional<std::string> read(const std::string& entry) override;
     void write(const std::string& entry, const std::string& value) override;
     void remove(const std::string& entry) override;

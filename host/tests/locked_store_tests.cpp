@@ -32,9 +32,8 @@ GVariant* call_secrets(GDBusConnection* bus, const char* interface, const char* 
                        GVariant* args) {
     GError* error = nullptr;
     GVariant* reply =
-        g_dbus_connection_call_sync(bus, kSecrets, "/org/freedesktop/secrets", interface,
-                                    method, args, nullptr, G_DBUS_CALL_FLAGS_NONE, 5000, nullptr,
-                                    &error);
+        g_dbus_connection_call_sync(bus, kSecrets, "/org/freedesktop/secrets", interface, method,
+                                    args, nullptr, G_DBUS_CALL_FLAGS_NONE, 5000, nullptr, &error);
     if (error) {
         const std::string text = error_text(error);
         g_error_free(error);
@@ -59,8 +58,7 @@ class LoginCollection {
                                      g_variant_new("(^ao)", paths)));
     }
     void unlock() {
-        GVariant* opened = call_secrets(bus_.get(), "org.freedesktop.Secret.Service",
-                                        "OpenSession",
+        GVariant* opened = call_secrets(bus_.get(), "org.freedesktop.Secret.Service", "OpenSession",
                                         g_variant_new("(sv)", "plain", g_variant_new_string("")));
         GVariant* output = nullptr;
         const char* session = nullptr;
@@ -70,10 +68,9 @@ class LoginCollection {
             g_variant_new_fixed_array(G_VARIANT_TYPE_BYTE, kKeyringPassword,
                                       std::strlen(kKeyringPassword), 1),
             "text/plain");
-        g_variant_unref(call_secrets(bus_.get(),
-                                     "org.gnome.keyring.InternalUnsupportedGuiltRiddenInterface",
-                                     "UnlockWithMasterPassword",
-                                     g_variant_new("(o@(oayays))", kLogin, secret)));
+        g_variant_unref(call_secrets(
+            bus_.get(), "org.gnome.keyring.InternalUnsupportedGuiltRiddenInterface",
+            "UnlockWithMasterPassword", g_variant_new("(o@(oayays))", kLogin, secret)));
         g_variant_unref(output);
         g_variant_unref(opened);
     }
@@ -127,10 +124,9 @@ class LockedStore : public ::testing::Test {
 
 TEST_F(LockedStore, EveryReadIsAnErrorAndNothingChanges) {
     ASSERT_EQ(run("db_open", sub_).text, R"({"created":true,"status":"ok"})");
-    ASSERT_TRUE(run("db_execute", {{"sql", "CREATE TABLE kept (v)"}, {"params", json::array()}})
-                    .is_ok());
-    const json session = {
-        {"google_sub", account_}, {"refresh_token", "rt"}, {"device_id", "dev"}};
+    ASSERT_TRUE(
+        run("db_execute", {{"sql", "CREATE TABLE kept (v)"}, {"params", json::array()}}).is_ok());
+    const json session = {{"google_sub", account_}, {"refresh_token", "rt"}, {"device_id", "dev"}};
     ASSERT_TRUE(run("session_set", {{"session", session}}).is_ok());
     ASSERT_TRUE(run("sync_key_set", {{"googleSub", account_}, {"key", "sync"}}).is_ok());
     ASSERT_TRUE(run("db_close").is_ok());
@@ -161,15 +157,15 @@ TEST_F(LockedStore, EveryReadIsAnErrorAndNothingChanges) {
     EXPECT_EQ(store_.read(db::db_key_entry(hash_)), key);
     EXPECT_EQ(store_.list("db-key-" + hash_), std::vector<std::string>{db::db_key_entry(hash_)});
     EXPECT_EQ(run("db_open", sub_).text, R"({"created":false,"status":"ok"})");
-    EXPECT_EQ(run("db_query", {{"sql", "SELECT count(*) AS n FROM kept"}, {"params", json::array()}})
-                  .text,
-              R"([{"n":0}])");
-    EXPECT_EQ(json::parse(run("session_get").text),
-              json({{"google_sub", account_},
-                    {"email", nullptr},
-                    {"name", nullptr},
-                    {"refresh_token", "rt"},
-                    {"device_id", "dev"}}));
+    EXPECT_EQ(
+        run("db_query", {{"sql", "SELECT count(*) AS n FROM kept"}, {"params", json::array()}})
+            .text,
+        R"([{"n":0}])");
+    EXPECT_EQ(json::parse(run("session_get").text), json({{"google_sub", account_},
+                                                          {"email", nullptr},
+                                                          {"name", nullptr},
+                                                          {"refresh_token", "rt"},
+                                                          {"device_id", "dev"}}));
     EXPECT_EQ(run("sync_key_get", sub_).text, R"("sync")");
 }
 

@@ -147,18 +147,15 @@ TEST_F(BackupTest, TheBackupJustWrittenStaysWhenTheClockWentBack) {
     EXPECT_EQ(fresh.filename(), group(kManualPrefix) + "20261203T071502045Z_now.db");
     EXPECT_EQ(testing::read_file(fresh), "encrypted bytes");
     // The oldest of the others went instead.
-    EXPECT_EQ(starting_with(files.backups_dir, group(kManualPrefix)),
-              (std::vector<std::string>{
-                  fresh.filename().string(),
-                  group(kManualPrefix) + backup_timestamp(ahead + std::chrono::seconds(1)) +
-                      "_ahead.db",
-                  group(kManualPrefix) + backup_timestamp(ahead + std::chrono::seconds(2)) +
-                      "_ahead.db",
-                  group(kManualPrefix) + backup_timestamp(ahead + std::chrono::seconds(3)) +
-                      "_ahead.db",
-                  group(kManualPrefix) + backup_timestamp(ahead + std::chrono::seconds(4)) +
-                      "_ahead.db",
-              }));
+    EXPECT_EQ(
+        starting_with(files.backups_dir, group(kManualPrefix)),
+        (std::vector<std::string>{
+            fresh.filename().string(),
+            group(kManualPrefix) + backup_timestamp(ahead + std::chrono::seconds(1)) + "_ahead.db",
+            group(kManualPrefix) + backup_timestamp(ahead + std::chrono::seconds(2)) + "_ahead.db",
+            group(kManualPrefix) + backup_timestamp(ahead + std::chrono::seconds(3)) + "_ahead.db",
+            group(kManualPrefix) + backup_timestamp(ahead + std::chrono::seconds(4)) + "_ahead.db",
+        }));
 }
 
 TEST_F(BackupTest, CopiesCutShortByACrashNeverCountAndTheNextBackupClearsThem) {
@@ -177,8 +174,8 @@ TEST_F(BackupTest, CopiesCutShortByACrashNeverCountAndTheNextBackupClearsThem) {
             "20261203T071509045Z_premigration-v3.db",
     };
     for (const std::string& name : leftovers) write_file(files.backups_dir / name, "cut short");
-    const std::string foreign = std::string(kIncompletePrefix) + "manual-" + other_stem +
-                                "_20261203T071509045Z_a.db";
+    const std::string foreign =
+        std::string(kIncompletePrefix) + "manual-" + other_stem + "_20261203T071509045Z_a.db";
     write_file(files.backups_dir / foreign, "another account's copy in progress");
     EXPECT_FALSE(
         daily_backup_done(files.backups_dir, "dovrik_" + files.account_hash, "2026-12-03"));
@@ -321,9 +318,9 @@ TEST_F(StartOverTest, SetsTheOldFileAndItsWalAsideWithANewKey) {
     TempDir scratch;
     fs::copy_file(files.data_dir / orphans[0], scratch.path() / "old.db");
     const auto kept_key = crypto::hex_decode(old_key);
-    auto old = open_encrypted(scratch.path() / "old.db",
-                              DbKey(std::span<const std::uint8_t, DbKey::kSize>(kept_key->data(),
-                                                                                DbKey::kSize)));
+    auto old = open_encrypted(
+        scratch.path() / "old.db",
+        DbKey(std::span<const std::uint8_t, DbKey::kSize>(kept_key->data(), DbKey::kSize)));
     ASSERT_TRUE(old);
     sqlite::Statement probe =
         old->prepare("SELECT count(*) FROM sqlite_master WHERE name = 'old_data'");
@@ -343,12 +340,11 @@ TEST_F(StartOverTest, TwoStartOversInOneSecondKeepBothOldKeys) {
     ASSERT_TRUE(std::holds_alternative<OpenDatabase>(start_over(store, files, kMorning)));
     const std::string second_key = key_entry();
     ASSERT_TRUE(std::holds_alternative<OpenDatabase>(start_over(store, files, kMorning)));
-    EXPECT_EQ(store.read(orphaned_db_key_entry(files.account_hash, "20261203T071502Z")),
-              first_key);
+    EXPECT_EQ(store.read(orphaned_db_key_entry(files.account_hash, "20261203T071502Z")), first_key);
     EXPECT_EQ(store.read(orphaned_db_key_entry(files.account_hash, "20261203T071503Z")),
               second_key);
-    EXPECT_TRUE(fs::exists(files.data_dir / ("dovrik_" + files.account_hash +
-                                             ".db.orphaned-20261203T071503Z")));
+    EXPECT_TRUE(fs::exists(files.data_dir /
+                           ("dovrik_" + files.account_hash + ".db.orphaned-20261203T071503Z")));
 }
 
 // Whatever step fails, the account is left as it was: the same file under its own name, the
@@ -366,8 +362,7 @@ TEST(StartOverFailure, LeavesTheFileAndTheKeyAsTheyWere) {
         {"the new database cannot be made",
          [](MemoryStore&, const AccountFiles& files) {
              // Its write-ahead log would have to be made through a link to nowhere.
-             fs::create_symlink("/nonexistent/dovrik-wal",
-                                files.database_path.string() + "-wal");
+             fs::create_symlink("/nonexistent/dovrik-wal", files.database_path.string() + "-wal");
          }},
     };
     for (const bool had_key : {true, false}) {

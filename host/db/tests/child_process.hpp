@@ -86,8 +86,8 @@ class ChildProcess {
             ASSERT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(120))
                 << "the child answered nothing";
             if (poll_fd.revents == 0) continue;
-            const ssize_t got = ::read(output_.read, reinterpret_cast<char*>(&number) + have,
-                                       sizeof number - have);
+            const ssize_t got =
+                ::read(output_.read, reinterpret_cast<char*>(&number) + have, sizeof number - have);
             if (got <= 0) return;
             have += static_cast<std::size_t>(got);
             if (have == sizeof number) {

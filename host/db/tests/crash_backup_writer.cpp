@@ -38,7 +38,8 @@ int main(int argc, char** argv) {
     while (size < wanted) {
         json statements = json::array();
         for (int i = 0; i < 16; ++i) {
-            statements.push_back({{"sql", "INSERT INTO filler (payload) VALUES (randomblob(65536))"}});
+            statements.push_back(
+                {{"sql", "INSERT INTO filler (payload) VALUES (randomblob(65536))"}});
             size += 65536;
         }
         db::db_batch(state, statements);

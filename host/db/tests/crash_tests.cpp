@@ -12,8 +12,8 @@
 #include "child_process.hpp"
 #include "db/backups.hpp"
 #include "db/database_service.hpp"
-#include "db/open_and_migrate.hpp"
 #include "db/encrypted_connection.hpp"
+#include "db/open_and_migrate.hpp"
 #include "test_support.hpp"
 
 namespace dovrik::db {
@@ -119,9 +119,8 @@ TEST(CrashSafety, KilledBackupsLeaveOnlyWholeBackups) {
 
     for (int round = 0; round < 8; ++round) {
         SCOPED_TRACE("round " + std::to_string(round));
-        ChildProcess writer(
-            {DOVRIK_CRASH_BACKUP_WRITER, database.string(), backups.string(), "16"},
-            key_line.str());
+        ChildProcess writer({DOVRIK_CRASH_BACKUP_WRITER, database.string(), backups.string(), "16"},
+                            key_line.str());
         std::vector<std::int64_t> numbers;
         writer.read_numbers(numbers, true);
         std::this_thread::sleep_for(
