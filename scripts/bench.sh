@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Runs the benchmarks and prints their figures. They measure; they never fail a build.
-# Usage: scripts/bench.sh [native|server|client|goals|all]   (default all; build first)
+# Usage: scripts/bench.sh [native|backups|server|client|goals|all]   (default all; build first)
 set -euo pipefail
 cd "$(dirname "$0")/.."
 what=${1:-all}
@@ -12,6 +12,10 @@ if [[ $what == all || $what == native ]]; then
     scripts/with-keyring.sh build/bench/db/dovrik_db_bench
     echo "== command bridge and window start"
     headless build/bench/bridge/bridge_bench build/host/dovrik
+fi
+if [[ $what == all || $what == backups ]]; then
+    echo "== backups killed with SIGKILL on a 200 MB database"
+    build/bench/backups/dovrik_backup_crash_bench 30 200
 fi
 if [[ $what == all || $what == server ]]; then
     echo "== reference server under load"

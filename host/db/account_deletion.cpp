@@ -4,6 +4,7 @@
 #include "db/account_files.hpp"
 #include "db/database_service.hpp"
 #include "db/db_error.hpp"
+#include "db/db_key.hpp"
 
 namespace dovrik::db {
 namespace {
@@ -46,6 +47,10 @@ void account_delete_local(DbState& state, SecretStore& store, const fs::path& ap
     for (const std::string& entry :
          {"db-key-" + files.account_hash, "google-calendar-" + files.account_hash,
           "device-sync-" + files.account_hash, std::string("device-key"), std::string("session")}) {
+        store.remove(entry);
+    }
+    // The keys that start-over kept for the set-aside files deleted above.
+    for (const std::string& entry : store.list(orphaned_db_key_prefix(files.account_hash))) {
         store.remove(entry);
     }
 }

@@ -8,6 +8,7 @@
 #include "db/db_key.hpp"
 #include "db/encrypted_connection.hpp"
 #include "db/open_and_migrate.hpp"
+#include "db/start_over.hpp"
 #include "db/statements.hpp"
 
 namespace dovrik::db {
@@ -86,11 +87,7 @@ void db_backup(DbState& state, const std::string& reason) {
 json db_start_over(DbState& state, SecretStore& store, const std::filesystem::path& app_dir,
                    const std::string& google_sub) {
     state.clear();
-    const AccountFiles files = account_files(app_dir, google_sub);
-    std::error_code ignored;
-    if (std::filesystem::exists(files.database_path, ignored)) set_aside(files.database_path);
-    const DbKey key = create_db_key(store, files.account_hash);
-    return settle(state, open_and_migrate(files.database_path, files.backups_dir, key), true);
+    return settle(state, start_over(store, account_files(app_dir, google_sub)), true);
 }
 
 }  // namespace dovrik::db

@@ -31,9 +31,12 @@ std::string db_query(DbState& state, const std::string& sql, const nlohmann::jso
 nlohmann::json db_batch(DbState& state, const nlohmann::json& statements);
 void db_backup(DbState& state, const std::string& reason);
 // Removes every local trace of the account: its database files (set-aside ones included), its
-// backups and its credential entries, plus the computer's session and device key.
+// backups and its credential entries (the kept keys of set-aside files included), plus the
+// computer's session and device key.
 void account_delete_local(DbState& state, SecretStore& store, const std::filesystem::path& app_dir,
                           const std::string& google_sub);
+// Sets the account's database aside and opens a new, empty one under a new key; the old key is
+// kept for the set-aside file (see start_over.hpp). On failure everything is as it was.
 nlohmann::json db_start_over(DbState& state, SecretStore& store,
                              const std::filesystem::path& app_dir, const std::string& google_sub);
 

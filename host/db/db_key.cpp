@@ -42,6 +42,13 @@ std::string db_key_entry(const std::string& account_hash) {
     return "db-key-" + account_hash;
 }
 
+std::string orphaned_db_key_prefix(const std::string& account_hash) {
+    return db_key_entry(account_hash) + "-orphaned-";
+}
+std::string orphaned_db_key_entry(const std::string& account_hash, const std::string& stamp) {
+    return orphaned_db_key_prefix(account_hash) + stamp;
+}
+
 std::optional<DbKey> load_db_key(SecretStore& store, const std::string& account_hash) {
     std::optional<std::string> stored = store.read(db_key_entry(account_hash));
     if (!stored) return std::nullopt;

@@ -45,6 +45,10 @@ class WipedString {
 };
 
 std::string db_key_entry(const std::string& account_hash);
+// Where start-over keeps the key of a database file it sets aside: "db-key-" + account hash +
+// "-orphaned-" + the stamp in the set-aside file's name.
+std::string orphaned_db_key_prefix(const std::string& account_hash);
+std::string orphaned_db_key_entry(const std::string& account_hash, const std::string& stamp);
 
 // nullopt when the store has no entry; StoreError when the store fails or the value is not 32
 // bytes of hex.

@@ -3,6 +3,7 @@
 #include <system_error>
 
 #include "db/db_error.hpp"
+#include "db/private_files.hpp"
 #include "dovrik/crypto.hpp"
 
 namespace dovrik::db {
@@ -39,19 +40,22 @@ bool key_opens_file(sqlite::Connection& connection) {
 
 std::optional<sqlite::Connection> open_encrypted(const std::filesystem::path& path,
                                                  const DbKey& key) {
-    if (path.has_parent_path()) {
-        std::error_code error;
-        std::filesystem::create_directories(path.parent_path(), error);
-        if (error) throw DbError::filesystem(error.message());
-    }
+    if (path.has_parent_path()) create_private_directories(path.parent_path());
+    const auto make_files_private = [&path] {
+        make_private(path);
+        for (const char* companion : {"-wal", "-shm"}) make_private(path.string() + companion);
+    };
     try {
         sqlite::Connection connection = sqlite::Connection::open(path, kOpenFlags);
+        // SQLite creates the file with the umask's mode; its companions copy the file's mode.
+        make_files_private();
         require_cipher(connection);
         apply_key(connection, key);
         if (!key_opens_file(connection)) return std::nullopt;
         connection.exec("PRAGMA foreign_keys = ON");
         connection.exec("PRAGMA journal_mode = WAL");
         connection.exec("PRAGMA busy_timeout = 5000");
+        make_files_private();
         return connection;
     } catch (const sqlite::Error& failure) {
         throw DbError::sqlite(failure.what());

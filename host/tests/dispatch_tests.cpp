@@ -266,6 +266,7 @@ TEST_F(HostTable, SessionClearClosesTheDatabaseEvenWhenTheStoreFails) {
         std::optional<std::string> read(const std::string&) override { fail(); }
         void write(const std::string&, const std::string&) override { fail(); }
         void remove(const std::string&) override { fail(); }
+        std::vector<std::string> list(const std::string&) override { fail(); }
 
       private:
         [[noreturn]] static void fail() { throw StoreError::unavailable("the keyring is locked"); }

@@ -42,6 +42,14 @@ class RecordingStore final : public SecretStore {
         log.push_back("remove " + entry);
         values.erase(entry);
     }
+    std::vector<std::string> list(const std::string& prefix) override {
+        log.push_back("list " + prefix);
+        std::vector<std::string> names;
+        for (const auto& [name, value] : values) {
+            if (name.starts_with(prefix)) names.push_back(name);
+        }
+        return names;
+    }
     std::map<std::string, std::string> values;
     std::vector<std::string> log;
 };

@@ -41,6 +41,8 @@ TEST(AccountDeletion, RemovesEveryTraceOfOneAccountAndNothingOfAnother) {
     store.write("device-key", "device");
     store.write("session", R"({"google_sub":"x","refresh_token":"r","device_id":"d"})");
     ASSERT_TRUE(any_contains(file_names(gone.data_dir), ".db.orphaned-"));
+    // The key entry and the old key that start-over kept for the set-aside file.
+    ASSERT_EQ(store.list("db-key-" + gone.account_hash).size(), 2u);
 
     account_delete_local(state, store, dir.path(), leaving);
 
@@ -52,6 +54,7 @@ TEST(AccountDeletion, RemovesEveryTraceOfOneAccountAndNothingOfAnother) {
         EXPECT_FALSE(store.read(entry + gone.account_hash)) << entry;
         EXPECT_TRUE(store.read(entry + kept.account_hash)) << entry;
     }
+    EXPECT_EQ(store.list("db-key-" + gone.account_hash), std::vector<std::string>{});
     EXPECT_FALSE(store.read("device-key"));
     EXPECT_FALSE(store.read("session"));
 

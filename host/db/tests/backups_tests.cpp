@@ -1,10 +1,13 @@
 // Backup naming and retention, the per-day backup, set-aside and start-over.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include "db/account_files.hpp"
 #include "db/backups.hpp"
 #include "db/database_service.hpp"
+#include "db/encrypted_connection.hpp"
 #include "db/open_and_migrate.hpp"
+#include "db/start_over.hpp"
 #include "test_support.hpp"
 
 namespace dovrik::db {
@@ -132,6 +135,60 @@ TEST_F(BackupTest, FailedCopyReportsAndPrunesNothing) {
     EXPECT_EQ(starting_with(files.backups_dir, group(kManualPrefix)).size(), 5u);
 }
 
+TEST_F(BackupTest, TheBackupJustWrittenStaysWhenTheClockWentBack) {
+    // Backups named while the clock ran 400 days ahead sort after every later one.
+    const Clock::time_point ahead = kMorning + std::chrono::hours(24 * 400);
+    for (int i = 0; i < 5; ++i) {
+        write_backup(files.database_path, files.backups_dir, "ahead", 5, kManualPrefix,
+                     ahead + std::chrono::seconds(i));
+    }
+    const fs::path fresh =
+        write_backup(files.database_path, files.backups_dir, "now", 5, kManualPrefix, kMorning);
+    EXPECT_EQ(fresh.filename(), group(kManualPrefix) + "20261203T071502045Z_now.db");
+    EXPECT_EQ(testing::read_file(fresh), "encrypted bytes");
+    // The oldest of the others went instead.
+    EXPECT_EQ(
+        starting_with(files.backups_dir, group(kManualPrefix)),
+        (std::vector<std::string>{
+            fresh.filename().string(),
+            group(kManualPrefix) + backup_timestamp(ahead + std::chrono::seconds(1)) + "_ahead.db",
+            group(kManualPrefix) + backup_timestamp(ahead + std::chrono::seconds(2)) + "_ahead.db",
+            group(kManualPrefix) + backup_timestamp(ahead + std::chrono::seconds(3)) + "_ahead.db",
+            group(kManualPrefix) + backup_timestamp(ahead + std::chrono::seconds(4)) + "_ahead.db",
+        }));
+}
+
+TEST_F(BackupTest, CopiesCutShortByACrashNeverCountAndTheNextBackupClearsThem) {
+    for (int i = 0; i < 5; ++i) {
+        write_backup(files.database_path, files.backups_dir, "a", 5, kManualPrefix,
+                     kMorning + std::chrono::seconds(i));
+    }
+    const auto good = starting_with(files.backups_dir, group(kManualPrefix));
+    // What a crash in the middle of a copy leaves behind, for this account and another one.
+    const std::string other_stem = "dovrik_0000000000000000";
+    const std::vector<std::string> leftovers = {
+        std::string(kIncompletePrefix) + group(kManualPrefix) + "20261203T071509045Z_a.db",
+        std::string(kIncompletePrefix) + group(kDailyPrefix) +
+            "20261203T071509045Z_daily-2026-12-03.db",
+        std::string(kIncompletePrefix) + group(kPremigrationPrefix) +
+            "20261203T071509045Z_premigration-v3.db",
+    };
+    for (const std::string& name : leftovers) write_file(files.backups_dir / name, "cut short");
+    const std::string foreign =
+        std::string(kIncompletePrefix) + "manual-" + other_stem + "_20261203T071509045Z_a.db";
+    write_file(files.backups_dir / foreign, "another account's copy in progress");
+    EXPECT_FALSE(
+        daily_backup_done(files.backups_dir, "dovrik_" + files.account_hash, "2026-12-03"));
+
+    const fs::path fresh = write_backup(files.database_path, files.backups_dir, "b", 5,
+                                        kManualPrefix, kMorning + std::chrono::seconds(10));
+    std::vector<std::string> expected(good.begin() + 1, good.end());
+    expected.push_back(fresh.filename().string());
+    EXPECT_EQ(starting_with(files.backups_dir, group(kManualPrefix)), expected);
+    EXPECT_EQ(starting_with(files.backups_dir, std::string(kIncompletePrefix)),
+              std::vector<std::string>{foreign});
+}
+
 TEST_F(BackupTest, DailyBackupDoneMatchesStemKindAndDate) {
     EXPECT_FALSE(
         daily_backup_done(files.backups_dir, "dovrik_" + files.account_hash, "2026-12-03"));
@@ -204,6 +261,9 @@ class StartOverTest : public ::testing::Test {
     void TearDown() override {
         state.clear();
         store.remove(db_key_entry(files.account_hash));
+        for (const std::string& entry : store.list(orphaned_db_key_prefix(files.account_hash))) {
+            store.remove(entry);
+        }
     }
     std::string key_entry() { return store.read(db_key_entry(files.account_hash)).value_or(""); }
 
@@ -249,11 +309,91 @@ TEST_F(StartOverTest, SetsTheOldFileAndItsWalAsideWithANewKey) {
     EXPECT_EQ(orphans[1], orphans[0] + "-db-wal");
     EXPECT_EQ(testing::read_file(files.data_dir / orphans[0]), old_bytes);
     EXPECT_EQ(testing::read_file(files.data_dir / orphans[1]), "leftover");
+
+    // The old key stays, under an entry tied to the set-aside file, and still opens it.
+    const std::string stamp = orphans[0].substr(orphans[0].rfind('-') + 1);
+    EXPECT_EQ(store.list(orphaned_db_key_prefix(files.account_hash)),
+              std::vector<std::string>{orphaned_db_key_entry(files.account_hash, stamp)});
+    EXPECT_EQ(store.read(orphaned_db_key_entry(files.account_hash, stamp)), old_key);
+    TempDir scratch;
+    fs::copy_file(files.data_dir / orphans[0], scratch.path() / "old.db");
+    const auto kept_key = crypto::hex_decode(old_key);
+    auto old = open_encrypted(
+        scratch.path() / "old.db",
+        DbKey(std::span<const std::uint8_t, DbKey::kSize>(kept_key->data(), DbKey::kSize)));
+    ASSERT_TRUE(old);
+    sqlite::Statement probe =
+        old->prepare("SELECT count(*) FROM sqlite_master WHERE name = 'old_data'");
+    ASSERT_EQ(probe.step(), sqlite::Statement::Step::Row);
+    EXPECT_EQ(probe.column_int64(0), 1);
     EXPECT_EQ(
         db_query(state, "SELECT name FROM sqlite_master WHERE name = 'old_data'", json::array()),
         "[]");
     // Today's backup of the set-aside file counts for the new one: same stem, same day.
     EXPECT_EQ(starting_with(files.backups_dir, "daily-" + stem + "_").size(), 1u);
+}
+
+TEST_F(StartOverTest, TwoStartOversInOneSecondKeepBothOldKeys) {
+    ASSERT_EQ(db_open(state, store, dir.path(), account)["status"], "ok");
+    db_close(state);
+    const std::string first_key = key_entry();
+    ASSERT_TRUE(std::holds_alternative<OpenDatabase>(start_over(store, files, kMorning)));
+    const std::string second_key = key_entry();
+    ASSERT_TRUE(std::holds_alternative<OpenDatabase>(start_over(store, files, kMorning)));
+    EXPECT_EQ(store.read(orphaned_db_key_entry(files.account_hash, "20261203T071502Z")), first_key);
+    EXPECT_EQ(store.read(orphaned_db_key_entry(files.account_hash, "20261203T071503Z")),
+              second_key);
+    EXPECT_TRUE(fs::exists(files.data_dir /
+                           ("dovrik_" + files.account_hash + ".db.orphaned-20261203T071503Z")));
+}
+
+// Whatever step fails, the account is left as it was: the same file under its own name, the
+// same key in its entry, and no copies of either.
+TEST(StartOverFailure, LeavesTheFileAndTheKeyAsTheyWere) {
+    struct Case {
+        const char* name;
+        std::function<void(MemoryStore&, const AccountFiles&)> break_it;
+    };
+    const Case cases[] = {
+        {"the store refuses writes",
+         [](MemoryStore& store, const AccountFiles&) { store.write_failure = "locked"; }},
+        {"the store loses writes",
+         [](MemoryStore& store, const AccountFiles&) { store.lose_writes = true; }},
+        {"the new database cannot be made",
+         [](MemoryStore&, const AccountFiles& files) {
+             // Its write-ahead log would have to be made through a link to nowhere.
+             fs::create_symlink("/nonexistent/dovrik-wal", files.database_path.string() + "-wal");
+         }},
+    };
+    for (const bool had_key : {true, false}) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(c.name) + (had_key ? "" : ", the key entry missing"));
+            TempDir dir;
+            MemoryStore store;
+            DbState state;
+            const AccountFiles files = account_files(dir.path(), "failing start-over");
+            ASSERT_EQ(db_open(state, store, dir.path(), "failing start-over")["status"], "ok");
+            db_execute(state, "CREATE TABLE kept (v)", json::array());
+            db_close(state);
+            if (!had_key) store.entries.clear();
+            const auto entries_before = store.entries;
+            const std::string bytes_before = testing::read_file(files.database_path);
+            c.break_it(store, files);
+            const auto names_before = file_names(files.data_dir);
+
+            json answer;
+            try {
+                answer = db_start_over(state, store, dir.path(), "failing start-over");
+            } catch (const CommandError& error) {
+                answer = error.message();
+            }
+            EXPECT_NE(answer, json::parse(R"({"status":"ok","created":true})")) << answer;
+            EXPECT_EQ(file_names(files.data_dir), names_before) << answer;
+            EXPECT_TRUE(testing::read_file(files.database_path) == bytes_before);
+            EXPECT_EQ(store.entries, entries_before);
+            EXPECT_FALSE(state.lock().slot.has_value());
+        }
+    }
 }
 
 TEST_F(StartOverTest, EmptiesTheSlotEvenWhenItFails) {
@@ -262,6 +402,50 @@ TEST_F(StartOverTest, EmptiesTheSlotEvenWhenItFails) {
     locked.failure = "locked";
     EXPECT_THROW(db_start_over(state, locked, dir.path(), account), StoreError);
     EXPECT_FALSE(state.lock().slot.has_value());
+}
+
+class UmaskGuard {
+  public:
+    explicit UmaskGuard(mode_t mask) : previous_(umask(mask)) {}
+    ~UmaskGuard() { umask(previous_); }
+
+  private:
+    mode_t previous_;
+};
+
+mode_t mode_of(const fs::path& path) {
+    struct stat info {};
+    EXPECT_EQ(lstat(path.c_str(), &info), 0) << path;
+    return info.st_mode & 07777;
+}
+
+TEST(PrivateFiles, AccountFoldersAndFilesAreTheUsersAloneWhateverTheUmask) {
+    const UmaskGuard open_umask(0);
+    TempDir dir;
+    MemoryStore store;
+    DbState state;
+    const AccountFiles files = account_files(dir.path() / "app", "private");
+    // A data folder that an older version left open to others.
+    fs::create_directories(files.data_dir);
+    fs::permissions(files.data_dir, fs::perms::all);
+
+    ASSERT_EQ(db_open(state, store, dir.path() / "app", "private")["status"], "ok");
+    db_execute(state, "CREATE TABLE t (v)", json::array());
+    db_backup(state, "private");
+    ASSERT_EQ(db_start_over(state, store, dir.path() / "app", "private")["status"], "ok");
+
+    for (const fs::path& folder : {files.data_dir, files.backups_dir}) {
+        EXPECT_EQ(mode_of(folder), 0700u) << folder;
+    }
+    std::size_t checked = 0;
+    for (const fs::path& folder : {files.data_dir, files.backups_dir}) {
+        for (const std::string& name : file_names(folder)) {
+            EXPECT_EQ(mode_of(folder / name), 0600u) << name;
+            ++checked;
+        }
+    }
+    // The database with its two companions, the set-aside file, the daily and manual backups.
+    EXPECT_GE(checked, 6u);
 }
 
 }  // namespace

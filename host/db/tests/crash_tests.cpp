@@ -1,11 +1,7 @@
-// A writer killed with SIGKILL at a random moment leaves a file that opens, passes the
-// integrity check, holds every batch it answered and no batch in part.
+// Processes killed with SIGKILL at a random moment: a writer leaves a file that opens, passes the
+// integrity check, holds every batch it answered and no batch in part; a backup leaves whole
+// backups only.
 #include <gtest/gtest.h>
-#include <poll.h>
-#include <signal.h>
-#include <spawn.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <chrono>
 #include <map>
@@ -13,63 +9,20 @@
 #include <set>
 #include <thread>
 
+#include "child_process.hpp"
+#include "db/backups.hpp"
+#include "db/database_service.hpp"
 #include "db/encrypted_connection.hpp"
+#include "db/open_and_migrate.hpp"
 #include "test_support.hpp"
-
-extern char** environ;
 
 namespace dovrik::db {
 namespace {
 
 namespace fs = std::filesystem;
+using testing::ChildProcess;
 
 constexpr int kRowsPerBatch = 25;  // as in crash_writer.cpp
-
-struct Pipe {
-    int read = -1;
-    int write = -1;
-    Pipe() {
-        int fds[2];
-        if (pipe(fds) != 0) throw std::runtime_error("pipe failed");
-        read = fds[0];
-        write = fds[1];
-    }
-    ~Pipe() {
-        close_read();
-        close_write();
-    }
-    void close_read() {
-        if (read >= 0) close(read);
-        read = -1;
-    }
-    void close_write() {
-        if (write >= 0) close(write);
-        write = -1;
-    }
-};
-
-// Reads whole 8-byte batch numbers until end of file, or until one arrives when `until_first`.
-void read_batches(int fd, std::vector<std::int64_t>& batches, bool until_first) {
-    std::int64_t number = 0;
-    std::size_t have = 0;
-    const auto started = std::chrono::steady_clock::now();
-    while (true) {
-        pollfd poll_fd{fd, POLLIN, 0};
-        ASSERT_GE(poll(&poll_fd, 1, 1000), 0);
-        ASSERT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(60))
-            << "the writer answered no batch";
-        if (poll_fd.revents == 0) continue;
-        const ssize_t got =
-            ::read(fd, reinterpret_cast<char*>(&number) + have, sizeof number - have);
-        if (got <= 0) return;
-        have += static_cast<std::size_t>(got);
-        if (have == sizeof number) {
-            batches.push_back(number);
-            have = 0;
-            if (until_first) return;
-        }
-    }
-}
 
 TEST(CrashSafety, KilledWriterLeavesWholeAnsweredBatches) {
     testing::TempDir dir;
@@ -85,35 +38,15 @@ TEST(CrashSafety, KilledWriterLeavesWholeAnsweredBatches) {
 
     for (int round = 0; round < 6; ++round) {
         SCOPED_TRACE("round " + std::to_string(round));
-        Pipe input;
-        Pipe output;
-        posix_spawn_file_actions_t actions;
-        posix_spawn_file_actions_init(&actions);
-        posix_spawn_file_actions_adddup2(&actions, input.read, STDIN_FILENO);
-        posix_spawn_file_actions_adddup2(&actions, output.write, STDOUT_FILENO);
-        posix_spawn_file_actions_addclose(&actions, input.write);
-        posix_spawn_file_actions_addclose(&actions, output.read);
-        const std::string writer = DOVRIK_CRASH_WRITER;
-        char* argv[] = {const_cast<char*>(writer.c_str()), const_cast<char*>(database.c_str()),
-                        const_cast<char*>(backups.c_str()), nullptr};
-        pid_t child = 0;
-        ASSERT_EQ(posix_spawn(&child, writer.c_str(), &actions, nullptr, argv, environ), 0);
-        posix_spawn_file_actions_destroy(&actions);
-        input.close_read();
-        output.close_write();
-        ASSERT_EQ(::write(input.write, key_line.str().data(), key_line.str().size()),
-                  static_cast<ssize_t>(key_line.str().size()));
-        input.close_write();
-
+        ChildProcess writer({DOVRIK_CRASH_WRITER, database.string(), backups.string()},
+                            key_line.str());
         std::vector<std::int64_t> batches;
-        read_batches(output.read, batches, true);
+        writer.read_numbers(batches, true);
         std::this_thread::sleep_for(
             std::chrono::microseconds(std::uniform_int_distribution<int>(0, 300'000)(random)));
-        ASSERT_EQ(kill(child, SIGKILL), 0);
-        int status = 0;
-        ASSERT_EQ(waitpid(child, &status, 0), child);
+        const int status = writer.kill_and_wait();
         ASSERT_TRUE(WIFSIGNALED(status)) << "the writer stopped on its own: " << status;
-        read_batches(output.read, batches, false);
+        writer.read_numbers(batches, false);
         ASSERT_FALSE(batches.empty());
         answered.insert(batches.begin(), batches.end());
 
@@ -137,6 +70,88 @@ TEST(CrashSafety, KilledWriterLeavesWholeAnsweredBatches) {
         }
         // At most the one batch that committed just before its answer could be written.
         EXPECT_LE(rows_per_batch.rbegin()->first, *answered.rbegin() + 1);
+    }
+}
+
+// A copy of the backup at `path` (opening it leaves no companion files among the backups) opens
+// with `key`, passes SQLite's quick check and holds a schema.
+bool whole_backup(const fs::path& path, const DbKey& key, const fs::path& scratch) {
+    const fs::path copy = scratch / "check.db";
+    for (const char* suffix : {"", "-wal", "-shm"}) fs::remove(copy.string() + suffix);
+    fs::copy_file(path, copy);
+    try {
+        auto connection = open_encrypted(copy, key);
+        if (!connection) return false;
+        sqlite::Statement check = connection->prepare("PRAGMA quick_check");
+        if (check.step() != sqlite::Statement::Step::Row || check.column_text(0) != "ok") {
+            return false;
+        }
+        sqlite::Statement rows = connection->prepare("SELECT count(*) FROM sqlite_master");
+        return rows.step() == sqlite::Statement::Step::Row && rows.column_int64(0) > 0;
+    } catch (const std::exception&) {
+        return false;
+    }
+}
+
+bool is_backup_name(const std::string& name) {
+    for (const std::string_view prefix : {kManualPrefix, kDailyPrefix, kPremigrationPrefix}) {
+        if (name.starts_with(prefix)) return true;
+    }
+    return false;
+}
+
+// Backups killed at any moment leave no file with a backup's name that does not open, and never
+// cost a good backup its place in the retention count.
+TEST(CrashSafety, KilledBackupsLeaveOnlyWholeBackups) {
+    testing::TempDir dir;
+    testing::TempDir scratch;
+    const fs::path database = dir.path() / "data" / "dovrik_backupcrash00000.db";
+    const fs::path backups = dir.path() / "backups";
+    const std::string group = std::string(kManualPrefix) + "dovrik_backupcrash00000_";
+    const DbKey key = DbKey::random();
+    const WipedString key_line(crypto::hex_encode(key.bytes()) + "\n");
+
+    const unsigned seed = std::random_device{}();
+    std::mt19937 random(seed);
+    SCOPED_TRACE("seed " + std::to_string(seed));
+    std::size_t answered = 0;
+    int cut_short = 0;
+
+    for (int round = 0; round < 8; ++round) {
+        SCOPED_TRACE("round " + std::to_string(round));
+        ChildProcess writer({DOVRIK_CRASH_BACKUP_WRITER, database.string(), backups.string(), "16"},
+                            key_line.str());
+        std::vector<std::int64_t> numbers;
+        writer.read_numbers(numbers, true);
+        std::this_thread::sleep_for(
+            std::chrono::microseconds(std::uniform_int_distribution<int>(0, 250'000)(random)));
+        const int status = writer.kill_and_wait();
+        ASSERT_TRUE(WIFSIGNALED(status)) << "the writer stopped on its own: " << status;
+        writer.read_numbers(numbers, false);
+        answered += numbers.size();
+
+        std::size_t in_group = 0;
+        for (const std::string& name : testing::file_names(backups)) {
+            if (name.starts_with(kIncompletePrefix)) ++cut_short;
+            if (!is_backup_name(name)) continue;
+            EXPECT_TRUE(whole_backup(backups / name, key, scratch.path())) << name;
+            if (name.starts_with(group)) ++in_group;
+        }
+        // The retention count holds whole backups only: the five last answered ones at least,
+        // and one more when the kill fell between the new name and the pruning.
+        EXPECT_GE(in_group, std::min<std::size_t>(answered, kManualRetention));
+        EXPECT_LE(in_group, kManualRetention + 1);
+    }
+    std::cout << "kills that cut a copy short: " << cut_short << " of 8\n";
+
+    // The next backup clears what the kills cut short.
+    DbState state;
+    auto outcome = open_and_migrate(database, backups, key);
+    ASSERT_TRUE(std::holds_alternative<OpenDatabase>(outcome));
+    state.swap_in(std::move(std::get<OpenDatabase>(outcome)));
+    db_backup(state, "after");
+    for (const std::string& name : testing::file_names(backups)) {
+        EXPECT_FALSE(name.starts_with(kIncompletePrefix)) << name;
     }
 }
 

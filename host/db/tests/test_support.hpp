@@ -45,7 +45,7 @@ class TempDir {
 };
 
 // The credential store of unit tests; `failure` makes every call fail as an unusable store
-// would.
+// would, `write_failure` only writes, and `lose_writes` makes writes vanish without a word.
 class MemoryStore final : public SecretStore {
   public:
     std::optional<std::string> read(const std::string& entry) override {
@@ -55,15 +55,26 @@ class MemoryStore final : public SecretStore {
     }
     void write(const std::string& entry, const std::string& value) override {
         fail_if_set();
-        entries[entry] = value;
+        if (write_failure) throw StoreError::unavailable(*write_failure);
+        if (!lose_writes) entries[entry] = value;
     }
     void remove(const std::string& entry) override {
         fail_if_set();
         entries.erase(entry);
     }
+    std::vector<std::string> list(const std::string& prefix) override {
+        fail_if_set();
+        std::vector<std::string> names;
+        for (const auto& [name, value] : entries) {
+            if (name.starts_with(prefix)) names.push_back(name);
+        }
+        return names;
+    }
 
     std::map<std::string, std::string> entries;
     std::optional<std::string> failure;
+    std::optional<std::string> write_failure;
+    bool lose_writes = false;
 
   private:
     void fail_if_set() const {
