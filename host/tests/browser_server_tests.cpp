@@ -432,9 +432,11 @@ TEST_F(BrowserMode, OversizedBodiesAreRefusedBeforeTheyAreRead) {
     const std::string answer = connection.receive(2000);
     EXPECT_TRUE(answer.starts_with("HTTP/1.1 413")) << answer.substr(0, 200);
 
-    // The largest accepted body still goes through, on a connection that stays usable.
+    // A body the size of a medical file's parameter goes through, on a connection that stays
+    // usable for the next call.
     httplib::Client page("127.0.0.1", port_);
     page.set_keep_alive(true);
+    page.set_read_timeout(std::chrono::seconds(60));  // sanitizer builds parse slowly
     const std::string statement =
         R"({"sql":"SELECT ?","params":[")" + std::string(9u << 20, 'Q') + R"("]})";
     auto res = page.Post("/bridge/db_query", with_cookie(), statement, "application/json");
