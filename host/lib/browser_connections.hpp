@@ -52,8 +52,8 @@ class ConnectionServer : public httplib::Server {
     ConnectionServer(const ConnectionServer&) = delete;
     ConnectionServer& operator=(const ConnectionServer&) = delete;
 
-    // Binds `host`:`port` (0 picks a free port) for listen_after_bind(); returns the bound port
-    // or -1 when the port is taken or cannot be bound.
+    // Binds `host`:`port` (0 picks a free port) for listen_after_bind(); returns the bound port,
+    // or -1 with errno telling why (EADDRINUSE: another program listens there).
     int bind_exclusive(const std::string& host, int port);
 
     // Stops accepting (httplib's stop()), closes the waiting connections and waits for the

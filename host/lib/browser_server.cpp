@@ -4,9 +4,11 @@
 #include <openssl/crypto.h>
 
 #include <cctype>
+#include <cerrno>
 #include <charconv>
 #include <chrono>
 #include <cstdlib>
+#include <cstring>
 #include <future>
 #include <memory>
 #include <optional>
@@ -326,11 +328,17 @@ BrowserServer::~BrowserServer() {
 }
 
 int BrowserServer::bind(int port) {
+    errno = 0;
     const int bound = impl_->server.bind_exclusive("127.0.0.1", port);
     if (bound <= 0) {
-        throw std::runtime_error(port == 0 ? std::string("no free port on 127.0.0.1")
-                                           : "port " + std::to_string(port) +
-                                                 " on 127.0.0.1 is already in use");
+        const int error = errno;
+        if (port == 0) throw std::runtime_error("no free port on 127.0.0.1");
+        if (error == EADDRINUSE || error == 0) {
+            throw std::runtime_error("port " + std::to_string(port) +
+                                     " on 127.0.0.1 is already in use");
+        }
+        throw std::runtime_error("cannot listen on 127.0.0.1:" + std::to_string(port) + " (" +
+                                 std::strerror(error) + ")");
     }
     impl_->port = bound;
     return bound;
