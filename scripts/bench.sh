@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Runs the benchmarks and prints their figures. They measure; they never fail a build.
-# Usage: scripts/bench.sh [native|backups|server|client|goals|all]   (default all; build first)
+# Usage: scripts/bench.sh [native|backups|server|browser|client|goals|all]   (default all; build first)
 set -euo pipefail
 cd "$(dirname "$0")/.."
 what=${1:-all}
@@ -20,6 +20,10 @@ fi
 if [[ $what == all || $what == server ]]; then
     echo "== reference server under load"
     bench/server/run.sh build/server/dovrik-server
+fi
+if [[ $what == all || $what == browser ]]; then
+    echo "== browser mode under connections without the key"
+    scripts/with-keyring.sh node bench/browser/hostile-load.mjs
 fi
 if [[ $what == all || $what == client ]]; then
     echo "== interface"

@@ -26,9 +26,12 @@ export async function openAppWithLife(label, options) {
   }
 }
 
-/** The host alone in browser mode, its account database opened and filled, no page loaded. */
-export async function startHostWithLife(label) {
-  const host = await startSignedInHost(label);
+/**
+ * The host alone in browser mode, its account database opened and filled, no page loaded
+ * (`options` as startHost's: a `dataHome` of the caller's outlives the host).
+ */
+export async function startHostWithLife(label, options) {
+  const host = await startSignedInHost(label, options);
   try {
     const opened = await host.bridge("db_open", { googleSub: host.session.google_sub });
     if (opened.status !== "ok") throw new Error(`db_open: ${JSON.stringify(opened)}`);

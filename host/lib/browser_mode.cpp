@@ -4,6 +4,7 @@
 
 #include <csignal>
 #include <iostream>
+#include <optional>
 #include <thread>
 
 #include "commands/host_commands.hpp"
@@ -11,6 +12,7 @@
 #include "lib/browser_platform.hpp"
 #include "lib/browser_server.hpp"
 #include "lib/glib_ptr.hpp"
+#include "lib/instance_lock.hpp"
 #include "lib/main_context.hpp"
 #include "lib/task_pool.hpp"
 
@@ -39,6 +41,20 @@ gboolean on_signal(gpointer data) {
 }  // namespace
 
 int run_browser_mode(const HostOptions& options) {
+    constexpr const char* kStartupFailed = "ошибка запуска приложения: ";
+    // Before anything touches the data: one host per data folder.
+    std::optional<InstanceLock> lock;
+    try {
+        lock.emplace(app_data_dir());
+    } catch (const InstanceLockBusy& e) {
+        std::cerr << kStartupFailed << e.what()
+                  << "; open the address it printed (or its window), or stop it first" << std::endl;
+        return 1;
+    } catch (const std::exception& e) {
+        std::cerr << kStartupFailed << e.what() << std::endl;
+        return 1;
+    }
+
     GMainContext* ui = g_main_context_default();
     GMainLoopPtr loop(g_main_loop_new(ui, FALSE));
 
@@ -54,11 +70,16 @@ int run_browser_mode(const HostOptions& options) {
     try {
         server.bind(options.port);
     } catch (const std::exception& e) {
-        std::cerr << "ошибка запуска приложения: " << e.what() << std::endl;
+        std::cerr << kStartupFailed << e.what()
+                  << "; stop the program that uses it or choose another port with --port N"
+                  << std::endl;
         return 1;
     }
     server.start();
-    std::cout << "Dovrik is serving its interface at " << server.start_address() << std::endl;
+    std::cout << "Dovrik is serving its interface at " << server.start_address() << "\n"
+              << "Open this address in your browser. It holds this run's access key and stays "
+                 "valid until Dovrik stops (Ctrl+C stops it)."
+              << std::endl;
 
     ShutDown shut_down{server, loop.get(), {}};
     const guint sigint = g_unix_signal_add(SIGINT, on_signal, &shut_down);

@@ -4,15 +4,21 @@
 #include <openssl/crypto.h>
 
 #include <cctype>
+#include <cerrno>
+#include <charconv>
 #include <chrono>
 #include <cstdlib>
+#include <cstring>
 #include <future>
 #include <memory>
+#include <optional>
 #include <stdexcept>
 #include <thread>
 
 #include "dovrik/crypto.hpp"
 #include "lib/asset_table.hpp"
+#include "lib/browser_connections.hpp"
+#include "lib/browser_key_page.hpp"
 #include "lib/content_security_policy.hpp"
 #include "lib/content_types.hpp"
 #include "lib/main_context.hpp"
@@ -21,6 +27,26 @@ namespace dovrik {
 namespace {
 
 constexpr const char* kJson = "application/json";
+
+// The largest request body taken: a statement batch with a few medical files (each at most
+// 7 MiB, 9.4 MiB as Base64 in a parameter) or a long statement import fits many times over,
+// while a body without any limit lets one call claim all memory.
+constexpr std::size_t kMaxBodyBytes = 64u << 20;
+
+// A connection gets a worker only once its request head is in (see browser_connections.hpp):
+// silent or dripping connections cost a file descriptor, not a thread. 32 workers serve the
+// page's own pools (a browser opens up to six connections to one address, per profile)
+// with room to spare.
+ConnectionServer::Limits connection_limits() {
+    ConnectionServer::Limits limits;
+    limits.head_deadline = std::chrono::seconds(10);
+    limits.io_timeout = std::chrono::seconds(5);
+    limits.max_head_bytes = 16 * 1024;
+    limits.max_waiting = 512;
+    limits.workers = 32;
+    limits.max_requests = 1000;
+    return limits;
+}
 
 bool same_secret(const std::string& given, const std::string& token) {
     return given.size() == token.size() &&
@@ -88,6 +114,27 @@ void reject(httplib::Response& res, int status, const std::string& message) {
     send_as_is(res, nlohmann::json(message).dump(), kJson);
 }
 
+// A request turned away before its body was read: the connection ends with the answer.
+void refuse(httplib::Response& res, int status, const std::string& message) {
+    reject(res, status, message);
+    res.set_header("Connection", "close");
+}
+
+// A browser opening a page (not a script, a file or a call).
+bool wants_page(const httplib::Request& req) {
+    return (req.method == "GET" || req.method == "HEAD") && !req.path.starts_with("/bridge/") &&
+           req.get_header_value("Accept").find("text/html") != std::string::npos;
+}
+
+std::optional<std::size_t> declared_length(const httplib::Request& req) {
+    if (!req.has_header("Content-Length")) return std::nullopt;
+    const std::string text = req.get_header_value("Content-Length");
+    std::size_t length = 0;
+    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), length);
+    if (error != std::errc() || end != text.data() + text.size()) return SIZE_MAX;
+    return length;
+}
+
 int status_for(Outcome::Kind kind) {
     switch (kind) {
         case Outcome::Kind::ok:
@@ -108,20 +155,26 @@ struct BrowserServer::Impl {
     const Dispatcher& dispatcher;
     GMainContext* ui_context;
     std::string token;
-    httplib::Server server;
+    ConnectionServer server{connection_limits()};
     std::thread listener;
     int port = 0;
 
     Impl(const Dispatcher& d, GMainContext* ui, std::string t)
         : dispatcher(d), ui_context(ui), token(std::move(t)) {
-        // Calls are small request/answer pairs: don't let Nagle hold the answer back.
-        server.set_tcp_nodelay(true);
+        server.set_payload_max_length(kMaxBodyBytes);
+        // Requests are judged on their head alone, before any body is read: here for a client
+        // that waits for "100 Continue", in the pre-routing handler for every other.
+        server.set_expect_100_continue_handler(
+            [this](const httplib::Request& req, httplib::Response& res) {
+                return at_the_door(req, res) ? res.status : 100;
+            });
         server.set_pre_routing_handler([this](const httplib::Request& req, httplib::Response& res) {
-            return guard(req, res);
+            return at_the_door(req, res) ? httplib::Server::HandlerResponse::Handled
+                                         : httplib::Server::HandlerResponse::Unhandled;
         });
         server.Post(R"(/bridge/([^/]+))", [this](const httplib::Request& req,
                                                  httplib::Response& res) { call(req, res); });
-        server.Get(R"(/.*)", [](const httplib::Request& req, httplib::Response& res) {
+        server.Get(R"(/.*)", [this](const httplib::Request& req, httplib::Response& res) {
             serve_file(req, res);
         });
         server.set_post_routing_handler([](const httplib::Request&, httplib::Response& res) {
@@ -133,32 +186,54 @@ struct BrowserServer::Impl {
 
     std::string own_host() const { return "127.0.0.1:" + std::to_string(port); }
 
-    httplib::Server::HandlerResponse guard(const httplib::Request& req, httplib::Response& res) {
-        using Handled = httplib::Server::HandlerResponse;
+    // Answers what is decided at the door (refusals, the token's exchange for a cookie) and
+    // returns true then; false lets the request through to its handler.
+    bool at_the_door(const httplib::Request& req, httplib::Response& res) {
         if (req.get_header_value("Host") != own_host()) {
-            reject(res, 403, "запрос отклонён: чужой адрес сервера в заголовке Host");
-            return Handled::Handled;
+            refuse(res, 403, "запрос отклонён: чужой адрес сервера в заголовке Host");
+            return true;
         }
         if (req.has_header("Origin") && req.get_header_value("Origin") != "http://" + own_host()) {
-            reject(res, 403, "запрос отклонён: запрос пришёл с чужой страницы (Origin)");
-            return Handled::Handled;
+            refuse(res, 403, "запрос отклонён: запрос пришёл с чужой страницы (Origin)");
+            return true;
         }
         if (req.method == "GET" && req.has_param("token")) {
             if (!same_secret(req.get_param_value("token"), token)) {
-                reject(res, 403, "запрос отклонён: неверный ключ доступа");
-                return Handled::Handled;
+                refuse_without_key(req, res, "запрос отклонён: неверный ключ доступа");
+                return true;
             }
             res.status = 303;
             res.set_header("Set-Cookie", std::string(kCookieName) + "=" + token +
                                              "; HttpOnly; SameSite=Strict; Path=/");
             res.set_header("Location", without_token(req));
-            return Handled::Handled;
+            return true;
         }
         if (!same_secret(cookie_value(req, kCookieName), token)) {
-            reject(res, 403, "запрос отклонён: нет ключа доступа этого запуска");
-            return Handled::Handled;
+            refuse_without_key(req, res, "запрос отклонён: нет ключа доступа этого запуска");
+            return true;
         }
-        return Handled::Unhandled;
+        if (const auto length = declared_length(req); length && *length > kMaxBodyBytes) {
+            refuse(res, 413, "запрос отклонён: тело запроса больше 64 МиБ");
+            return true;
+        }
+        return false;
+    }
+
+    // A browser that opens the address without this run's key gets a page that says where the
+    // key is; everything else gets the message.
+    void refuse_without_key(const httplib::Request& req, httplib::Response& res,
+                            const std::string& message) {
+        if (!wants_page(req)) {
+            refuse(res, 403, message);
+            return;
+        }
+        const std::string language = key_page_language(req.get_header_value("Accept-Language"));
+        res.status = 403;
+        res.set_header("Content-Security-Policy", content_security_policy(port));
+        res.set_header("Content-Language", language);
+        res.set_header("Vary", "Accept-Language");
+        res.set_header("Connection", "close");
+        send_as_is(res, key_page_html(language, port), "text/html; charset=utf-8");
     }
 
     void call(const httplib::Request& req, httplib::Response& res) {
@@ -187,7 +262,7 @@ struct BrowserServer::Impl {
         }
     }
 
-    static void serve_file(const httplib::Request& req, httplib::Response& res) {
+    void serve_file(const httplib::Request& req, httplib::Response& res) const {
         const auto path_end = req.target.find('?');
         const auto request_path = std::string_view(req.target).substr(0, path_end);
         const auto stored = find_stored_asset(request_path);
@@ -196,7 +271,7 @@ struct BrowserServer::Impl {
             return;
         }
         if (is_html_content_type(stored->content_type)) {
-            res.set_header("Content-Security-Policy", content_security_policy());
+            res.set_header("Content-Security-Policy", content_security_policy(port));
         }
         // Bundled files carry a content hash in their names, so they never change under a name.
         if (stored->path.starts_with("/assets/")) {
@@ -253,16 +328,20 @@ BrowserServer::~BrowserServer() {
 }
 
 int BrowserServer::bind(int port) {
-    if (port == 0) {
-        impl_->port = impl_->server.bind_to_any_port("127.0.0.1");
-        if (impl_->port <= 0) throw std::runtime_error("no free port on 127.0.0.1");
-    } else {
-        if (!impl_->server.bind_to_port("127.0.0.1", port)) {
-            throw std::runtime_error("port " + std::to_string(port) + " on 127.0.0.1 is taken");
+    errno = 0;
+    const int bound = impl_->server.bind_exclusive("127.0.0.1", port);
+    if (bound <= 0) {
+        const int error = errno;
+        if (port == 0) throw std::runtime_error("no free port on 127.0.0.1");
+        if (error == EADDRINUSE || error == 0) {
+            throw std::runtime_error("port " + std::to_string(port) +
+                                     " on 127.0.0.1 is already in use");
         }
-        impl_->port = port;
+        throw std::runtime_error("cannot listen on 127.0.0.1:" + std::to_string(port) + " (" +
+                                 std::strerror(error) + ")");
     }
-    return impl_->port;
+    impl_->port = bound;
+    return bound;
 }
 
 void BrowserServer::start() {
@@ -273,7 +352,7 @@ void BrowserServer::start() {
 
 void BrowserServer::stop() {
     if (!impl_) return;
-    impl_->server.stop();
+    impl_->server.shut_down();
     if (impl_->listener.joinable()) impl_->listener.join();
 }
 

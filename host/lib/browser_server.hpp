@@ -1,7 +1,9 @@
 // Browser mode's HTTP server: the embedded interface and the command table on 127.0.0.1 only,
 // for real browsers and for machines without a display. Every request needs this run's token;
 // requests with a foreign Host or Origin are refused, so neither other local users' web pages
-// nor DNS rebinding can reach the user's data.
+// nor DNS rebinding can reach the user's data. Requests are judged on their head before any
+// body is read, bodies are limited, and connections that send nothing or drip bytes hold no
+// worker (browser_connections.hpp), so other local programs cannot stall the page.
 #pragma once
 
 #include <glib.h>
@@ -26,7 +28,7 @@ class BrowserServer {
     BrowserServer& operator=(const BrowserServer&) = delete;
 
     // Binds 127.0.0.1:port (0 picks a free port) and returns the bound port; throws when the
-    // port is taken.
+    // port is taken, also by another server that would otherwise share it.
     int bind(int port);
     // Answers requests on background threads until stop().
     void start();
@@ -34,7 +36,8 @@ class BrowserServer {
     void stop();
 
     int port() const;
-    // The address to open once: it carries the token, which the server trades for a cookie.
+    // The address to open: it carries this run's token, which the server trades for a cookie.
+    // It stays valid for the whole run, in any number of browsers and tabs.
     std::string start_address() const;
 
   private:

@@ -78,6 +78,10 @@ bool save_window_state(const std::filesystem::path& file, const char* label,
         std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
         if (!(out << all.dump(2) << '\n')) return false;
     }
+    // Private like everything else in the application's folder.
+    std::filesystem::permissions(
+        temporary, std::filesystem::perms::owner_read | std::filesystem::perms::owner_write,
+        std::filesystem::perm_options::replace, error);
     std::filesystem::rename(temporary, file, error);
     return !error;
 }

@@ -1,9 +1,17 @@
-// Browser mode over real loopback HTTP: the token handshake, the refusals, and calls that reach
-// the real command table (with the real Secret Service).
+// Browser mode over real loopback HTTP: the token handshake, the refusals, calls that reach
+// the real command table (with the real Secret Service), and clients without the key that try
+// to hold the server up.
+#include <arpa/inet.h>
 #include <brotli/decode.h>
 #include <gtest/gtest.h>
 #include <httplib.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
+#include <atomic>
+#include <chrono>
 #include <filesystem>
 #include <thread>
 
@@ -42,6 +50,57 @@ class UiThread {
     GMainContextPtr context_;
     GMainLoopPtr loop_;
     std::thread thread_;
+};
+
+// A raw loopback connection, for clients no well-behaved library would be.
+class RawConnection {
+  public:
+    explicit RawConnection(int port) : fd_(::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0)) {
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_port = htons(static_cast<std::uint16_t>(port));
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        if (fd_ < 0 || ::connect(fd_, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0) {
+            throw std::runtime_error("cannot connect");
+        }
+    }
+    ~RawConnection() { ::close(fd_); }
+    RawConnection(const RawConnection&) = delete;
+    RawConnection& operator=(const RawConnection&) = delete;
+
+    // Sends what the socket takes now; false once the peer is gone.
+    bool send_some(std::string_view bytes, std::size_t& sent) {
+        const auto n = ::send(fd_, bytes.data(), bytes.size(), MSG_DONTWAIT | MSG_NOSIGNAL);
+        if (n < 0) return errno == EAGAIN || errno == EWOULDBLOCK;
+        sent += static_cast<std::size_t>(n);
+        return true;
+    }
+    void send_all(std::string_view bytes) {
+        std::size_t sent = 0;
+        while (sent < bytes.size() && wait(POLLOUT, 1000)) {
+            if (!send_some(bytes.substr(sent), sent)) break;
+        }
+    }
+    // Whatever has arrived within `ms`.
+    std::string receive(int ms) {
+        std::string received;
+        char buffer[4096];
+        while (wait(POLLIN, ms)) {
+            const auto n = ::recv(fd_, buffer, sizeof buffer, MSG_DONTWAIT);
+            if (n <= 0) break;
+            received.append(buffer, static_cast<std::size_t>(n));
+        }
+        return received;
+    }
+    bool wait(short events, int ms) const {
+        pollfd entry{fd_, events, 0};
+        return ::poll(&entry, 1, ms) > 0;
+    }
+    // True when the peer has answered or closed.
+    bool readable() const { return wait(POLLIN, 0); }
+
+  private:
+    int fd_;
 };
 
 class BrowserMode : public ::testing::Test {
@@ -106,8 +165,21 @@ TEST_F(BrowserMode, TokenInTheAddressBecomesAStrictHttpOnlyCookie) {
     ASSERT_TRUE(res);
     EXPECT_EQ(res->status, 200);
     EXPECT_TRUE(res->get_header_value("Content-Type").starts_with("text/html"));
-    EXPECT_EQ(res->get_header_value("Content-Security-Policy"), content_security_policy());
     EXPECT_NE(res->body.find("<"), std::string::npos);
+
+    // The page's policy names the port it is really served on, not the development server's.
+    const std::string csp = res->get_header_value("Content-Security-Policy");
+    EXPECT_EQ(csp, content_security_policy(port_));
+    EXPECT_NE(csp.find("connect-src 'self' ipc: http://" + host() + " "), std::string::npos) << csp;
+    for (const char* directive :
+         {"frame-ancestors 'none'", "form-action 'none'", "base-uri 'none'"}) {
+        EXPECT_NE(csp.find(directive), std::string::npos) << directive;
+    }
+
+    // The key stays good for the whole run: the address works again, e.g. in another browser.
+    res = client_.Get("/?token=test-token-0123456789");
+    ASSERT_TRUE(res);
+    EXPECT_EQ(res->status, 303);
 }
 
 TEST_F(BrowserMode, RequestsWithoutTheRightTokenHostOrOriginAreRefused) {
@@ -238,4 +310,140 @@ TEST_F(BrowserMode, FilesGoOutAsStoredBrotliOrPlainAsTheBrowserAccepts) {
         EXPECT_EQ(res->body, plain->body) << accepted;
         EXPECT_EQ(res->get_header_value("Cache-Control"), "no-store");
     }
+}
+
+TEST_F(BrowserMode, TheAddressWithoutTheKeyShowsAPageSayingWhereTheKeyIs) {
+    struct Case {
+        const char* accept_language;
+        const char* lang;
+        const char* phrase;
+    };
+    const std::vector<Case> cases = {
+        {nullptr, "ru", "Откройте адрес"},
+        {"en-US,en;q=0.9", "en", "Open the address"},
+        {"de-DE,de;q=0.9,en;q=0.8", "de", "Öffnen Sie die Adresse"},
+        {"fr-FR,fr;q=0.9,pl;q=0.5", "pl", "Otwórz adres"},
+        {"ru;q=0.2, EN;q=0.8", "en", "Open the address"},
+        {"fr-CA, ja", "ru", "Откройте адрес"},  // nothing we speak: Russian first
+        {"en;q=0, de;q=0.1", "de", "Öffnen Sie"},
+    };
+    for (const auto& c : cases) {
+        httplib::Headers headers = {{"Accept", "text/html,application/xhtml+xml,*/*;q=0.8"}};
+        if (c.accept_language) headers.emplace("Accept-Language", c.accept_language);
+        for (const char* path : {"/", "/goals", "/?token=key-of-an-earlier-run"}) {
+            const auto res = client_.Get(path, headers);
+            ASSERT_TRUE(res) << path;
+            EXPECT_EQ(res->status, 403) << path;
+            EXPECT_FALSE(res->has_header("Set-Cookie"));
+            EXPECT_TRUE(res->get_header_value("Content-Type").starts_with("text/html")) << path;
+            EXPECT_EQ(res->get_header_value("Content-Security-Policy"),
+                      content_security_policy(port_));
+            EXPECT_NE(res->body.find(std::string("<html lang=\"") + c.lang + "\""),
+                      std::string::npos)
+                << c.lang << " for " << (c.accept_language ? c.accept_language : "none");
+            EXPECT_NE(res->body.find(c.phrase), std::string::npos) << c.lang;
+            // Self-contained: nothing to load, nothing to run, and no key in it.
+            for (const char* outside : {"<script", "src=", "href=", "test-token", "@import"}) {
+                EXPECT_EQ(res->body.find(outside), std::string::npos) << outside;
+            }
+        }
+    }
+
+    // Scripts, files and calls without the key still get the JSON refusal.
+    auto res = client_.Get("/assets/app.js", {{"Accept", "*/*"}});
+    ASSERT_TRUE(res);
+    EXPECT_EQ(res->status, 403);
+    EXPECT_TRUE(json::parse(res->body).is_string());
+    res = post("app_info", json::object(), {{"Accept", "text/html"}});
+    ASSERT_TRUE(res);
+    EXPECT_EQ(res->status, 403);
+    EXPECT_TRUE(json::parse(res->body).is_string());
+}
+
+TEST_F(BrowserMode, ASecondServerCannotShareThePort) {
+    BrowserServer second(dispatcher_, ui_.context(), "another-token");
+    EXPECT_THROW(second.bind(port_), std::runtime_error);
+    for (int i = 0; i < 8; ++i) {
+        const auto res = post("app_info", json::object(), with_cookie());
+        ASSERT_TRUE(res);
+        EXPECT_EQ(res->status, 200) << "every call reaches the one server with this key";
+    }
+}
+
+TEST_F(BrowserMode, ConnectionsWithoutTheKeyDoNotHoldUpARealCall) {
+    const std::string head_start = "POST /bridge/db_query HTTP/1.1\r\nHost: " + host() +
+                                   "\r\nContent-Type: application/json\r\nX-Slow: ";
+    // More silent and dripping connections than a small server has workers.
+    std::vector<std::unique_ptr<RawConnection>> idle;
+    std::vector<std::unique_ptr<RawConnection>> slow;
+    for (int i = 0; i < 40; ++i) {
+        idle.push_back(std::make_unique<RawConnection>(port_));
+        slow.push_back(std::make_unique<RawConnection>(port_));
+        slow.back()->send_all(head_start);
+    }
+    std::atomic<bool> dripping{true};
+    std::thread dripper([&] {
+        while (dripping) {
+            for (auto& connection : slow) connection->send_all("x");
+            std::this_thread::sleep_for(std::chrono::milliseconds(200));
+        }
+    });
+
+    // A body far over any limit, without the key: refused from its head alone.
+    constexpr std::size_t kHugeBody = 256u << 20;
+    RawConnection huge(port_);
+    huge.send_all("POST /bridge/db_batch HTTP/1.1\r\nHost: " + host() +
+                  "\r\nContent-Type: application/json\r\nContent-Length: " +
+                  std::to_string(kHugeBody) + "\r\n\r\n");
+    // Keeps pushing after the answer: the server must close instead of reading on.
+    const std::string chunk(1 << 20, 'a');
+    std::size_t sent = 0;
+    std::string answer;
+    const auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    while (sent < kHugeBody && std::chrono::steady_clock::now() < give_up) {
+        if (!huge.wait(POLLOUT | POLLIN, 100)) continue;
+        if (huge.readable()) answer += huge.receive(0);
+        if (!huge.send_some(std::string_view(chunk).substr(0, kHugeBody - sent), sent)) break;
+    }
+    answer += huge.receive(500);
+    EXPECT_TRUE(answer.starts_with("HTTP/1.1 403")) << answer.substr(0, 200);
+    EXPECT_LT(sent, 64u << 20) << "the server read the body of a refused request";
+
+    // Meanwhile a real call goes through at once (the limits are far from any timing noise:
+    // before, it waited for seconds or for ever).
+    httplib::Client page("127.0.0.1", port_);
+    page.set_connection_timeout(std::chrono::seconds(3));
+    page.set_read_timeout(std::chrono::seconds(3));
+    for (int i = 0; i < 3; ++i) {
+        const auto res = page.Post("/bridge/app_info", with_cookie(), "{}", "application/json");
+        ASSERT_TRUE(res) << "the call waited behind connections without the key";
+        EXPECT_EQ(res->status, 200);
+    }
+    dripping = false;
+    dripper.join();
+}
+
+TEST_F(BrowserMode, OversizedBodiesAreRefusedBeforeTheyAreRead) {
+    RawConnection connection(port_);
+    connection.send_all("POST /bridge/db_batch HTTP/1.1\r\nHost: " + host() +
+                        "\r\nCookie: " + "dovrik_token=" + kToken +
+                        "\r\nContent-Type: application/json\r\nContent-Length: " +
+                        std::to_string((64u << 20) + 1) + "\r\n\r\n");
+    const std::string answer = connection.receive(2000);
+    EXPECT_TRUE(answer.starts_with("HTTP/1.1 413")) << answer.substr(0, 200);
+
+    // A body the size of a medical file's parameter goes through, on a connection that stays
+    // usable for the next call.
+    httplib::Client page("127.0.0.1", port_);
+    page.set_keep_alive(true);
+    page.set_read_timeout(std::chrono::seconds(60));  // sanitizer builds parse slowly
+    const std::string statement =
+        R"({"sql":"SELECT ?","params":[")" + std::string(9u << 20, 'Q') + R"("]})";
+    auto res = page.Post("/bridge/db_query", with_cookie(), statement, "application/json");
+    ASSERT_TRUE(res);
+    EXPECT_EQ(res->status, 422) << "read whole and handed to the command";
+    EXPECT_EQ(json::parse(res->body), "база данных не открыта");
+    res = page.Post("/bridge/app_info", with_cookie(), "{}", "application/json");
+    ASSERT_TRUE(res);
+    EXPECT_EQ(res->status, 200);
 }

@@ -1,6 +1,8 @@
 // The host's GTK-free pieces: embedded files, the content security policy, the remembered
-// window state and the command line.
+// window state, the data folder's lock and the command line.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
@@ -11,6 +13,7 @@
 #include "lib/content_security_policy.hpp"
 #include "lib/content_types.hpp"
 #include "lib/host_options.hpp"
+#include "lib/instance_lock.hpp"
 #include "lib/window_state.hpp"
 
 using namespace dovrik;
@@ -69,6 +72,66 @@ TEST(ContentSecurityPolicy, DirectivesInOrderWithConfiguredServers) {
         EXPECT_NE(csp.find(" " + std::string(url)), std::string::npos) << url;
     }
     EXPECT_NE(csp.find(std::string(build_config::kGoogleApiHost)), std::string::npos);
+    // Not framed, no form posts, no other base address.
+    EXPECT_TRUE(csp.ends_with("; frame-ancestors 'none'; form-action 'none'; base-uri 'none'"))
+        << csp;
+}
+
+TEST(ContentSecurityPolicy, BrowserModeNamesTheRealPortInsteadOfTheDevelopmentServer) {
+    const std::string csp = content_security_policy(41234);
+    EXPECT_NE(csp.find("connect-src 'self' ipc: http://127.0.0.1:41234 "), std::string::npos)
+        << csp;
+    EXPECT_EQ(csp.find("8787"), std::string::npos) << "another local program's port";
+    EXPECT_TRUE(csp.ends_with("; frame-ancestors 'none'; form-action 'none'; base-uri 'none'"));
+}
+
+class DataFolder : public ::testing::Test {
+  protected:
+    DataFolder()
+        : root_(std::filesystem::temp_directory_path() /
+                ("dovrik-lock-" + crypto::hex_encode(crypto::random_bytes(4)))),
+          folder_(root_ / "share" / "com.dovrik.app") {}
+    ~DataFolder() override { std::filesystem::remove_all(root_); }
+
+    static unsigned mode_of(const std::filesystem::path& path) {
+        struct stat info {};
+        ::stat(path.c_str(), &info);
+        return info.st_mode & 0777;
+    }
+
+    std::filesystem::path root_;
+    std::filesystem::path folder_;
+};
+
+TEST_F(DataFolder, OneHostAtATimeAndTheSecondLearnsWhichProcessHasIt) {
+    std::optional<InstanceLock> first(std::in_place, folder_);
+    EXPECT_EQ(mode_of(folder_), 0700u);
+    EXPECT_EQ(mode_of(folder_ / kInstanceLockFile), 0600u);
+
+    // A second open of the file conflicts even inside one process, as a second host would.
+    try {
+        InstanceLock second(folder_);
+        ADD_FAILURE() << "two locks on one folder";
+    } catch (const InstanceLockBusy& busy) {
+        EXPECT_EQ(busy.holder(), ::getpid());
+        EXPECT_NE(std::string(busy.what()).find(folder_.string()), std::string::npos);
+    }
+
+    // Let go (as at the process's end), the folder is free again.
+    first.reset();
+    EXPECT_NO_THROW(InstanceLock again(folder_));
+}
+
+TEST_F(DataFolder, AnExistingFolderIsMadePrivate) {
+    std::filesystem::create_directories(folder_);
+    std::filesystem::permissions(folder_, std::filesystem::perms(0755));
+    InstanceLock lock(folder_);
+    EXPECT_EQ(mode_of(folder_), 0700u);
+}
+
+TEST_F(DataFolder, TheWindowStateFileIsPrivate) {
+    ASSERT_TRUE(save_window_state(folder_ / kWindowStateFile, kMainWindowLabel, WindowState{}));
+    EXPECT_EQ(mode_of(folder_ / kWindowStateFile), 0600u);
 }
 
 class WindowStateFile : public ::testing::Test {

@@ -7,6 +7,8 @@
 #include <gio/gio.h>
 
 #include <atomic>
+#include <csignal>
+#include <string_view>
 #include <thread>
 
 #include <filesystem>
@@ -52,6 +54,20 @@ class Host {
             if (parsed.is_object()) return parsed;
         }
     }
+
+    // The next line the host printed that contains `text`, or nullopt at the end of its output.
+    std::optional<std::string> next_line_with(const std::string& text) {
+        for (;;) {
+            GCharPtr line(
+                g_data_input_stream_read_line_utf8(lines_.get(), nullptr, nullptr, nullptr));
+            if (!line) return std::nullopt;
+            if (std::string_view(line.get()).find(text) != std::string_view::npos) {
+                return std::string(line.get());
+            }
+        }
+    }
+
+    void terminate() { g_subprocess_send_signal(process_.get(), SIGTERM); }
 
     int wait() {
         g_subprocess_wait(process_.get(), nullptr, nullptr);
@@ -118,6 +134,44 @@ TEST_F(Window, SecondLaunchBringsTheFirstWindowForwardAndExits) {
     ASSERT_TRUE(report);
     EXPECT_EQ(report->value("windows", 0), 1) << report->dump();
     EXPECT_TRUE(report->value("activated", false));
+    EXPECT_EQ(first.wait(), 0);
+}
+
+TEST_F(Window, OneHostPerDataFolderWhetherWindowOrBrowserMode) {
+    Host browser({"--serve", "--port", "0"}, data_home_);
+    const auto address = browser.next_line_with("http://127.0.0.1:");
+    ASSERT_TRUE(address);
+    const auto port_start = address->find("127.0.0.1:") + 10;
+    const std::string port =
+        address->substr(port_start, address->find('/', port_start) - port_start);
+
+    Host second_browser({"--serve", "--port", "0"}, data_home_);
+    EXPECT_FALSE(second_browser.next_line_with("http://127.0.0.1:"));
+    EXPECT_EQ(second_browser.wait(), 1) << "a second browser-mode host on the same data";
+    Host window({"--self-test", "bridge"}, data_home_);
+    EXPECT_FALSE(window.next_report()) << "the window ran beside a browser-mode host";
+    EXPECT_EQ(window.wait(), 1);
+
+    // Another data folder may run, but not on a port that is taken.
+    const auto other_home = data_home_ / "other";
+    Host same_port({"--serve", "--port", port}, other_home);
+    EXPECT_FALSE(same_port.next_line_with("http://127.0.0.1:"));
+    EXPECT_EQ(same_port.wait(), 1) << "two hosts shared port " << port;
+
+    browser.terminate();
+    EXPECT_EQ(browser.wait(), 0);
+
+    // The other way round: the window holds the folder while it runs.
+    Host first({"--self-test", "single-instance"}, data_home_);
+    const auto ready = first.next_report();
+    ASSERT_TRUE(ready);
+    ASSERT_TRUE(ready->value("ready", false)) << ready->dump();
+    Host late_browser({"--serve", "--port", "0"}, data_home_);
+    EXPECT_FALSE(late_browser.next_line_with("http://127.0.0.1:"));
+    EXPECT_EQ(late_browser.wait(), 1) << "a browser-mode host beside the window";
+    Host second_window({}, data_home_);
+    EXPECT_EQ(second_window.wait(), 0) << "a second window start still hands over";
+    EXPECT_TRUE(first.next_report());
     EXPECT_EQ(first.wait(), 0);
 }
 

@@ -13,6 +13,7 @@
 #include "commands/platform_commands.hpp"
 #include "lib/app_paths.hpp"
 #include "lib/glib_ptr.hpp"
+#include "lib/instance_lock.hpp"
 #include "lib/task_pool.hpp"
 #include "lib/window/bridge_handler.hpp"
 #include "lib/window/gtk_platform.hpp"
@@ -183,6 +184,12 @@ class DesktopApp {
             GErrorPtr error(raw);
             throw std::runtime_error(error_text(raw));
         }
+        // A second window start only hands over to the first; the primary instance takes the
+        // data folder's lock before anything touches the folder, so a browser-mode host on the
+        // same folder keeps it out (and the other way round).
+        if (!g_application_get_is_remote(G_APPLICATION(app_.get()))) {
+            lock_.emplace(app_data_dir());
+        }
         // The command line is ours; GApplication only sees the program name.
         char* args[] = {const_cast<char*>(argv0), nullptr};
         const int status = g_application_run(G_APPLICATION(app_.get()), 1, args);
@@ -222,6 +229,8 @@ class DesktopApp {
         app->db_state_.clear();
     }
 
+    // First, so it is let go of last, after everything that may touch the data.
+    std::optional<InstanceLock> lock_;
     GObjectPtr<GtkApplication> app_;
     GtkPlatform platform_;
     DbState db_state_;
@@ -234,6 +243,15 @@ class DesktopApp {
     std::unique_ptr<MainWindow> window_;
     int exit_status_ = 0;
 };
+
+// Started from a desktop menu nobody sees standard error, so the refusal is shown as well.
+void show_refusal(const std::string& text) {
+    GtkWidget* dialog = gtk_message_dialog_new(nullptr, GTK_DIALOG_MODAL, GTK_MESSAGE_ERROR,
+                                               GTK_BUTTONS_CLOSE, "%s", text.c_str());
+    gtk_window_set_title(GTK_WINDOW(dialog), kProductName);
+    gtk_dialog_run(GTK_DIALOG(dialog));
+    gtk_widget_destroy(dialog);
+}
 
 }  // namespace
 
@@ -250,6 +268,13 @@ int run_desktop_app(char** argv, const HostOptions& options) {
         status = app.run(argv[0]);
         restart = app.restart_requested();
         if (restart) app.release_bus();
+    } catch (const InstanceLockBusy& e) {
+        const std::string text = std::string(kStartupFailed) + e.what() +
+                                 "; use that one (in browser mode, the address it printed) or "
+                                 "stop it first";
+        std::cerr << text << std::endl;
+        if (!options.self_test) show_refusal(text);
+        return 1;
     } catch (const std::exception& e) {
         std::cerr << kStartupFailed << e.what() << std::endl;
         return 1;
