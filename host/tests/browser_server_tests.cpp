@@ -321,11 +321,11 @@ TEST_F(BrowserMode, TheAddressWithoutTheKeyShowsAPageSayingWhereTheKeyIs) {
     const std::vector<Case> cases = {
         {nullptr, "ru", "Откройте адрес"},
         {"en-US,en;q=0.9", "en", "Open the address"},
-        {"de-DE,de;q=0.9,en;q=0.8", "de", "Öffnen Sie die Adresse"},
+        {"de-DE,de;q=0.9,en;q=0.8", "de", "Öffne die Adresse"},
         {"fr-FR,fr;q=0.9,pl;q=0.5", "pl", "Otwórz adres"},
         {"ru;q=0.2, EN;q=0.8", "en", "Open the address"},
         {"fr-CA, ja", "ru", "Откройте адрес"},  // nothing we speak: Russian first
-        {"en;q=0, de;q=0.1", "de", "Öffnen Sie"},
+        {"en;q=0, de;q=0.1", "de", "Öffne die Adresse"},
     };
     for (const auto& c : cases) {
         httplib::Headers headers = {{"Accept", "text/html,application/xhtml+xml,*/*;q=0.8"}};
