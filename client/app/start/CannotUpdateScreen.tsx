@@ -1,3 +1,4 @@
+import { isCredentialStoreFailure } from "@data/start/storeFailure";
 import { useStartOperations } from "@shell/session/startContext";
 import { Button } from "@shell/ui/Button";
 import { t } from "@shell/i18n/translate";
@@ -6,8 +7,13 @@ import styles from "./GateAlertCard.module.css";
 
 export function CannotUpdateScreen({ error }: { error: string | null }) {
   const startOperations = useStartOperations();
+  // A locked keyring says nothing about the data: the way out is to unlock it and retry.
+  const storeFailure = isCredentialStoreFailure(error);
   return (
-    <GateAlertCard title={t("db.migrationFailedTitle")} text={t("db.migrationFailedText")}>
+    <GateAlertCard
+      title={t(storeFailure ? "db.storeLockedTitle" : "db.migrationFailedTitle")}
+      text={t(storeFailure ? "db.storeLockedText" : "db.migrationFailedText")}
+    >
       {error ? (
         <pre className={styles.errorBlock} tabIndex={0}>
           {error}
