@@ -3,11 +3,11 @@
 #include <string>
 #include <vector>
 
-#include "lib/browser_mode.hpp"
-#include "lib/host_options.hpp"
+#include "browser/browser_mode.hpp"
+#include "platform/host_options.hpp"
 #include "lib/startup_checks.hpp"
 #ifdef DOVRIK_WITH_WINDOW
-#include "lib/window/desktop_app.hpp"
+#include "window/desktop_app.hpp"
 #endif
 
 int main(int argc, char** argv) {

@@ -7,9 +7,9 @@
 
 #include <nlohmann/json.hpp>
 
-#include "commands/db_state.hpp"
+#include "db/db_state.hpp"
 #include "dovrik/crypto.hpp"
-#include "lib/secret_store.hpp"
+#include "platform/secret_store.hpp"
 
 namespace dovrik::db {
 

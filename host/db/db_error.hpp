@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "lib/command_error.hpp"
+#include "platform/command_error.hpp"
 
 namespace dovrik::db {
 

@@ -9,12 +9,12 @@
 
 #include "commands/host_commands.hpp"
 #include "dovrik/crypto.hpp"
-#include "lib/asset_table.hpp"
-#include "lib/browser_platform.hpp"
-#include "lib/browser_server.hpp"
-#include "lib/content_security_policy.hpp"
-#include "lib/glib_ptr.hpp"
-#include "lib/main_context.hpp"
+#include "assets/asset_table.hpp"
+#include "browser/browser_platform.hpp"
+#include "browser/browser_server.hpp"
+#include "assets/content_security_policy.hpp"
+#include "platform/glib_ptr.hpp"
+#include "platform/main_context.hpp"
 
 using namespace dovrik;
 using nlohmann::json;

@@ -6,12 +6,12 @@
 #include <fstream>
 
 #include "dovrik/crypto.hpp"
-#include "lib/asset_table.hpp"
-#include "lib/build_config.hpp"
-#include "lib/content_security_policy.hpp"
-#include "lib/content_types.hpp"
-#include "lib/host_options.hpp"
-#include "lib/window_state.hpp"
+#include "assets/asset_table.hpp"
+#include "platform/build_config.hpp"
+#include "assets/content_security_policy.hpp"
+#include "assets/content_types.hpp"
+#include "platform/host_options.hpp"
+#include "platform/window_state.hpp"
 
 using namespace dovrik;
 

@@ -18,7 +18,7 @@
 #include <nlohmann/json.hpp>
 
 #include "dovrik/crypto.hpp"
-#include "lib/glib_ptr.hpp"
+#include "platform/glib_ptr.hpp"
 
 using namespace dovrik;
 using nlohmann::json;

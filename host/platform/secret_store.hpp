@@ -5,7 +5,7 @@
 #include <optional>
 #include <string>
 
-#include "lib/command_error.hpp"
+#include "platform/command_error.hpp"
 
 namespace dovrik {
 

@@ -1,4 +1,4 @@
-#include "lib/window_state.hpp"
+#include "platform/window_state.hpp"
 
 #include <algorithm>
 #include <fstream>

@@ -1,4 +1,4 @@
-#include "lib/window/window_state_tracker.hpp"
+#include "window/window_state_tracker.hpp"
 
 namespace dovrik {
 namespace {

@@ -1,8 +1,8 @@
-#include "lib/window/bridge_handler.hpp"
+#include "window/bridge_handler.hpp"
 
 #include <memory>
 
-#include "lib/glib_ptr.hpp"
+#include "platform/glib_ptr.hpp"
 
 namespace dovrik {
 namespace {

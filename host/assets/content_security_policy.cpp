@@ -1,6 +1,6 @@
-#include "lib/content_security_policy.hpp"
+#include "assets/content_security_policy.hpp"
 
-#include "lib/build_config.hpp"
+#include "platform/build_config.hpp"
 
 namespace dovrik {
 

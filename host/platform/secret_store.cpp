@@ -1,4 +1,4 @@
-#include "lib/secret_store.hpp"
+#include "platform/secret_store.hpp"
 
 #include <libsecret/secret.h>
 

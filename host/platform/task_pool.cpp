@@ -1,8 +1,8 @@
-#include "lib/task_pool.hpp"
+#include "platform/task_pool.hpp"
 
 #include <stdexcept>
 
-#include "lib/glib_ptr.hpp"
+#include "platform/glib_ptr.hpp"
 
 namespace dovrik {
 

@@ -1,4 +1,4 @@
-#include "lib/browser_platform.hpp"
+#include "browser/browser_platform.hpp"
 
 #include <algorithm>
 #include <cctype>

@@ -46,5 +46,5 @@ function(dovrik_generate_build_config config_json output)
     dovrik_cfg_string_list("${json}" updateEndpoints DOVRIK_CFG_UPDATE_COUNT
                            DOVRIK_CFG_UPDATE_ENDPOINTS)
     dovrik_cfg_string("${json}" updatePublicKey DOVRIK_CFG_UPDATE_PUBLIC_KEY)
-    configure_file(${CMAKE_CURRENT_SOURCE_DIR}/lib/build_config.hpp.in ${output} @ONLY)
+    configure_file(${CMAKE_CURRENT_FUNCTION_LIST_DIR}/build_config.hpp.in ${output} @ONLY)
 endfunction()

@@ -1,4 +1,4 @@
-#include "lib/window/self_test.hpp"
+#include "self_test/self_test.hpp"
 
 #include <algorithm>
 #include <iostream>
@@ -6,7 +6,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "lib/glib_ptr.hpp"
+#include "platform/glib_ptr.hpp"
 
 namespace dovrik {
 namespace {

@@ -2,7 +2,7 @@
 // HTTP until SIGINT or SIGTERM.
 #pragma once
 
-#include "lib/host_options.hpp"
+#include "platform/host_options.hpp"
 
 namespace dovrik {
 

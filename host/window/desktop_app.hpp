@@ -2,7 +2,7 @@
 // with its web view on the embedded interface, and the command bridge.
 #pragma once
 
-#include "lib/host_options.hpp"
+#include "platform/host_options.hpp"
 
 namespace dovrik {
 

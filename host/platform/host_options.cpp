@@ -1,4 +1,4 @@
-#include "lib/host_options.hpp"
+#include "platform/host_options.hpp"
 
 #include <charconv>
 #include <stdexcept>

@@ -6,7 +6,7 @@
 
 #include <filesystem>
 
-#include "lib/window_state.hpp"
+#include "platform/window_state.hpp"
 
 namespace dovrik {
 

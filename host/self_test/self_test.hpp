@@ -22,8 +22,8 @@
 #include <string>
 #include <vector>
 
-#include "lib/glib_ptr.hpp"
-#include "lib/window/bridge_handler.hpp"
+#include "platform/glib_ptr.hpp"
+#include "window/bridge_handler.hpp"
 
 namespace dovrik {
 

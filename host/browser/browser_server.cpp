@@ -1,4 +1,4 @@
-#include "lib/browser_server.hpp"
+#include "browser/browser_server.hpp"
 
 #include <httplib.h>
 #include <openssl/crypto.h>
@@ -12,10 +12,10 @@
 #include <thread>
 
 #include "dovrik/crypto.hpp"
-#include "lib/asset_table.hpp"
-#include "lib/content_security_policy.hpp"
-#include "lib/content_types.hpp"
-#include "lib/main_context.hpp"
+#include "assets/asset_table.hpp"
+#include "assets/content_security_policy.hpp"
+#include "assets/content_types.hpp"
+#include "platform/main_context.hpp"
 
 namespace dovrik {
 namespace {

@@ -1,11 +1,11 @@
-#include "lib/window/gtk_platform.hpp"
+#include "window/gtk_platform.hpp"
 
 #include <array>
 #include <cctype>
 #include <memory>
 
 #include "commands/platform_commands.hpp"
-#include "lib/glib_ptr.hpp"
+#include "platform/glib_ptr.hpp"
 
 namespace dovrik {
 namespace {

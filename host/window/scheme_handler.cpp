@@ -1,14 +1,14 @@
-#include "lib/window/scheme_handler.hpp"
+#include "window/scheme_handler.hpp"
 
 #include <libsoup/soup.h>
 
 #include <memory>
 #include <string>
 
-#include "lib/asset_table.hpp"
-#include "lib/content_security_policy.hpp"
-#include "lib/content_types.hpp"
-#include "lib/glib_ptr.hpp"
+#include "assets/asset_table.hpp"
+#include "assets/content_security_policy.hpp"
+#include "assets/content_types.hpp"
+#include "platform/glib_ptr.hpp"
 
 namespace dovrik {
 namespace {

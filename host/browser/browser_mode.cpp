@@ -1,4 +1,4 @@
-#include "lib/browser_mode.hpp"
+#include "browser/browser_mode.hpp"
 
 #include <glib-unix.h>
 
@@ -7,12 +7,12 @@
 #include <thread>
 
 #include "commands/host_commands.hpp"
-#include "lib/app_paths.hpp"
-#include "lib/browser_platform.hpp"
-#include "lib/browser_server.hpp"
-#include "lib/glib_ptr.hpp"
-#include "lib/main_context.hpp"
-#include "lib/task_pool.hpp"
+#include "platform/app_paths.hpp"
+#include "browser/browser_platform.hpp"
+#include "browser/browser_server.hpp"
+#include "platform/glib_ptr.hpp"
+#include "platform/main_context.hpp"
+#include "platform/task_pool.hpp"
 
 namespace dovrik {
 namespace {

@@ -1,4 +1,4 @@
-#include "lib/window/desktop_app.hpp"
+#include "window/desktop_app.hpp"
 
 #include <gtk/gtk.h>
 #include <unistd.h>
@@ -11,14 +11,14 @@
 
 #include "commands/host_commands.hpp"
 #include "commands/platform_commands.hpp"
-#include "lib/app_paths.hpp"
-#include "lib/glib_ptr.hpp"
-#include "lib/task_pool.hpp"
-#include "lib/window/bridge_handler.hpp"
-#include "lib/window/gtk_platform.hpp"
-#include "lib/window/scheme_handler.hpp"
-#include "lib/window/self_test.hpp"
-#include "lib/window/window_state_tracker.hpp"
+#include "platform/app_paths.hpp"
+#include "platform/glib_ptr.hpp"
+#include "platform/task_pool.hpp"
+#include "window/bridge_handler.hpp"
+#include "window/gtk_platform.hpp"
+#include "window/scheme_handler.hpp"
+#include "self_test/self_test.hpp"
+#include "window/window_state_tracker.hpp"
 
 namespace dovrik {
 namespace {
