@@ -4,8 +4,8 @@
 #include <vector>
 
 #include "browser/browser_mode.hpp"
-#include "platform/host_options.hpp"
 #include "lib/startup_checks.hpp"
+#include "platform/host_options.hpp"
 #ifdef DOVRIK_WITH_WINDOW
 #include "window/desktop_app.hpp"
 #endif

@@ -6,10 +6,10 @@
 #include <iostream>
 #include <thread>
 
-#include "commands/host_commands.hpp"
-#include "platform/app_paths.hpp"
 #include "browser/browser_platform.hpp"
 #include "browser/browser_server.hpp"
+#include "commands/host_commands.hpp"
+#include "platform/app_paths.hpp"
 #include "platform/glib_ptr.hpp"
 #include "platform/main_context.hpp"
 #include "platform/task_pool.hpp"

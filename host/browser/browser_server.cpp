@@ -11,10 +11,10 @@
 #include <stdexcept>
 #include <thread>
 
-#include "dovrik/crypto.hpp"
 #include "assets/asset_table.hpp"
 #include "assets/content_security_policy.hpp"
 #include "assets/content_types.hpp"
+#include "dovrik/crypto.hpp"
 #include "platform/main_context.hpp"
 
 namespace dovrik {

@@ -4,8 +4,8 @@
 #include <filesystem>
 
 #include "commands/command_table.hpp"
-#include "db/db_state.hpp"
 #include "commands/platform.hpp"
+#include "db/db_state.hpp"
 #include "platform/secret_store.hpp"
 
 namespace dovrik {

@@ -7,12 +7,12 @@
 #include <filesystem>
 #include <thread>
 
-#include "commands/host_commands.hpp"
-#include "dovrik/crypto.hpp"
 #include "assets/asset_table.hpp"
+#include "assets/content_security_policy.hpp"
 #include "browser/browser_platform.hpp"
 #include "browser/browser_server.hpp"
-#include "assets/content_security_policy.hpp"
+#include "commands/host_commands.hpp"
+#include "dovrik/crypto.hpp"
 #include "platform/glib_ptr.hpp"
 #include "platform/main_context.hpp"
 

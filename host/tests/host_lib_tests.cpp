@@ -5,11 +5,11 @@
 #include <filesystem>
 #include <fstream>
 
-#include "dovrik/crypto.hpp"
 #include "assets/asset_table.hpp"
-#include "platform/build_config.hpp"
 #include "assets/content_security_policy.hpp"
 #include "assets/content_types.hpp"
+#include "dovrik/crypto.hpp"
+#include "platform/build_config.hpp"
 #include "platform/host_options.hpp"
 #include "platform/window_state.hpp"
 
