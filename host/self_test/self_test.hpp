@@ -1,4 +1,5 @@
-// Test and benchmark hooks of the window (`--self-test PROBE`), never active in a normal start.
+// Test and benchmark probes of the window (`dovrik-selftest --self-test PROBE`). They are built
+// only into the test executable dovrik-selftest, never into dovrik.
 // A probe script runs inside the real page, uses the real bridge and reports through its own
 // message handler; the host prints the report as one JSON line and exits with its status.
 //
@@ -24,25 +25,23 @@
 
 #include "platform/glib_ptr.hpp"
 #include "window/bridge_handler.hpp"
+#include "window/window_probe.hpp"
 
 namespace dovrik {
 
-class SelfTest {
+class SelfTest final : public WindowProbe {
   public:
     using Finish = std::function<void(int exit_status)>;
 
     // Throws std::invalid_argument for an unknown probe.
     SelfTest(const std::string& probe, Finish finish);
-    ~SelfTest();
+    ~SelfTest() override;
     SelfTest(const SelfTest&) = delete;
     SelfTest& operator=(const SelfTest&) = delete;
 
-    // Installs the probe's script and report handler into the page's content manager.
-    void attach(WebKitUserContentManager* manager, BridgeHandler& bridge);
-    // Links that the window handed to the system browser.
-    void record_opened_link(const std::string& url) { opened_links_.push_back(url); }
-    // A second launch activated this instance; `windows` is the number of open windows.
-    void on_activated_again(unsigned windows);
+    void attach(WebKitUserContentManager* manager, BridgeHandler& bridge) override;
+    void record_opened_link(const std::string& url) override { opened_links_.push_back(url); }
+    void on_activated_again(unsigned windows) override;
 
   private:
     static gboolean on_report(WebKitUserContentManager* manager, JSCValue* value,

@@ -14,7 +14,6 @@
 #include "platform/app_paths.hpp"
 #include "platform/glib_ptr.hpp"
 #include "platform/task_pool.hpp"
-#include "self_test/self_test.hpp"
 #include "window/bridge_handler.hpp"
 #include "window/gtk_platform.hpp"
 #include "window/scheme_handler.hpp"
@@ -29,8 +28,8 @@ constexpr const char* kStartupFailed = "ошибка запуска прилож
 class MainWindow {
   public:
     MainWindow(GtkApplication* app, const Dispatcher& dispatcher, GtkPlatform& platform,
-               SelfTest* self_test)
-        : platform_(platform), self_test_(self_test) {
+               WindowProbe* probe)
+        : platform_(platform), probe_(probe) {
         window_ = retain(gtk_application_window_new(app));
         auto* window = GTK_WINDOW(window_.get());
         gtk_window_set_title(window, kProductName);
@@ -54,14 +53,14 @@ class MainWindow {
 
         content_ = adopt(webkit_user_content_manager_new());
         bridge_ = std::make_unique<BridgeHandler>(content_.get(), dispatcher);
-        if (self_test_ != nullptr) self_test_->attach(content_.get(), *bridge_);
+        if (probe_ != nullptr) probe_->attach(content_.get(), *bridge_);
 
         auto* view = GTK_WIDGET(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", context_.get(),
                                              "user-content-manager", content_.get(), nullptr));
         view_ = WEBKIT_WEB_VIEW(view);
         g_signal_connect(view, "decide-policy", G_CALLBACK(on_decide_policy), this);
         g_signal_connect(view, "create", G_CALLBACK(on_create), this);
-        if (self_test_ != nullptr) {
+        if (probe_ != nullptr) {
             // The probe's clicks carry no user gesture; without this WebKit's popup blocker
             // would swallow target=_blank before the policy decision under test.
             webkit_settings_set_javascript_can_open_windows_automatically(
@@ -126,8 +125,8 @@ class MainWindow {
     }
 
     void open_externally(const std::string& uri) {
-        if (self_test_ != nullptr) {
-            self_test_->record_opened_link(uri);
+        if (probe_ != nullptr) {
+            probe_->record_opened_link(uri);
             return;
         }
         try {
@@ -145,7 +144,7 @@ class MainWindow {
     }
 
     GtkPlatform& platform_;
-    SelfTest* self_test_;
+    WindowProbe* probe_;
     GObjectPtr<GtkWidget> window_;
     GObjectPtr<WebKitWebContext> context_;
     GObjectPtr<WebKitUserContentManager> content_;
@@ -156,7 +155,7 @@ class MainWindow {
 
 class DesktopApp {
   public:
-    explicit DesktopApp(const HostOptions& options)
+    DesktopApp(const HostOptions& options, const WindowProbeFactory& probes)
         // Single instance: GApplication owns the D-Bus name "com.dovrik.app"; a second start
         // only activates the first one.
         : app_(adopt(gtk_application_new(kAppId, G_APPLICATION_DEFAULT_FLAGS))),
@@ -165,8 +164,8 @@ class DesktopApp {
           table_(make_command_table(services_)),
           pool_(4),
           dispatcher_(table_, pool_, g_main_context_default()) {
-        if (options.self_test) {
-            self_test_ = std::make_unique<SelfTest>(*options.self_test, [this](int status) {
+        if (options.self_test && probes) {
+            probe_ = probes(*options.self_test, [this](int status) {
                 exit_status_ = status;
                 g_application_quit(G_APPLICATION(app_.get()));
             });
@@ -206,14 +205,14 @@ class DesktopApp {
         if (app->window_) {
             // A second launch: bring the existing window to the front, never open another.
             app->window_->present();
-            if (app->self_test_) {
-                app->self_test_->on_activated_again(
+            if (app->probe_) {
+                app->probe_->on_activated_again(
                     g_list_length(gtk_application_get_windows(app->app_.get())));
             }
             return;
         }
         app->window_ = std::make_unique<MainWindow>(app->app_.get(), app->dispatcher_,
-                                                    app->platform_, app->self_test_.get());
+                                                    app->platform_, app->probe_.get());
     }
 
     static void on_shutdown(GApplication*, gpointer self) {
@@ -230,14 +229,14 @@ class DesktopApp {
     CommandTable table_;
     TaskPool pool_;
     Dispatcher dispatcher_;
-    std::unique_ptr<SelfTest> self_test_;
+    std::unique_ptr<WindowProbe> probe_;
     std::unique_ptr<MainWindow> window_;
     int exit_status_ = 0;
 };
 
 }  // namespace
 
-int run_desktop_app(char** argv, const HostOptions& options) {
+int run_desktop_app(char** argv, const HostOptions& options, const WindowProbeFactory& probes) {
     if (!gtk_init_check(nullptr, nullptr)) {
         std::cerr << kStartupFailed << "no display to open the window on; start with --serve for "
                   << "browser mode" << std::endl;
@@ -246,7 +245,7 @@ int run_desktop_app(char** argv, const HostOptions& options) {
     bool restart = false;
     int status = 0;
     try {
-        DesktopApp app(options);
+        DesktopApp app(options, probes);
         status = app.run(argv[0]);
         restart = app.restart_requested();
         if (restart) app.release_bus();

@@ -3,11 +3,13 @@
 #pragma once
 
 #include "platform/host_options.hpp"
+#include "window/window_probe.hpp"
 
 namespace dovrik {
 
 // Runs until the main window closes and returns the exit status. `argv` is the process's own
-// command line, reused when the interface asks for a restart.
-int run_desktop_app(char** argv, const HostOptions& options);
+// command line, reused when the interface asks for a restart. `probes` is empty in the product;
+// the test executable passes its factory, which options.self_test then names a probe of.
+int run_desktop_app(char** argv, const HostOptions& options, const WindowProbeFactory& probes = {});
 
 }  // namespace dovrik
