@@ -1,8 +1,10 @@
-// Where the application keeps its per-user files: $XDG_DATA_HOME (default ~/.local/share)
-// joined with the application identifier.
+// Where the application keeps its per-user files: GLib's user data folder ($XDG_DATA_HOME, by
+// default ~/.local/share of the user's home) joined with the application identifier. GLib reads
+// the environment once per process, so the folder does not change while the host runs.
 #pragma once
 
-#include <cstdlib>
+#include <glib.h>
+
 #include <filesystem>
 
 namespace dovrik {
@@ -12,11 +14,7 @@ inline constexpr const char* kProductName = "Dovrik";
 inline constexpr const char* kVersion = "0.19.0";
 
 inline std::filesystem::path app_data_dir() {
-    if (const char* xdg = std::getenv("XDG_DATA_HOME"); xdg && *xdg == '/') {
-        return std::filesystem::path(xdg) / kAppId;
-    }
-    const char* home = std::getenv("HOME");
-    return std::filesystem::path(home && *home ? home : "/tmp") / ".local" / "share" / kAppId;
+    return std::filesystem::path(g_get_user_data_dir()) / kAppId;
 }
 
 }  // namespace dovrik
