@@ -30,11 +30,11 @@ void Connection::exec(const std::string& sql) {
     }
 }
 
-Statement Connection::prepare(std::string_view sql, std::string_view* tail) {
+Statement Connection::prepare(std::string_view sql, std::string_view* tail, unsigned flags) {
     sqlite3_stmt* raw = nullptr;
     const char* rest = nullptr;
-    const int rc = sqlite3_prepare_v2(db_.get(), sql.data(), static_cast<int>(sql.size()), &raw,
-                                      &rest);
+    const int rc = sqlite3_prepare_v3(db_.get(), sql.data(), static_cast<int>(sql.size()), flags,
+                                      &raw, &rest);
     Statement stmt(db_.get(), raw);
     check(db_.get(), rc);
     if (tail) {
@@ -58,6 +58,7 @@ Statement::Step Statement::step() {
 }
 
 void Statement::reset() { sqlite3_reset(stmt_.get()); }
+void Statement::clear_bindings() { sqlite3_clear_bindings(stmt_.get()); }
 
 int Statement::parameter_count() const noexcept { return sqlite3_bind_parameter_count(stmt_.get()); }
 

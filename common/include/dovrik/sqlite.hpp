@@ -44,7 +44,9 @@ public:
     sqlite3_stmt* handle() const noexcept { return stmt_.get(); }
 
     Step step();
+    // Rewinds the statement and ends the read or write it had under way; bindings stay.
     void reset();
+    void clear_bindings();
 
     int parameter_count() const noexcept;
     void bind_null(int index);
@@ -84,7 +86,9 @@ public:
     // Runs a script of any number of statements; rows are discarded.
     void exec(const std::string& sql);
     // Compiles the first statement of sql; `tail` (if given) receives what was not compiled.
-    Statement prepare(std::string_view sql, std::string_view* tail = nullptr);
+    // `flags` are sqlite3_prepare_v3's (SQLITE_PREPARE_PERSISTENT for statements kept long).
+    Statement prepare(std::string_view sql, std::string_view* tail = nullptr,
+                      unsigned flags = 0);
 
     std::int64_t changes() const noexcept;
     std::int64_t last_insert_rowid() const noexcept;
