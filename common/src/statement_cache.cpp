@@ -41,10 +41,15 @@ void StatementCache::Lease::release() noexcept {
 }
 
 StatementCache::Lease StatementCache::find(std::string_view sql) {
-    const auto found = entries_.find(sql);
-    if (found == entries_.end() || found->second.lent) return Lease();
-    found->second.last_used = ++clock_;
-    return Lease(found->second);
+    if (last_ == nullptr || last_->first != sql) {
+        const auto found = entries_.find(sql);
+        if (found == entries_.end()) return Lease();
+        last_ = &*found;
+    }
+    Entry& entry = last_->second;
+    if (entry.lent) return Lease();
+    entry.last_used = ++clock_;
+    return Lease(entry);
 }
 
 StatementCache::Lease StatementCache::store(std::string_view sql, Statement statement) {
@@ -52,6 +57,7 @@ StatementCache::Lease StatementCache::store(std::string_view sql, Statement stat
     make_room();
     auto [it, inserted] = entries_.emplace(std::string(sql), Entry{std::move(statement), 0, false});
     it->second.last_used = ++clock_;
+    last_ = &*it;
     return Lease(it->second);
 }
 
@@ -61,6 +67,7 @@ StatementCache::Lease StatementCache::acquire(Connection& connection, std::strin
 }
 
 void StatementCache::clear() noexcept {
+    last_ = nullptr;
     std::erase_if(entries_, [](const auto& item) { return !item.second.lent; });
 }
 
@@ -75,7 +82,10 @@ void StatementCache::make_room() {
         }
     }
     // With every statement lent out the cache briefly holds one more than its capacity.
-    if (oldest != entries_.end()) entries_.erase(oldest);
+    if (oldest != entries_.end()) {
+        if (last_ == &*oldest) last_ = nullptr;
+        entries_.erase(oldest);
+    }
 }
 
 void DbSession::run(const std::string& sql) {

@@ -106,13 +106,15 @@ PageSql::PageSql(const sqlite::Connection& connection, std::size_t cache_capacit
     sqlite::check(db_, sqlite3_set_authorizer(db_, &PageSql::authorize, this));
 }
 
-PageSql::Confined::Confined(PageSql& page)
-    : page_(page), previous_attach_limit_(sqlite3_limit(page.db_, SQLITE_LIMIT_ATTACHED, 0)) {
+PageSql::Confined::Confined(PageSql& page) : page_(page), outermost_(!page.confined_) {
+    if (!outermost_) return;
+    previous_attach_limit_ = sqlite3_limit(page.db_, SQLITE_LIMIT_ATTACHED, 0);
     page_.confined_ = true;
     page_.refusal_.reset();
 }
 
 PageSql::Confined::~Confined() {
+    if (!outermost_) return;
     page_.confined_ = false;
     sqlite3_limit(page_.db_, SQLITE_LIMIT_ATTACHED, previous_attach_limit_);
 }

@@ -57,7 +57,8 @@ class PageSql {
     PageSql(const PageSql&) = delete;
     PageSql& operator=(const PageSql&) = delete;
 
-    // While alive, the page's rules apply to everything compiled on the connection.
+    // While alive, the page's rules apply to everything compiled on the connection. Scopes nest:
+    // only the outermost one sets and restores.
     class Confined {
       public:
         explicit Confined(PageSql& page);
@@ -67,7 +68,8 @@ class PageSql {
 
       private:
         PageSql& page_;
-        int previous_attach_limit_;
+        bool outermost_;
+        int previous_attach_limit_ = 0;
     };
 
     // The idle cached statement for exactly this text, or an empty lease.

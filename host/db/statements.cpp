@@ -1,5 +1,7 @@
 #include "db/statements.hpp"
 
+#include <algorithm>
+#include <charconv>
 #include <memory>
 #include <optional>
 
@@ -113,6 +115,27 @@ json to_json(const ExecuteResult& result) {
     return answer;
 }
 
+std::string to_json_text(const std::vector<ExecuteResult>& results) {
+    static constexpr std::string_view kChanges = "{\"changes\":";
+    static constexpr std::string_view kLastId = ",\"last_id\":";
+    // Two 20-digit numbers, the keys, the braces and a comma per result.
+    constexpr std::size_t kMostPerResult = 2 * 20 + kChanges.size() + kLastId.size() + 2;
+    JsonText out;
+    char* end = out.reserve(2 + results.size() * kMostPerResult);
+    *end++ = '[';
+    for (std::size_t i = 0; i < results.size(); ++i) {
+        if (i != 0) *end++ = ',';
+        end = std::copy(kChanges.begin(), kChanges.end(), end);
+        end = std::to_chars(end, end + 20, results[i].changes).ptr;
+        end = std::copy(kLastId.begin(), kLastId.end(), end);
+        end = std::to_chars(end, end + 20, results[i].last_id).ptr;
+        *end++ = '}';
+    }
+    *end++ = ']';
+    out.commit(end);
+    return std::move(out).take();
+}
+
 ExecuteResult execute_statement(OpenDatabase& database, std::string_view sql, const json& params) {
     check_parameters(params);
     Lease statement = prepare_single(database, sql, Command::execute);
@@ -168,19 +191,31 @@ std::vector<ExecuteResult> run_batch(OpenDatabase& database, const json& stateme
     results.reserve(statements.size());
     exec(connection, "BEGIN DEFERRED");
     try {
-        for (const json& item : statements) {
-            const auto sql_field = item.find("sql");
-            if (sql_field == item.end() || !sql_field->is_string()) {
-                throw DbError::sqlite("в пакете инструкция без текста SQL");
+        {
+            // One scope for the whole loop: only the page's statements run inside it, the
+            // transaction around them is the host's.
+            const PageSql::Confined confined(page_of(database));
+            for (const json& item : statements) {
+                // One pass over the statement's fields: cheaper than two look-ups by name.
+                static const json kNoParams = json::array();
+                const json* sql_field = nullptr;
+                const json* params_field = &kNoParams;
+                if (item.is_object()) {
+                    for (const auto& [name, value] : item.get_ref<const json::object_t&>()) {
+                        if (name == "sql") sql_field = &value;
+                        if (name == "params") params_field = &value;
+                    }
+                }
+                if (sql_field == nullptr || !sql_field->is_string()) {
+                    throw DbError::sqlite("в пакете инструкция без текста SQL");
+                }
+                const std::string_view sql = sql_field->get_ref<const std::string&>();
+                const json& params = *params_field;
+                check_parameters(params);
+                Lease statement = prepare_single(database, sql, Command::batch);
+                bind_parameters(*statement, params);
+                results.push_back(step_without_rows(database, *statement, Command::batch));
             }
-            const std::string_view sql = sql_field->get_ref<const std::string&>();
-            const auto params_field = item.find("params");
-            static const json kNoParams = json::array();
-            const json& params = params_field == item.end() ? kNoParams : *params_field;
-            check_parameters(params);
-            Lease statement = prepare_single(database, sql, Command::batch);
-            bind_parameters(*statement, params);
-            results.push_back(step_without_rows(database, *statement, Command::batch));
         }
         exec(connection, "COMMIT");
     } catch (...) {

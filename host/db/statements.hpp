@@ -20,6 +20,9 @@ struct ExecuteResult {
 };
 
 nlohmann::json to_json(const ExecuteResult& result);
+// The results of a batch as the JSON text of an array of {"changes":n,"last_id":n}, written
+// directly: a batch of thousands would otherwise pay for as many JSON objects.
+std::string to_json_text(const std::vector<ExecuteResult>& results);
 
 // Runs one statement that returns no rows.
 ExecuteResult execute_statement(OpenDatabase& database, std::string_view sql,

@@ -89,9 +89,13 @@ class StatementCache {
 
     void make_room();
 
+    using Entries = std::unordered_map<std::string, Entry, TextHash, std::equal_to<>>;
+
     std::size_t capacity_;
     std::uint64_t clock_ = 0;
-    std::unordered_map<std::string, Entry, TextHash, std::equal_to<>> entries_;
+    Entries entries_;
+    // The entry found last: a run of the same statement (a batch of inserts) skips hashing.
+    Entries::value_type* last_ = nullptr;
 };
 
 // A connection with its statement cache: the form the reference server works with.
