@@ -279,9 +279,10 @@ TEST_F(StatementsTest, BatchAppliesAllOrNothing) {
         EXPECT_EQ(query("SELECT name, n FROM t ORDER BY id"),
                   json::parse(R"([{"name":"a","n":2},{"name":"b","n":2}])"));
     }
-    // The connection is usable and outside any transaction afterwards.
-    EXPECT_EQ(
-        json::parse(db_batch(state(), json::array({{{"sql", "DELETE FROM t"}}})))[0]["changes"], 2);
+    // The connection is usable and outside any transaction afterwards. The answer is the JSON
+    // text the interface receives, keys in byte order (last_id counts the rolled-back inserts).
+    EXPECT_EQ(db_batch(state(), json::array({{{"sql", "DELETE FROM t"}}})),
+              R"([{"changes":2,"last_id":3}])");
 }
 
 TEST(StatementsWithoutDatabase, EveryStatementCommandNeedsAnOpenDatabase) {
