@@ -260,12 +260,7 @@ describe("goals", () => {
   });
 
   it("refuses an English thousands comma with a hint instead of reading 1.5", async () => {
-    const en = JSON.parse(
-      await readFile(
-        new URL("../client/shell/locales/en.json", import.meta.url),
-        "utf8",
-      ),
-    );
+    const en = await loadCatalogue("en");
     const save = () =>
       panel(YEAR).getByRole("button", { name: en.common.save }).click();
     const edit = (text) =>

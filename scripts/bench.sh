@@ -11,7 +11,7 @@ if [[ $what == all || $what == native ]]; then
     echo "== database service"
     scripts/with-keyring.sh build/bench/db/dovrik_db_bench
     echo "== command bridge and window start"
-    headless build/bench/bridge/bridge_bench build/host/dovrik
+    headless build/bench/bridge/bridge_bench build/host/dovrik-selftest
 fi
 if [[ $what == all || $what == backups ]]; then
     echo "== backups killed with SIGKILL on a 200 MB database"

@@ -1,6 +1,8 @@
 // Measures the database service against its goals and prints one line per figure:
-//   db_batch of 10,000 INSERTs vs the same INSERTs through raw SQLCipher in one transaction
-//     (goal: ratio <= 1.3), measured alternately in one run;
+//   db_batch of 10,000 INSERTs vs the same INSERTs through raw SQLCipher in one transaction,
+//     each row compiled afresh (goal: ratio <= 1.10), and against two floors: one compiled
+//     statement reused, and the same bound from the JSON the service receives; all measured
+//     in turns in one run;
 //   db_query of 10,000 rows x 8 mixed columns, JSON text included (goal: >= 1,000,000 rows/s);
 //   db_open of an existing account with its key from the credential store (goal: <= 30 ms).
 // Usage: scripts/with-keyring.sh build/bench/db/dovrik_db_bench [repetitions]
@@ -18,6 +20,7 @@
 #include "db/database_service.hpp"
 #include "db/db_key.hpp"
 #include "db/encrypted_connection.hpp"
+#include "db/json_sql.hpp"
 #include "dovrik/crypto.hpp"
 
 using namespace dovrik;
@@ -66,55 +69,57 @@ json batch_of(const std::vector<Row>& rows) {
     return statements;
 }
 
-// Through the C API, each statement prepared afresh as the service does, in one transaction.
-void raw_inserts(sqlite3* db, const std::vector<Row>& rows) {
-    sqlite3_exec(db, "BEGIN", nullptr, nullptr, nullptr);
-    for (const Row& r : rows) {
-        sqlite3_stmt* s = nullptr;
-        sqlite3_prepare_v2(db, kInsert, -1, &s, nullptr);
-        sqlite3_bind_text(s, 1, r.id.c_str(), static_cast<int>(r.id.size()), SQLITE_STATIC);
-        sqlite3_bind_text(s, 2, r.title.c_str(), static_cast<int>(r.title.size()), SQLITE_STATIC);
-        sqlite3_bind_int64(s, 3, r.amount);
-        sqlite3_bind_double(s, 4, r.rate);
-        if (r.note.empty()) {
-            sqlite3_bind_null(s, 5);
-        } else {
-            sqlite3_bind_text(s, 5, r.note.c_str(), static_cast<int>(r.note.size()), SQLITE_STATIC);
-        }
-        sqlite3_bind_int(s, 6, r.done ? 1 : 0);
-        sqlite3_bind_null(s, 7);
-        sqlite3_bind_text(s, 8, r.created_at.c_str(), static_cast<int>(r.created_at.size()),
-                          SQLITE_STATIC);
-        if (sqlite3_step(s) != SQLITE_DONE) std::abort();
-        sqlite3_finalize(s);
+void bind_row(sqlite3_stmt* s, const Row& r) {
+    sqlite3_bind_text(s, 1, r.id.c_str(), static_cast<int>(r.id.size()), SQLITE_STATIC);
+    sqlite3_bind_text(s, 2, r.title.c_str(), static_cast<int>(r.title.size()), SQLITE_STATIC);
+    sqlite3_bind_int64(s, 3, r.amount);
+    sqlite3_bind_double(s, 4, r.rate);
+    if (r.note.empty()) {
+        sqlite3_bind_null(s, 5);
+    } else {
+        sqlite3_bind_text(s, 5, r.note.c_str(), static_cast<int>(r.note.size()), SQLITE_STATIC);
     }
-    sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr);
+    sqlite3_bind_int(s, 6, r.done ? 1 : 0);
+    sqlite3_bind_null(s, 7);
+    sqlite3_bind_text(s, 8, r.created_at.c_str(), static_cast<int>(r.created_at.size()),
+                      SQLITE_STATIC);
 }
 
-// The same with one prepared statement reused: the floor no per-call service can reach.
-void raw_inserts_reused(sqlite3* db, const std::vector<Row>& rows) {
+enum class Compile { once, each_row };
+
+// The same inserts through the C API in one transaction: with one compiled statement reused
+// (the floor no per-call service can reach, and what the statement cache aims at), or compiled
+// afresh for every row.
+void raw_inserts(sqlite3* db, const std::vector<Row>& rows, Compile compile) {
     sqlite3_exec(db, "BEGIN", nullptr, nullptr, nullptr);
     sqlite3_stmt* s = nullptr;
-    sqlite3_prepare_v2(db, kInsert, -1, &s, nullptr);
     for (const Row& r : rows) {
-        sqlite3_bind_text(s, 1, r.id.c_str(), static_cast<int>(r.id.size()), SQLITE_STATIC);
-        sqlite3_bind_text(s, 2, r.title.c_str(), static_cast<int>(r.title.size()), SQLITE_STATIC);
-        sqlite3_bind_int64(s, 3, r.amount);
-        sqlite3_bind_double(s, 4, r.rate);
-        if (r.note.empty()) {
-            sqlite3_bind_null(s, 5);
-        } else {
-            sqlite3_bind_text(s, 5, r.note.c_str(), static_cast<int>(r.note.size()), SQLITE_STATIC);
-        }
-        sqlite3_bind_int(s, 6, r.done ? 1 : 0);
-        sqlite3_bind_null(s, 7);
-        sqlite3_bind_text(s, 8, r.created_at.c_str(), static_cast<int>(r.created_at.size()),
-                          SQLITE_STATIC);
+        if (s == nullptr) sqlite3_prepare_v2(db, kInsert, -1, &s, nullptr);
+        bind_row(s, r);
         if (sqlite3_step(s) != SQLITE_DONE) std::abort();
-        sqlite3_reset(s);
+        if (compile == Compile::each_row) {
+            sqlite3_finalize(s);
+            s = nullptr;
+        } else {
+            sqlite3_reset(s);
+        }
     }
     sqlite3_finalize(s);
     sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr);
+}
+
+// One compiled statement again, its parameters bound from the same JSON the service receives,
+// with the service's own binding: the cost of JSON input that any service pays, so what
+// db_batch adds on top of it is its own.
+void json_inserts(sqlite::Connection& connection, const json& statements) {
+    connection.exec("BEGIN");
+    sqlite::Statement statement = connection.prepare(kInsert);
+    for (const json& item : statements) {
+        db::bind_parameters(statement, item["params"]);
+        if (statement.step() != sqlite::Statement::Step::Done) std::abort();
+        statement.reset();
+    }
+    connection.exec("COMMIT");
 }
 
 double thread_cpu_seconds() {
@@ -168,40 +173,38 @@ int main(int argc, char** argv) {
         auto service_file = db::open_encrypted(dir / "service.db", key);
         auto raw_file = db::open_encrypted(dir / "raw.db", key);
         state.swap_in(db::OpenDatabase{std::move(*service_file), dir / "service.db", dir, dir});
-        std::vector<double> service_times, raw_times, reused_times;
-        const auto run_service = [&] {
-            const json statements = batch_of(rows);
-            {
-                auto locked = state.lock();
-                reset_table(locked.slot->connection);
-            }
-            service_times.push_back(seconds_of([&] { db::db_batch(state, statements); }));
+        const json statements = batch_of(rows);
+        // Each side inserts into an empty table; the sides take turns, each run starting with
+        // the next one, so drift on a busy machine spreads evenly over them.
+        struct Side {
+            std::function<void()> insert;
+            sqlite::Connection* connection;
+            std::vector<double> times;
         };
-        const auto run_raw = [&] {
-            reset_table(*raw_file);
-            raw_times.push_back(seconds_of([&] { raw_inserts(raw_file->handle(), rows); }));
+        sqlite::Connection* service_connection = &state.lock().slot->connection;
+        Side sides[] = {
+            {[&] { db::db_batch(state, statements); }, service_connection, {}},
+            {[&] { raw_inserts(raw_file->handle(), rows, Compile::once); }, &*raw_file, {}},
+            {[&] { raw_inserts(raw_file->handle(), rows, Compile::each_row); }, &*raw_file, {}},
+            {[&] { json_inserts(*raw_file, statements); }, &*raw_file, {}},
         };
-        // Alternating which side goes first keeps drift on a busy machine out of the ratio.
+        constexpr int kSides = static_cast<int>(std::size(sides));
         for (int i = 0; i < repetitions; ++i) {
-            if (i % 2 == 0) {
-                run_service();
-                run_raw();
-            } else {
-                run_raw();
-                run_service();
+            for (int k = 0; k < kSides; ++k) {
+                Side& side = sides[(i + k) % kSides];
+                reset_table(*side.connection);
+                side.times.push_back(seconds_of(side.insert));
             }
-            reset_table(*raw_file);
-            reused_times.push_back(
-                seconds_of([&] { raw_inserts_reused(raw_file->handle(), rows); }));
         }
-        const double service = median(service_times), raw = median(raw_times);
+        const double service = median(sides[0].times);
+        const auto ratio_to = [&](const Side& side) { return service / median(side.times); };
         std::printf(
-            "insert %d rows, CPU time, median: db_batch %.1f ms, raw SQLCipher %.1f ms -> ratio "
-            "%.2f (goal <= 1.30); best: %.1f / %.1f ms -> %.2f; raw with one reused statement "
-            "%.1f ms\n",
-            kRows, service * 1e3, raw * 1e3, service / raw, best(service_times) * 1e3,
-            best(raw_times) * 1e3, best(service_times) / best(raw_times),
-            median(reused_times) * 1e3);
+            "insert %d rows, CPU time, median: db_batch %.1f ms (best %.1f); raw SQLCipher "
+            "compiling each row %.1f ms -> ratio %.2f (goal <= 1.10); raw with one compiled "
+            "statement %.1f ms -> ratio %.2f; the same bound from the JSON %.1f ms -> ratio %.2f\n",
+            kRows, service * 1e3, best(sides[0].times) * 1e3, median(sides[2].times) * 1e3,
+            ratio_to(sides[2]), median(sides[1].times) * 1e3, ratio_to(sides[1]),
+            median(sides[3].times) * 1e3, ratio_to(sides[3]));
 
         // Query: the rows just written plus a small BLOB, every column read and encoded.
         db::db_execute(state, "UPDATE items SET data = randomblob(16) WHERE done = 1",

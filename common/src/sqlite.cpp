@@ -30,11 +30,11 @@ void Connection::exec(const std::string& sql) {
     }
 }
 
-Statement Connection::prepare(std::string_view sql, std::string_view* tail) {
+Statement Connection::prepare(std::string_view sql, std::string_view* tail, unsigned flags) {
     sqlite3_stmt* raw = nullptr;
     const char* rest = nullptr;
-    const int rc = sqlite3_prepare_v2(db_.get(), sql.data(), static_cast<int>(sql.size()), &raw,
-                                      &rest);
+    const int rc =
+        sqlite3_prepare_v3(db_.get(), sql.data(), static_cast<int>(sql.size()), flags, &raw, &rest);
     Statement stmt(db_.get(), raw);
     check(db_.get(), rc);
     if (tail) {
@@ -43,12 +43,18 @@ Statement Connection::prepare(std::string_view sql, std::string_view* tail) {
     return stmt;
 }
 
-std::int64_t Connection::changes() const noexcept { return sqlite3_changes64(db_.get()); }
+std::int64_t Connection::changes() const noexcept {
+    return sqlite3_changes64(db_.get());
+}
 std::int64_t Connection::last_insert_rowid() const noexcept {
     return sqlite3_last_insert_rowid(db_.get());
 }
-bool Connection::in_transaction() const noexcept { return sqlite3_get_autocommit(db_.get()) == 0; }
-std::string Connection::error_message() const { return sqlite3_errmsg(db_.get()); }
+bool Connection::in_transaction() const noexcept {
+    return sqlite3_get_autocommit(db_.get()) == 0;
+}
+std::string Connection::error_message() const {
+    return sqlite3_errmsg(db_.get());
+}
 
 Statement::Step Statement::step() {
     const int rc = sqlite3_step(stmt_.get());
@@ -57,14 +63,23 @@ Statement::Step Statement::step() {
     throw Error(rc, sqlite3_errmsg(db_));
 }
 
-void Statement::reset() { sqlite3_reset(stmt_.get()); }
+void Statement::reset() {
+    sqlite3_reset(stmt_.get());
+}
+void Statement::clear_bindings() {
+    sqlite3_clear_bindings(stmt_.get());
+}
 
-int Statement::parameter_count() const noexcept { return sqlite3_bind_parameter_count(stmt_.get()); }
+int Statement::parameter_count() const noexcept {
+    return sqlite3_bind_parameter_count(stmt_.get());
+}
 
 void Statement::check_bind(int rc) const {
     if (rc != SQLITE_OK) throw Error(rc, sqlite3_errmsg(db_));
 }
-void Statement::bind_null(int index) { check_bind(sqlite3_bind_null(stmt_.get(), index)); }
+void Statement::bind_null(int index) {
+    check_bind(sqlite3_bind_null(stmt_.get(), index));
+}
 void Statement::bind_int64(int index, std::int64_t value) {
     check_bind(sqlite3_bind_int64(stmt_.get(), index, value));
 }
@@ -72,15 +87,17 @@ void Statement::bind_double(int index, double value) {
     check_bind(sqlite3_bind_double(stmt_.get(), index, value));
 }
 void Statement::bind_text(int index, std::string_view value) {
-    check_bind(sqlite3_bind_text64(stmt_.get(), index, value.data(), value.size(),
-                                   SQLITE_TRANSIENT, SQLITE_UTF8));
+    check_bind(sqlite3_bind_text64(stmt_.get(), index, value.data(), value.size(), SQLITE_TRANSIENT,
+                                   SQLITE_UTF8));
 }
 void Statement::bind_blob(int index, std::span<const std::uint8_t> value) {
     check_bind(
         sqlite3_bind_blob64(stmt_.get(), index, value.data(), value.size(), SQLITE_TRANSIENT));
 }
 
-int Statement::column_count() const noexcept { return sqlite3_column_count(stmt_.get()); }
+int Statement::column_count() const noexcept {
+    return sqlite3_column_count(stmt_.get());
+}
 std::string_view Statement::column_name(int index) const noexcept {
     const char* name = sqlite3_column_name(stmt_.get(), index);
     return name ? std::string_view(name) : std::string_view{};
@@ -108,6 +125,8 @@ std::span<const std::uint8_t> Statement::column_blob(int index) const noexcept {
     return data ? std::span<const std::uint8_t>(data, static_cast<std::size_t>(size))
                 : std::span<const std::uint8_t>{};
 }
-bool Statement::readonly() const noexcept { return sqlite3_stmt_readonly(stmt_.get()) != 0; }
+bool Statement::readonly() const noexcept {
+    return sqlite3_stmt_readonly(stmt_.get()) != 0;
+}
 
 }  // namespace dovrik::sqlite

@@ -2,6 +2,7 @@
 
 #include "dovrik/crypto.hpp"
 #include "dovrik/sqlite.hpp"
+#include "dovrik/statement_cache.hpp"
 
 using namespace dovrik;
 
@@ -31,8 +32,7 @@ TEST(Crypto, Base64UrlRoundTrip) {
 }
 
 TEST(Sqlite, PreparesStepsAndReportsErrors) {
-    auto conn = sqlite::Connection::open(":memory:",
-                                         SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE);
+    auto conn = sqlite::Connection::open(":memory:", SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE);
     conn.exec("CREATE TABLE t(a INTEGER, b TEXT); INSERT INTO t VALUES (1, 'x');");
     std::string_view tail;
     auto stmt = conn.prepare("SELECT a, b FROM t WHERE a = ?; SELECT 2", &tail);
@@ -46,9 +46,54 @@ TEST(Sqlite, PreparesStepsAndReportsErrors) {
 }
 
 TEST(Sqlite, CipherIsCompiledIn) {
-    auto conn = sqlite::Connection::open(":memory:",
-                                         SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE);
+    auto conn = sqlite::Connection::open(":memory:", SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE);
     auto stmt = conn.prepare("PRAGMA cipher_version");
     ASSERT_EQ(stmt.step(), sqlite::Statement::Step::Row);
     EXPECT_FALSE(stmt.column_text(0).empty());
+}
+
+TEST(StatementCache, LendsOneCompiledStatementAndLeavesItClean) {
+    auto conn = sqlite::Connection::open(":memory:", SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE);
+    sqlite::StatementCache cache;
+    sqlite3_stmt* compiled = nullptr;
+    {
+        auto lease = cache.acquire(conn, "SELECT ?1 UNION ALL SELECT 2");
+        compiled = lease->handle();
+        lease->bind_int64(1, 5);
+        ASSERT_EQ(lease->step(), sqlite::Statement::Step::Row);
+        EXPECT_EQ(lease->column_int64(0), 5);
+        // Left mid-way: the end of the loan must still end its read.
+    }
+    EXPECT_FALSE(sqlite3_stmt_busy(compiled));
+    {
+        auto lease = cache.acquire(conn, "SELECT ?1 UNION ALL SELECT 2");
+        EXPECT_EQ(lease->handle(), compiled);
+        ASSERT_EQ(lease->step(), sqlite::Statement::Step::Row);
+        EXPECT_TRUE(lease->column_is_null(0)) << "the last use's parameter leaked";
+        // The same text while it is lent out: a private statement, not the busy one.
+        auto second = cache.acquire(conn, "SELECT ?1 UNION ALL SELECT 2");
+        EXPECT_NE(second->handle(), compiled);
+        EXPECT_EQ(cache.size(), 1u);
+    }
+    EXPECT_EQ(cache.find("SELECT ?1 UNION ALL SELECT 2")->handle(), compiled);
+    EXPECT_FALSE(cache.find("SELECT 3"));
+}
+
+TEST(StatementCache, MakesRoomByDroppingTheLeastRecentlyUsedIdleStatement) {
+    auto conn = sqlite::Connection::open(":memory:", SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE);
+    sqlite::StatementCache cache(2);
+    cache.acquire(conn, "SELECT 1");
+    cache.acquire(conn, "SELECT 2");
+    cache.acquire(conn, "SELECT 1");
+    cache.acquire(conn, "SELECT 3");
+    EXPECT_EQ(cache.size(), 2u);
+    EXPECT_TRUE(cache.find("SELECT 1"));
+    EXPECT_FALSE(cache.find("SELECT 2"));
+    // Lent statements are never dropped: the cache runs over its size instead.
+    auto one = cache.acquire(conn, "SELECT 1");
+    auto three = cache.acquire(conn, "SELECT 3");
+    auto four = cache.acquire(conn, "SELECT 4");
+    EXPECT_EQ(cache.size(), 3u);
+    EXPECT_EQ(one->step(), sqlite::Statement::Step::Row);
+    EXPECT_EQ(one->column_int64(0), 1);
 }

@@ -1,15 +1,18 @@
 // Runs the real application window (needs an X display) with a self-test probe and returns
 // the probe's one-line JSON report.
 import { execFile } from "node:child_process";
+import { dirname, join } from "node:path";
 import { promisify } from "node:util";
 import { hostPath } from "./host.mjs";
 
 const run = promisify(execFile);
+// The probes are built only into the test executable that sits next to the product binary.
+const selfTestPath = process.env.DOVRIK_SELFTEST ?? join(dirname(hostPath), "dovrik-selftest");
 
 export const hasDisplay = Boolean(process.env.DISPLAY || process.env.WAYLAND_DISPLAY);
 
 export async function windowProbe(probe, { dataHome, env = {} } = {}) {
-  const { stdout } = await run(hostPath, ["--self-test", probe], {
+  const { stdout } = await run(selfTestPath, ["--self-test", probe], {
     env: { ...process.env, ...(dataHome ? { XDG_DATA_HOME: dataHome } : {}), ...env },
     timeout: 120_000,
     maxBuffer: 1 << 20,

@@ -10,7 +10,7 @@
 #include <nlohmann/json.hpp>
 
 #include "commands/outcome.hpp"
-#include "lib/command_error.hpp"
+#include "platform/command_error.hpp"
 
 namespace dovrik {
 

@@ -4,7 +4,7 @@
 #include <memory>
 #include <stdexcept>
 
-#include "lib/main_context.hpp"
+#include "platform/main_context.hpp"
 
 namespace dovrik {
 

@@ -14,7 +14,7 @@
 
 #include "commands/arguments.hpp"
 #include "commands/outcome.hpp"
-#include "lib/task_pool.hpp"
+#include "platform/task_pool.hpp"
 
 namespace dovrik {
 

@@ -5,8 +5,8 @@
 #include <string>
 
 #include "commands/command_table.hpp"
-#include "commands/db_state.hpp"
-#include "lib/secret_store.hpp"
+#include "db/db_state.hpp"
+#include "platform/secret_store.hpp"
 
 namespace dovrik {
 

@@ -4,8 +4,8 @@
 #include <filesystem>
 
 #include "commands/command_table.hpp"
-#include "commands/db_state.hpp"
-#include "lib/secret_store.hpp"
+#include "db/db_state.hpp"
+#include "platform/secret_store.hpp"
 
 namespace dovrik {
 

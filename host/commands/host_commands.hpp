@@ -4,9 +4,9 @@
 #include <filesystem>
 
 #include "commands/command_table.hpp"
-#include "commands/db_state.hpp"
 #include "commands/platform.hpp"
-#include "lib/secret_store.hpp"
+#include "db/db_state.hpp"
+#include "platform/secret_store.hpp"
 
 namespace dovrik {
 

@@ -4,9 +4,9 @@
 
 #include <memory>
 
-#include "lib/app_paths.hpp"
-#include "lib/build_config.hpp"
-#include "lib/glib_ptr.hpp"
+#include "platform/app_paths.hpp"
+#include "platform/build_config.hpp"
+#include "platform/glib_ptr.hpp"
 
 namespace dovrik {
 

@@ -4,7 +4,7 @@
 
 #include "commands/command_table.hpp"
 #include "commands/platform.hpp"
-#include "lib/command_error.hpp"
+#include "platform/command_error.hpp"
 
 namespace dovrik {
 

@@ -58,21 +58,17 @@ void db_close(DbState& state) {
 
 json db_execute(DbState& state, const std::string& sql, const json& params) {
     auto locked = state.lock();
-    return to_json(execute_statement(open_slot(locked).connection, sql, params));
+    return to_json(execute_statement(open_slot(locked), sql, params));
 }
 
 std::string db_query(DbState& state, const std::string& sql, const json& params) {
     auto locked = state.lock();
-    return query_rows(open_slot(locked).connection, sql, params);
+    return query_rows(open_slot(locked), sql, params);
 }
 
-json db_batch(DbState& state, const json& statements) {
+std::string db_batch(DbState& state, const json& statements) {
     auto locked = state.lock();
-    const std::vector<ExecuteResult> results = run_batch(open_slot(locked).connection, statements);
-    json answer = json::array();
-    answer.get_ref<json::array_t&>().reserve(results.size());
-    for (const ExecuteResult& result : results) answer.push_back(to_json(result));
-    return answer;
+    return to_json_text(run_batch(open_slot(locked), statements));
 }
 
 void db_backup(DbState& state, const std::string& reason) {

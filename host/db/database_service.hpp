@@ -7,9 +7,9 @@
 
 #include <nlohmann/json.hpp>
 
-#include "commands/db_state.hpp"
+#include "db/db_state.hpp"
 #include "dovrik/crypto.hpp"
-#include "lib/secret_store.hpp"
+#include "platform/secret_store.hpp"
 
 namespace dovrik::db {
 
@@ -28,7 +28,8 @@ nlohmann::json db_execute(DbState& state, const std::string& sql, const nlohmann
 // The array of row objects, already serialised as JSON text (the hot path avoids a DOM).
 std::string db_query(DbState& state, const std::string& sql, const nlohmann::json& params);
 // `statements`: array of {"sql": string, "params"?: array}; the caller has checked the shape.
-nlohmann::json db_batch(DbState& state, const nlohmann::json& statements);
+// The array of execute results, already serialised as JSON text.
+std::string db_batch(DbState& state, const nlohmann::json& statements);
 void db_backup(DbState& state, const std::string& reason);
 // Removes every local trace of the account: its database files (set-aside ones included), its
 // backups and its credential entries (the kept keys of set-aside files included), plus the

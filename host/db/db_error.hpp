@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "lib/command_error.hpp"
+#include "platform/command_error.hpp"
 
 namespace dovrik::db {
 
@@ -17,6 +17,11 @@ class DbError : public CommandError {
     }
     static DbError not_read_only() {
         return DbError("db_query принимает только запросы на чтение");
+    }
+    // A statement of the page that would reach outside the database (another file, the key,
+    // the cipher, the host's transaction or a safety setting); `what` names it.
+    static DbError refused(const std::string& what) {
+        return DbError("запрос не разрешён: " + what);
     }
     static DbError unsupported_parameter() { return DbError("неподдерживаемый тип параметра"); }
     // `detail` is SQLite's own text, or the service's description of a refused statement.

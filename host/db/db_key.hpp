@@ -8,7 +8,7 @@
 #include <span>
 #include <string>
 
-#include "lib/secret_store.hpp"
+#include "platform/secret_store.hpp"
 
 namespace dovrik::db {
 

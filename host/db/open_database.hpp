@@ -2,7 +2,9 @@
 #pragma once
 
 #include <filesystem>
+#include <memory>
 
+#include "db/page_sql.hpp"
 #include "dovrik/sqlite.hpp"
 
 namespace dovrik::db {
@@ -12,6 +14,9 @@ struct OpenDatabase {
     std::filesystem::path database_path;
     std::filesystem::path data_dir;
     std::filesystem::path backups_dir;
+    // The page's statements on this connection: set up by the first one, and gone before the
+    // connection closes (members are destroyed in reverse order).
+    std::unique_ptr<PageSql> page_sql = nullptr;
 };
 
 }  // namespace dovrik::db

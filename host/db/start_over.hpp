@@ -17,7 +17,7 @@
 #include "db/account_files.hpp"
 #include "db/backups.hpp"
 #include "db/open_and_migrate.hpp"
-#include "lib/secret_store.hpp"
+#include "platform/secret_store.hpp"
 
 namespace dovrik::db {
 

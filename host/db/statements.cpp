@@ -1,58 +1,67 @@
 #include "db/statements.hpp"
 
 #include <algorithm>
-#include <array>
-#include <cctype>
+#include <charconv>
+#include <memory>
+#include <optional>
 
 #include "db/db_error.hpp"
 #include "db/json_sql.hpp"
+#include "db/page_sql.hpp"
 
 namespace dovrik::db {
 namespace {
 
 using json = nlohmann::json;
+using Lease = sqlite::StatementCache::Lease;
 
-// Skips white space and comments from `pos`; answers the position of the next token.
-std::size_t skip_blank(std::string_view sql, std::size_t pos, bool skip_semicolons) {
-    while (pos < sql.size()) {
-        const char c = sql[pos];
-        if (std::isspace(static_cast<unsigned char>(c)) || (skip_semicolons && c == ';')) {
-            ++pos;
-        } else if (sql.substr(pos, 2) == "--") {
-            const std::size_t eol = sql.find('\n', pos);
-            pos = eol == std::string_view::npos ? sql.size() : eol + 1;
-        } else if (sql.substr(pos, 2) == "/*") {
-            // SQLite accepts a block comment that runs to the end of the text.
-            const std::size_t close = sql.find("*/", pos + 2);
-            pos = close == std::string_view::npos ? sql.size() : close + 2;
-        } else {
-            break;
-        }
+// The page sends a few hundred distinct statement texts at most; the bound only keeps a page
+// that builds texts on the fly from growing the cache without end.
+constexpr std::size_t kCachedStatements = 256;
+
+enum class Command { execute, query, batch };
+
+PageSql& page_of(OpenDatabase& database) {
+    if (!database.page_sql) {
+        database.page_sql = std::make_unique<PageSql>(database.connection, kCachedStatements);
     }
-    return pos;
+    return *database.page_sql;
 }
 
-// A statement that ends or opens a transaction would break a batch's all-or-nothing promise:
-// its COMMIT would make the statements before it permanent.
-bool controls_transaction(std::string_view sql) {
-    const std::size_t start = skip_blank(sql, 0, false);
-    std::size_t end = start;
-    while (end < sql.size() && std::isalpha(static_cast<unsigned char>(sql[end]))) ++end;
-    const std::string_view word = sql.substr(start, end - start);
-    static constexpr std::array<std::string_view, 4> kWords{"BEGIN", "COMMIT", "END", "ROLLBACK"};
-    return std::any_of(kWords.begin(), kWords.end(), [&](std::string_view keyword) {
-        return keyword.size() == word.size() &&
-               std::equal(word.begin(), word.end(), keyword.begin(), [](char a, char b) {
-                   return std::toupper(static_cast<unsigned char>(a)) == b;
-               });
-    });
+// A statement the rules refused, in the words of the command that was asked to run it: db_query
+// keeps its read-only text for anything that would change a setting, and a batch its own text
+// for the transaction it runs itself.
+DbError refusal_error(const Refused& refused, Command command) {
+    if (command == Command::query && refused.kind == Refused::Kind::setting) {
+        return DbError::not_read_only();
+    }
+    if (command == Command::batch && refused.kind == Refused::Kind::transaction) {
+        return DbError::sqlite(
+            "пакет сам управляет транзакцией: BEGIN, COMMIT, END и ROLLBACK в нём недопустимы");
+    }
+    return DbError::refused(refused.what);
 }
 
-sqlite::Statement prepare_single(sqlite::Connection& connection, std::string_view sql) {
+// SQLite's failure, or the refusal behind it when the rules caused it.
+DbError failure(PageSql& page, const sqlite::Error& error, Command command) {
+    if (std::optional<Refused> refused = page.take_refusal()) {
+        return refusal_error(*refused, command);
+    }
+    return DbError::sqlite(error.what());
+}
+
+// The page's statement for exactly one statement text: from the cache, or compiled under the
+// rules and kept. Nothing of it has run yet.
+Lease prepare_single(OpenDatabase& database, std::string_view sql, Command command) {
+    PageSql& page = page_of(database);
+    if (Lease cached = page.cached(sql)) return cached;
     std::string_view tail;
     sqlite::Statement statement;
     try {
-        statement = connection.prepare(sql, &tail);
+        const PageSql::Confined confined(page);
+        statement = page.compile(database.connection, sql, &tail);
+    } catch (const Refused& refused) {
+        throw refusal_error(refused, command);
     } catch (const sqlite::Error& error) {
         throw DbError::sqlite(error.what());
     }
@@ -60,13 +69,14 @@ sqlite::Statement prepare_single(sqlite::Connection& connection, std::string_vie
     if (!only_blank_or_comments(tail)) {
         throw DbError::sqlite("текст SQL должен содержать ровно одну инструкцию");
     }
-    return statement;
+    return page.keep(sql, std::move(statement));
 }
 
 DbError returned_rows() {
     return DbError::sqlite("инструкция вернула строки; запросы со строками идут через db_query");
 }
 
+// The host's own statements (savepoints, the batch's transaction): outside the page's rules.
 void exec(sqlite::Connection& connection, const char* sql) {
     try {
         connection.exec(sql);
@@ -75,23 +85,25 @@ void exec(sqlite::Connection& connection, const char* sql) {
     }
 }
 
-// Steps once; a statement that produces a row is refused. The caller undoes what it wrote.
-ExecuteResult step_without_rows(sqlite::Connection& connection, sqlite::Statement& statement) {
-    sqlite::Statement::Step step;
+// One step under the page's rules: true when the statement produced a row.
+bool step(OpenDatabase& database, sqlite::Statement& statement, Command command) {
+    PageSql& page = page_of(database);
     try {
-        step = statement.step();
+        const PageSql::Confined confined(page);
+        return statement.step() == sqlite::Statement::Step::Row;
     } catch (const sqlite::Error& error) {
-        throw DbError::sqlite(error.what());
+        throw failure(page, error, command);
     }
-    if (step == sqlite::Statement::Step::Row) throw returned_rows();
-    return {connection.changes(), connection.last_insert_rowid()};
+}
+
+// Steps once; a statement that produces a row is refused. The caller undoes what it wrote.
+ExecuteResult step_without_rows(OpenDatabase& database, sqlite::Statement& statement,
+                                Command command) {
+    if (step(database, statement, command)) throw returned_rows();
+    return {database.connection.changes(), database.connection.last_insert_rowid()};
 }
 
 }  // namespace
-
-bool only_blank_or_comments(std::string_view sql) {
-    return skip_blank(sql, 0, true) == sql.size();
-}
 
 json to_json(const ExecuteResult& result) {
     // Built in place: the initializer-list form copies every member and costs several times
@@ -103,24 +115,45 @@ json to_json(const ExecuteResult& result) {
     return answer;
 }
 
-ExecuteResult execute_statement(sqlite::Connection& connection, std::string_view sql,
-                                const json& params) {
+std::string to_json_text(const std::vector<ExecuteResult>& results) {
+    static constexpr std::string_view kChanges = "{\"changes\":";
+    static constexpr std::string_view kLastId = ",\"last_id\":";
+    // Two 20-digit numbers, the keys, the braces and a comma per result.
+    constexpr std::size_t kMostPerResult = 2 * 20 + kChanges.size() + kLastId.size() + 2;
+    JsonText out;
+    char* end = out.reserve(2 + results.size() * kMostPerResult);
+    *end++ = '[';
+    for (std::size_t i = 0; i < results.size(); ++i) {
+        if (i != 0) *end++ = ',';
+        end = std::copy(kChanges.begin(), kChanges.end(), end);
+        end = std::to_chars(end, end + 20, results[i].changes).ptr;
+        end = std::copy(kLastId.begin(), kLastId.end(), end);
+        end = std::to_chars(end, end + 20, results[i].last_id).ptr;
+        *end++ = '}';
+    }
+    *end++ = ']';
+    out.commit(end);
+    return std::move(out).take();
+}
+
+ExecuteResult execute_statement(OpenDatabase& database, std::string_view sql, const json& params) {
     check_parameters(params);
-    sqlite::Statement statement = prepare_single(connection, sql);
-    bind_parameters(statement, params);
+    Lease statement = prepare_single(database, sql, Command::execute);
+    bind_parameters(*statement, params);
     // A writing statement that can return rows (INSERT ... RETURNING) has already written when
     // its first row appears; a savepoint lets the refusal take the write back.
-    if (statement.column_count() == 0 || statement.readonly()) {
-        return step_without_rows(connection, statement);
+    if (statement->column_count() == 0 || statement->readonly()) {
+        return step_without_rows(database, *statement, Command::execute);
     }
+    sqlite::Connection& connection = database.connection;
     exec(connection, "SAVEPOINT dovrik_execute");
     try {
-        const ExecuteResult result = step_without_rows(connection, statement);
-        statement = sqlite::Statement();
+        const ExecuteResult result = step_without_rows(database, *statement, Command::execute);
+        statement.release();
         exec(connection, "RELEASE dovrik_execute");
         return result;
     } catch (...) {
-        statement = sqlite::Statement();
+        statement.release();
         try {
             connection.exec("ROLLBACK TO dovrik_execute; RELEASE dovrik_execute");
         } catch (const sqlite::Error&) {
@@ -130,51 +163,59 @@ ExecuteResult execute_statement(sqlite::Connection& connection, std::string_view
     }
 }
 
-std::string query_rows(sqlite::Connection& connection, std::string_view sql, const json& params) {
-    sqlite::Statement statement = prepare_single(connection, sql);
-    if (!statement.readonly()) throw DbError::not_read_only();
-    const RowWriter writer(statement);
+std::string query_rows(OpenDatabase& database, std::string_view sql, const json& params) {
+    Lease statement = prepare_single(database, sql, Command::query);
+    if (!statement->readonly()) throw DbError::not_read_only();
     check_parameters(params);
-    bind_parameters(statement, params);
+    bind_parameters(*statement, params);
     JsonText out;
     out.push_back('[');
-    try {
-        bool first = true;
-        while (statement.step() == sqlite::Statement::Step::Row) {
-            if (!first) out.push_back(',');
-            first = false;
-            writer.append_row(out, statement);
+    // The column names are read once the first row is there: a kept statement is compiled
+    // again by its first step when the schema changed since, and its columns may change too.
+    std::optional<RowWriter> writer;
+    while (step(database, *statement, Command::query)) {
+        if (writer) {
+            out.push_back(',');
+        } else {
+            writer.emplace(*statement);
         }
-    } catch (const sqlite::Error& error) {
-        throw DbError::sqlite(error.what());
+        writer->append_row(out, *statement);
     }
     out.push_back(']');
     return std::move(out).take();
 }
 
-std::vector<ExecuteResult> run_batch(sqlite::Connection& connection, const json& statements) {
+std::vector<ExecuteResult> run_batch(OpenDatabase& database, const json& statements) {
+    sqlite::Connection& connection = database.connection;
     std::vector<ExecuteResult> results;
     results.reserve(statements.size());
     exec(connection, "BEGIN DEFERRED");
     try {
-        for (const json& item : statements) {
-            const auto sql_field = item.find("sql");
-            if (sql_field == item.end() || !sql_field->is_string()) {
-                throw DbError::sqlite("в пакете инструкция без текста SQL");
+        {
+            // One scope for the whole loop: only the page's statements run inside it, the
+            // transaction around them is the host's.
+            const PageSql::Confined confined(page_of(database));
+            for (const json& item : statements) {
+                // One pass over the statement's fields: cheaper than two look-ups by name.
+                static const json kNoParams = json::array();
+                const json* sql_field = nullptr;
+                const json* params_field = &kNoParams;
+                if (item.is_object()) {
+                    for (const auto& [name, value] : item.get_ref<const json::object_t&>()) {
+                        if (name == "sql") sql_field = &value;
+                        if (name == "params") params_field = &value;
+                    }
+                }
+                if (sql_field == nullptr || !sql_field->is_string()) {
+                    throw DbError::sqlite("в пакете инструкция без текста SQL");
+                }
+                const std::string_view sql = sql_field->get_ref<const std::string&>();
+                const json& params = *params_field;
+                check_parameters(params);
+                Lease statement = prepare_single(database, sql, Command::batch);
+                bind_parameters(*statement, params);
+                results.push_back(step_without_rows(database, *statement, Command::batch));
             }
-            const std::string_view sql = sql_field->get_ref<const std::string&>();
-            const auto params_field = item.find("params");
-            static const json kNoParams = json::array();
-            const json& params = params_field == item.end() ? kNoParams : *params_field;
-            check_parameters(params);
-            sqlite::Statement statement = prepare_single(connection, sql);
-            if (controls_transaction(sql)) {
-                throw DbError::sqlite(
-                    "пакет сам управляет транзакцией: BEGIN, COMMIT, END и "
-                    "ROLLBACK в нём недопустимы");
-            }
-            bind_parameters(statement, params);
-            results.push_back(step_without_rows(connection, statement));
         }
         exec(connection, "COMMIT");
     } catch (...) {

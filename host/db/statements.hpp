@@ -1,5 +1,6 @@
-// The three ways the interface runs SQL on the open connection. Each throws DbError with the
-// exact text the interface receives; the caller holds the slot's mutex.
+// The three ways the interface runs SQL on the open database. Each throws DbError with the
+// exact text the interface receives; the caller holds the slot's mutex. The page's statements
+// go through the database's PageSql (page_sql.hpp): its statement cache and its rules.
 #pragma once
 
 #include <cstdint>
@@ -9,7 +10,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "dovrik/sqlite.hpp"
+#include "db/open_database.hpp"
 
 namespace dovrik::db {
 
@@ -19,22 +20,19 @@ struct ExecuteResult {
 };
 
 nlohmann::json to_json(const ExecuteResult& result);
+// The results of a batch as the JSON text of an array of {"changes":n,"last_id":n}, written
+// directly: a batch of thousands would otherwise pay for as many JSON objects.
+std::string to_json_text(const std::vector<ExecuteResult>& results);
 
 // Runs one statement that returns no rows.
-ExecuteResult execute_statement(sqlite::Connection& connection, std::string_view sql,
+ExecuteResult execute_statement(OpenDatabase& database, std::string_view sql,
                                 const nlohmann::json& params);
 
 // Runs one read-only statement; answers the rows as a JSON array text.
-std::string query_rows(sqlite::Connection& connection, std::string_view sql,
-                       const nlohmann::json& params);
+std::string query_rows(OpenDatabase& database, std::string_view sql, const nlohmann::json& params);
 
 // Runs every statement of `statements` (objects with "sql" and optional "params") in one
 // transaction: all of them apply, or none does.
-std::vector<ExecuteResult> run_batch(sqlite::Connection& connection,
-                                     const nlohmann::json& statements);
-
-// True when the text after a compiled statement holds nothing but white space, comments and
-// semicolons.
-bool only_blank_or_comments(std::string_view sql);
+std::vector<ExecuteResult> run_batch(OpenDatabase& database, const nlohmann::json& statements);
 
 }  // namespace dovrik::db

@@ -15,14 +15,14 @@
 #include <filesystem>
 #include <thread>
 
+#include "assets/asset_table.hpp"
+#include "assets/content_security_policy.hpp"
+#include "browser/browser_platform.hpp"
+#include "browser/browser_server.hpp"
 #include "commands/host_commands.hpp"
 #include "dovrik/crypto.hpp"
-#include "lib/asset_table.hpp"
-#include "lib/browser_platform.hpp"
-#include "lib/browser_server.hpp"
-#include "lib/content_security_policy.hpp"
-#include "lib/glib_ptr.hpp"
-#include "lib/main_context.hpp"
+#include "platform/glib_ptr.hpp"
+#include "platform/main_context.hpp"
 
 using namespace dovrik;
 using nlohmann::json;

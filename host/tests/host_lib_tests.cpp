@@ -7,14 +7,14 @@
 #include <filesystem>
 #include <fstream>
 
+#include "assets/asset_table.hpp"
+#include "assets/content_security_policy.hpp"
+#include "assets/content_types.hpp"
 #include "dovrik/crypto.hpp"
-#include "lib/asset_table.hpp"
-#include "lib/build_config.hpp"
-#include "lib/content_security_policy.hpp"
-#include "lib/content_types.hpp"
-#include "lib/host_options.hpp"
-#include "lib/instance_lock.hpp"
-#include "lib/window_state.hpp"
+#include "platform/build_config.hpp"
+#include "platform/host_options.hpp"
+#include "platform/instance_lock.hpp"
+#include "platform/window_state.hpp"
 
 using namespace dovrik;
 

@@ -13,7 +13,7 @@
 #include "db/database_service.hpp"
 #include "db/db_key.hpp"
 #include "dovrik/crypto.hpp"
-#include "lib/glib_ptr.hpp"
+#include "platform/glib_ptr.hpp"
 #include "test_support.hpp"
 
 using namespace dovrik;

@@ -12,7 +12,7 @@
 
 #include "commands/command_table.hpp"
 #include "commands/platform.hpp"
-#include "lib/secret_store.hpp"
+#include "platform/secret_store.hpp"
 
 namespace dovrik::testing {
 

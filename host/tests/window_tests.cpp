@@ -1,6 +1,6 @@
-// The real window under Xvfb: the host binary is started with a probe (--self-test) that runs
-// inside the real page over the real bridge. CTest runs this under xvfb-run and
-// scripts/with-keyring.sh.
+// The real window under Xvfb: the test executable dovrik-selftest is started with a probe
+// (--self-test) that runs inside the real page over the real bridge. CTest runs this under xvfb-run
+// and scripts/with-keyring.sh.
 #include <gtest/gtest.h>
 #include <httplib.h>
 
@@ -13,6 +13,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <optional>
 #include <string>
 #include <vector>
@@ -20,7 +21,7 @@
 #include <nlohmann/json.hpp>
 
 #include "dovrik/crypto.hpp"
-#include "lib/glib_ptr.hpp"
+#include "platform/glib_ptr.hpp"
 
 using namespace dovrik;
 using nlohmann::json;
@@ -96,6 +97,24 @@ class Window : public ::testing::Test {
 
     std::filesystem::path data_home_;
 };
+
+std::string file_bytes(const char* path) {
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+// The probes ride only in the test executable: the product neither carries their page scripts
+// nor accepts the option that would start one.
+TEST(ProductBinary, CarriesNoSelfTestProbe) {
+    const std::string marker = "dovrikSelfTest";
+    EXPECT_NE(file_bytes(DOVRIK_HOST_BINARY).find(marker), std::string::npos);
+    EXPECT_EQ(file_bytes(DOVRIK_PRODUCT_BINARY).find(marker), std::string::npos);
+
+    const int status = std::system(
+        (std::string(DOVRIK_PRODUCT_BINARY) + " --self-test bridge 2>/dev/null").c_str());
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 2);
+}
 
 TEST_F(Window, PageCallsCommandsOverTheBridgeAndLinksLeaveTheView) {
     Host host({"--self-test", "bridge"}, data_home_);

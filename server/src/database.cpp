@@ -103,29 +103,6 @@ sqlite::Connection open_connection(const std::filesystem::path& file, bool read_
 
 }  // namespace
 
-DbSession::Query::~Query() {
-    statement_->reset();
-    sqlite3_clear_bindings(statement_->handle());
-}
-
-bool DbSession::Query::next() {
-    return statement_->step() == sqlite::Statement::Step::Row;
-}
-
-DbSession::Query DbSession::query(const std::string& sql) {
-    auto found = statements_.find(sql);
-    if (found == statements_.end()) {
-        found = statements_.emplace(sql, connection_.prepare(sql)).first;
-    }
-    return Query(found->second);
-}
-
-void DbSession::run(const std::string& sql) {
-    auto q = query(sql);
-    while (q.next()) {
-    }
-}
-
 Database::Database(const std::filesystem::path& file, std::size_t read_connections) {
     writer_ = std::make_unique<DbSession>(open_connection(file, false));
     writer_->connection().exec("PRAGMA journal_mode = WAL");

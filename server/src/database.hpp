@@ -14,43 +14,13 @@
 #include <vector>
 
 #include "dovrik/sqlite.hpp"
+#include "dovrik/statement_cache.hpp"
 #include "fair_mutex.hpp"
 
 namespace dovrik::server {
 
-// A connection with its compiled statements kept for reuse: the same few queries run on every
-// request, and compiling them each time would cost more than running them.
-class DbSession {
-  public:
-    // Resets the statement and clears its parameters when the caller is done with it.
-    class Query {
-      public:
-        explicit Query(sqlite::Statement& statement) : statement_(&statement) {}
-        Query(const Query&) = delete;
-        Query& operator=(const Query&) = delete;
-        ~Query();
-        sqlite::Statement* operator->() const noexcept { return statement_; }
-        sqlite::Statement& operator*() const noexcept { return *statement_; }
-        // One step; true when a row is available.
-        bool next();
-
-      private:
-        sqlite::Statement* statement_;
-    };
-
-    explicit DbSession(sqlite::Connection connection) : connection_(std::move(connection)) {}
-
-    Query query(const std::string& sql);
-    // Runs a statement that returns no rows.
-    void run(const std::string& sql);
-    sqlite::Connection& connection() noexcept { return connection_; }
-    std::int64_t changes() const noexcept { return connection_.changes(); }
-    std::int64_t last_insert_rowid() const noexcept { return connection_.last_insert_rowid(); }
-
-  private:
-    sqlite::Connection connection_;
-    std::unordered_map<std::string, sqlite::Statement> statements_;
-};
+// A connection with its compiled statements kept for reuse (shared with the desktop host).
+using DbSession = sqlite::DbSession;
 
 class Database {
   public:

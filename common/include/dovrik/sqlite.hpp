@@ -17,11 +17,11 @@ namespace dovrik::sqlite {
 
 // An SQLite failure: the primary result code and SQLite's own text.
 class Error : public std::runtime_error {
-public:
+  public:
     Error(int code, const std::string& message) : std::runtime_error(message), code_(code) {}
     int code() const noexcept { return code_; }
 
-private:
+  private:
     int code_;
 };
 
@@ -33,7 +33,7 @@ struct StatementFinalizer {
 };
 
 class Statement {
-public:
+  public:
     enum class Step { Row, Done };
 
     Statement() = default;
@@ -44,7 +44,9 @@ public:
     sqlite3_stmt* handle() const noexcept { return stmt_.get(); }
 
     Step step();
+    // Rewinds the statement and ends the read or write it had under way; bindings stay.
     void reset();
+    void clear_bindings();
 
     int parameter_count() const noexcept;
     void bind_null(int index);
@@ -65,7 +67,7 @@ public:
     // SQLite's own verdict on whether the compiled statement writes to the database.
     bool readonly() const noexcept;
 
-private:
+  private:
     void check_bind(int rc) const;
 
     sqlite3* db_ = nullptr;
@@ -73,7 +75,7 @@ private:
 };
 
 class Connection {
-public:
+  public:
     Connection() = default;
     // Opens with sqlite3_open_v2 and the given flags; throws Error on failure.
     static Connection open(const std::filesystem::path& path, int flags);
@@ -84,14 +86,15 @@ public:
     // Runs a script of any number of statements; rows are discarded.
     void exec(const std::string& sql);
     // Compiles the first statement of sql; `tail` (if given) receives what was not compiled.
-    Statement prepare(std::string_view sql, std::string_view* tail = nullptr);
+    // `flags` are sqlite3_prepare_v3's (SQLITE_PREPARE_PERSISTENT for statements kept long).
+    Statement prepare(std::string_view sql, std::string_view* tail = nullptr, unsigned flags = 0);
 
     std::int64_t changes() const noexcept;
     std::int64_t last_insert_rowid() const noexcept;
     bool in_transaction() const noexcept;
     std::string error_message() const;
 
-private:
+  private:
     std::unique_ptr<sqlite3, ConnectionCloser> db_;
 };
 

@@ -171,7 +171,7 @@ TEST_F(OpenTest, OpeningAnotherAccountReplacesTheOpenDatabase) {
 TEST_F(OpenTest, VersionAheadOrNegativeIsRefusedAndTheFileStaysAsItWas) {
     for (const int version : {kSchemaVersion + 1, 1000, -1}) {
         ASSERT_EQ(open()["status"], "ok");
-        db_execute(state, "PRAGMA user_version = " + std::to_string(version), json::array());
+        state.lock().slot->connection.exec("PRAGMA user_version = " + std::to_string(version));
         db_close(state);
         const std::string before = read_file(files.database_path);
         const json answer = open();

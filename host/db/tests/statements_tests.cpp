@@ -246,14 +246,14 @@ TEST_F(StatementsTest, ExecuteRefusesRowsAndSecondStatements) {
 }
 
 TEST_F(StatementsTest, BatchAppliesAllOrNothing) {
-    const json results = db_batch(
+    const json results = json::parse(db_batch(
         state(),
         json::array({{{"sql", "INSERT INTO t(name, n) VALUES (?, ?)"}, {"params", {"a", 1}}},
                      {{"sql", "INSERT INTO t(name) VALUES ('b')"}},
-                     {{"sql", "UPDATE t SET n = 2"}, {"params", json::array()}}}));
+                     {{"sql", "UPDATE t SET n = 2"}, {"params", json::array()}}})));
     EXPECT_EQ(results, json::parse(R"([{"changes":1,"last_id":1},{"changes":1,"last_id":2},
                                        {"changes":2,"last_id":2}])"));
-    EXPECT_EQ(db_batch(state(), json::array()), json::array());
+    EXPECT_EQ(db_batch(state(), json::array()), "[]");
 
     const std::pair<json, std::string> failing[] = {
         {json::array({{{"sql", "INSERT INTO t(name) VALUES ('c')"}},
@@ -279,8 +279,10 @@ TEST_F(StatementsTest, BatchAppliesAllOrNothing) {
         EXPECT_EQ(query("SELECT name, n FROM t ORDER BY id"),
                   json::parse(R"([{"name":"a","n":2},{"name":"b","n":2}])"));
     }
-    // The connection is usable and outside any transaction afterwards.
-    EXPECT_EQ(db_batch(state(), json::array({{{"sql", "DELETE FROM t"}}}))[0]["changes"], 2);
+    // The connection is usable and outside any transaction afterwards. The answer is the JSON
+    // text the interface receives, keys in byte order (last_id counts the rolled-back inserts).
+    EXPECT_EQ(db_batch(state(), json::array({{{"sql", "DELETE FROM t"}}})),
+              R"([{"changes":2,"last_id":3}])");
 }
 
 TEST(StatementsWithoutDatabase, EveryStatementCommandNeedsAnOpenDatabase) {

@@ -19,7 +19,7 @@
 
 #include "db/db_key.hpp"
 #include "dovrik/crypto.hpp"
-#include "lib/secret_store.hpp"
+#include "platform/secret_store.hpp"
 
 namespace dovrik::db::testing {
 

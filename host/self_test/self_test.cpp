@@ -1,0 +1,314 @@
+#include "self_test/self_test.hpp"
+
+#include <algorithm>
+#include <iostream>
+#include <stdexcept>
+
+#include <nlohmann/json.hpp>
+
+#include "platform/glib_ptr.hpp"
+
+namespace dovrik {
+namespace {
+
+constexpr const char* kReportHandler = "dovrikSelfTest";
+constexpr guint kTimeoutSeconds = 90;
+
+constexpr const char* kCommonScript = R"JS(
+const dovrikCall = (command, args) =>
+  window.webkit.messageHandlers.dovrik.postMessage({ command, args: args || {} });
+const dovrikReport = (report) => window.webkit.messageHandlers.dovrikSelfTest.postMessage(report);
+)JS";
+
+constexpr const char* kBridgeScript = R"JS(
+(async () => {
+  const checks = {};
+  try {
+    const info = await dovrikCall("app_info");
+    checks.app_info = info.mode === "window" && info.version === "0.19.0" &&
+      !JSON.stringify(info).toLowerCase().includes("secret");
+    const rejection = async (command, args) => {
+      try { await dovrikCall(command, args); return null; }
+      catch (e) { return e instanceof Error ? e.message : "not an Error: " + String(e); }
+    };
+    checks.unknown = (await rejection("no_such_command")) === "неизвестная команда: no_such_command";
+    checks.bad_arguments =
+      (await rejection("sync_key_get", { googlesub: "x" })) === "не передан аргумент googleSub";
+    const account = "self-test-" + crypto.randomUUID();
+    checks.keyring_empty = (await dovrikCall("sync_key_get", { googleSub: account })) === null;
+    await dovrikCall("sync_key_set", { googleSub: account, key: "ключ" });
+    checks.keyring_set = (await dovrikCall("sync_key_get", { googleSub: account })) === "ключ";
+    await dovrikCall("sync_key_delete", { googleSub: account });
+    checks.secure_context = window.isSecureContext && typeof crypto.subtle === "object";
+    checks.origin = location.protocol === "dovrik:" && location.host === "app";
+    for (const [href, target] of [["https://example.com/new-window", "_blank"],
+                                  ["https://example.com/same-view", ""]]) {
+      const link = document.createElement("a");
+      link.href = href;
+      if (target) link.target = target;
+      document.body.appendChild(link);
+      link.click();
+    }
+    await new Promise((resolve) => setTimeout(resolve, 500));
+    checks.view_stayed = location.protocol === "dovrik:";
+    dovrikReport({ ok: Object.values(checks).every(Boolean), checks,
+                   viewport: [window.innerWidth, window.innerHeight] });
+  } catch (e) {
+    dovrikReport({ ok: false, checks, error: String(e && e.message ? e.message : e) });
+  }
+})();
+)JS";
+
+constexpr const char* kRoundtripScript = R"JS(
+(async () => {
+  try {
+    for (let i = 0; i < 500; i++) await dovrikCall("app_info");
+    dovrikReport({ phase: "measure" });
+    const samples = new Float64Array(DOVRIK_CALLS);
+    for (let i = 0; i < DOVRIK_CALLS; i++) {
+      const start = performance.now();
+      await dovrikCall("app_info");
+      samples[i] = performance.now() - start;
+    }
+    samples.sort();
+    const at = (q) => samples[Math.min(samples.length - 1, Math.floor(q * samples.length))];
+    dovrikReport({ ok: true, page_p50_ms: at(0.5), page_p99_ms: at(0.99) });
+  } catch (e) {
+    dovrikReport({ ok: false, error: String(e && e.message ? e.message : e) });
+  }
+})();
+)JS";
+
+constexpr const char* kFirstPaintScript = R"JS(
+(() => {
+  let sent = false;
+  const send = (kind, time) => {
+    if (sent) return;
+    sent = true;
+    dovrikReport({ ok: true, kind, paint_epoch_ms: performance.timeOrigin + time,
+                   navigation_epoch_ms: performance.timeOrigin });
+  };
+  const types = (window.PerformanceObserver && PerformanceObserver.supportedEntryTypes) || [];
+  if (types.includes("paint")) {
+    new PerformanceObserver((list) => {
+      for (const entry of list.getEntries()) {
+        if (entry.name === "first-contentful-paint") send(entry.name, entry.startTime);
+      }
+    }).observe({ type: "paint", buffered: true });
+  } else {
+    // Without paint timing: the frame after the first one that had the DOM is painted.
+    document.addEventListener("DOMContentLoaded", () =>
+      requestAnimationFrame(() => requestAnimationFrame((t) => send("double-raf", t))));
+  }
+})();
+)JS";
+
+// Run twice: the first run remembers in local storage that it asked for a restart; the
+// process that replaces it finds the mark.
+constexpr const char* kRestartScript = R"JS(
+(async () => {
+  const mark = "dovrik.selfTest.restarted";
+  if (localStorage.getItem(mark) === null) {
+    localStorage.setItem(mark, String(Date.now()));
+    const answer = await dovrikCall("app_restart");
+    if (answer !== null) dovrikReport({ ok: false, error: "app_restart answered " + answer });
+    return;
+  }
+  localStorage.removeItem(mark);
+  dovrikReport({ ok: true, restarted: true });
+})();
+)JS";
+
+constexpr const char* kFetchScript = R"JS(
+(async () => {
+  const violations = [];
+  document.addEventListener("securitypolicyviolation", (e) => violations.push(e.violatedDirective));
+  try {
+    const response = await fetch(DOVRIK_URL, { headers: { "Content-Type": "application/json" } });
+    dovrikReport({ ok: response.ok, status: response.status, body: await response.text() });
+  } catch (e) {
+    dovrikReport({ ok: false, error: String(e && e.message ? e.message : e), violations });
+  }
+})();
+)JS";
+
+// Waits for the first element that matches the selector and reports when it appeared (from the
+// start of navigation) and what the screen showed, so a test can compare it with browser mode.
+constexpr const char* kScreenScript = R"JS(
+(() => {
+  const selector = DOVRIK_SELECTOR;
+  let sent = false;
+  const check = () => {
+    const element = sent ? null : document.querySelector(selector);
+    if (!element) return;
+    sent = true;
+    const status = document.querySelector("[data-start-status]");
+    dovrikReport({
+      ok: true,
+      selector,
+      found_ms: performance.now(),
+      start_status: status ? status.getAttribute("data-start-status") : null,
+      lang: document.documentElement.lang,
+      dark: document.documentElement.classList.contains("dark"),
+      text: (element.innerText || "").slice(0, 400),
+      marks: performance.getEntriesByType("mark").map((e) => [e.name, Math.round(e.startTime)]),
+    });
+  };
+  new MutationObserver(check).observe(document, { subtree: true, childList: true, attributes: true });
+  check();
+})();
+)JS";
+
+constexpr const char* kReadyScript = R"JS(
+dovrikReport({ ready: true });
+)JS";
+
+struct Percentiles {
+    double p50 = 0;
+    double p99 = 0;
+};
+
+Percentiles percentiles(std::vector<double> samples) {
+    if (samples.empty()) return {};
+    std::sort(samples.begin(), samples.end());
+    auto at = [&](double q) {
+        return samples[std::min(samples.size() - 1, static_cast<std::size_t>(q * samples.size()))];
+    };
+    return {at(0.5), at(0.99)};
+}
+
+}  // namespace
+
+SelfTest::SelfTest(const std::string& probe, Finish finish) : finish_(std::move(finish)) {
+    if (probe.starts_with("roundtrip:")) {
+        roundtrip_calls_ = std::stoi(probe.substr(10));
+        if (roundtrip_calls_ <= 0) throw std::invalid_argument("roundtrip needs a positive count");
+        probe_ = "roundtrip";
+    } else if (probe.starts_with("screen:")) {
+        screen_selector_ = probe.substr(7);
+        if (screen_selector_.empty()) throw std::invalid_argument("screen needs a selector");
+        probe_ = "screen";
+    } else if (probe.starts_with("fetch:")) {
+        fetch_url_ = probe.substr(6);
+        probe_ = "fetch";
+    } else if (probe == "bridge" || probe == "first-paint" || probe == "single-instance" ||
+               probe == "restart") {
+        probe_ = probe;
+    } else {
+        throw std::invalid_argument("unknown self-test probe " + probe);
+    }
+    timeout_id_ = g_timeout_add_seconds(
+        kTimeoutSeconds,
+        [](gpointer self) -> gboolean {
+            auto* test = static_cast<SelfTest*>(self);
+            test->timeout_id_ = 0;
+            test->finish(3, R"({"ok":false,"error":"timeout"})");
+            return G_SOURCE_REMOVE;
+        },
+        this);
+}
+
+SelfTest::~SelfTest() {
+    if (timeout_id_ != 0) g_source_remove(timeout_id_);
+    if (manager_) g_signal_handler_disconnect(manager_.get(), signal_id_);
+}
+
+void SelfTest::attach(WebKitUserContentManager* manager, BridgeHandler& bridge) {
+    manager_ = retain(manager);
+    webkit_user_content_manager_register_script_message_handler_with_reply(manager, kReportHandler,
+                                                                           nullptr);
+    signal_id_ = g_signal_connect(manager, "script-message-with-reply-received::dovrikSelfTest",
+                                  G_CALLBACK(on_report), this);
+    std::string script = kCommonScript;
+    auto when = WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_END;
+    if (probe_ == "bridge") {
+        script += kBridgeScript;
+    } else if (probe_ == "roundtrip") {
+        std::string body = kRoundtripScript;
+        const std::string placeholder = "DOVRIK_CALLS";
+        for (auto at = body.find(placeholder); at != std::string::npos;
+             at = body.find(placeholder)) {
+            body.replace(at, placeholder.size(), std::to_string(roundtrip_calls_));
+        }
+        script += body;
+        bridge.set_observer([this] { arrivals_.push_back(std::chrono::steady_clock::now()); });
+    } else if (probe_ == "first-paint") {
+        script += kFirstPaintScript;
+        when = WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START;
+    } else if (probe_ == "fetch") {
+        std::string body = kFetchScript;
+        body.replace(body.find("DOVRIK_URL"), 10, nlohmann::json(fetch_url_).dump());
+        script += body;
+    } else if (probe_ == "restart") {
+        script += kRestartScript;
+    } else if (probe_ == "screen") {
+        std::string body = kScreenScript;
+        body.replace(body.find("DOVRIK_SELECTOR"), 15, nlohmann::json(screen_selector_).dump());
+        script += body;
+        when = WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START;
+    } else {
+        script += kReadyScript;
+    }
+    WebKitUserScript* user_script = webkit_user_script_new(
+        script.c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME, when, nullptr, nullptr);
+    webkit_user_content_manager_add_script(manager, user_script);
+    webkit_user_script_unref(user_script);
+}
+
+gboolean SelfTest::on_report(WebKitUserContentManager*, JSCValue* value,
+                             WebKitScriptMessageReply* reply, gpointer self) {
+    GCharPtr text(jsc_value_to_json(value, 0));
+    webkit_script_message_reply_return_value(
+        reply, adopt(jsc_value_new_null(jsc_value_get_context(value))).get());
+    static_cast<SelfTest*>(self)->report(text ? text.get() : "null");
+    return TRUE;
+}
+
+void SelfTest::report(const std::string& json_text) {
+    auto report = nlohmann::json::parse(json_text, nullptr, false);
+    if (!report.is_object()) return finish(1, R"({"ok":false,"error":"unreadable report"})");
+
+    if (probe_ == "single-instance") {
+        std::cout << R"({"ready":true})" << std::endl;
+        return;
+    }
+    if (probe_ == "roundtrip" && report.value("phase", "") == "measure") {
+        arrivals_.clear();  // the warm-up calls are not measured
+        return;
+    }
+    if (probe_ == "bridge") {
+        const std::vector<std::string> expected = {"https://example.com/new-window",
+                                                   "https://example.com/same-view"};
+        report["opened_links"] = opened_links_;
+        report["ok"] = report.value("ok", false) && opened_links_ == expected;
+    }
+    if (probe_ == "roundtrip" && arrivals_.size() > 1) {
+        // The time between two arrivals of sequential calls is one whole round trip: the answer
+        // going back, the page's await, and the next call coming in.
+        std::vector<double> intervals;
+        for (std::size_t i = 1; i < arrivals_.size(); ++i) {
+            intervals.push_back(
+                std::chrono::duration<double, std::milli>(arrivals_[i] - arrivals_[i - 1]).count());
+        }
+        const auto host = percentiles(std::move(intervals));
+        report["host_p50_ms"] = host.p50;
+        report["host_p99_ms"] = host.p99;
+        report["calls"] = arrivals_.size();
+    }
+    finish(report.value("ok", false) ? 0 : 1, report.dump());
+}
+
+void SelfTest::on_activated_again(unsigned windows) {
+    if (probe_ != "single-instance") return;
+    nlohmann::json report = {{"ok", windows == 1}, {"activated", true}, {"windows", windows}};
+    finish(windows == 1 ? 0 : 1, report.dump());
+}
+
+void SelfTest::finish(int status, const std::string& line) {
+    if (finished_) return;
+    finished_ = true;
+    std::cout << line << std::endl;
+    finish_(status);
+}
+
+}  // namespace dovrik

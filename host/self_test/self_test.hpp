@@ -1,0 +1,65 @@
+// Test and benchmark probes of the window (`dovrik-selftest --self-test PROBE`). They are built
+// only into the test executable dovrik-selftest, never into dovrik.
+// A probe script runs inside the real page, uses the real bridge and reports through its own
+// message handler; the host prints the report as one JSON line and exits with its status.
+//
+// Probes:
+//   bridge           calls commands over the bridge (results, rejections, the keyring) and
+//                    clicks external links, which must reach the opener while the view stays
+//   roundtrip:N      N sequential calls of a trivial command; per-call times, page and host side
+//   first-paint      the epoch time of the page's first contentful paint
+//   single-instance  reports "ready", then waits for a second launch to activate this instance
+//   restart          asks for app_restart, and the process that replaces it reports
+//   fetch:URL        fetches URL from the page, as the interface reaches its API server
+//   screen:SELECTOR  waits for the first element matching SELECTOR; reports when it appeared
+//                    (ms from navigation start), the start-gate status, language and theme
+#pragma once
+
+#include <webkit2/webkit2.h>
+
+#include <chrono>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/glib_ptr.hpp"
+#include "window/bridge_handler.hpp"
+#include "window/window_probe.hpp"
+
+namespace dovrik {
+
+class SelfTest final : public WindowProbe {
+  public:
+    using Finish = std::function<void(int exit_status)>;
+
+    // Throws std::invalid_argument for an unknown probe.
+    SelfTest(const std::string& probe, Finish finish);
+    ~SelfTest() override;
+    SelfTest(const SelfTest&) = delete;
+    SelfTest& operator=(const SelfTest&) = delete;
+
+    void attach(WebKitUserContentManager* manager, BridgeHandler& bridge) override;
+    void record_opened_link(const std::string& url) override { opened_links_.push_back(url); }
+    void on_activated_again(unsigned windows) override;
+
+  private:
+    static gboolean on_report(WebKitUserContentManager* manager, JSCValue* value,
+                              WebKitScriptMessageReply* reply, gpointer self);
+    void report(const std::string& json_text);
+    void finish(int status, const std::string& line);
+
+    std::string probe_;
+    int roundtrip_calls_ = 0;
+    std::string fetch_url_;
+    std::string screen_selector_;
+    Finish finish_;
+    GObjectPtr<WebKitUserContentManager> manager_;
+    gulong signal_id_ = 0;
+    guint timeout_id_ = 0;
+    bool finished_ = false;
+    std::vector<std::string> opened_links_;
+    std::vector<std::chrono::steady_clock::time_point> arrivals_;
+};
+
+}  // namespace dovrik

@@ -1,0 +1,57 @@
+#include "window/bridge_handler.hpp"
+
+#include <memory>
+
+#include "platform/glib_ptr.hpp"
+
+namespace dovrik {
+namespace {
+
+struct ReplyUnref {
+    void operator()(WebKitScriptMessageReply* reply) const noexcept {
+        webkit_script_message_reply_unref(reply);
+    }
+};
+// Shared because the dispatcher's Reply is copyable; the last copy lets the reply go.
+using SharedReply = std::shared_ptr<WebKitScriptMessageReply>;
+
+void resolve(WebKitScriptMessageReply* reply, JSCContext* context, const Outcome& outcome) {
+    if (!outcome.is_ok()) {
+        webkit_script_message_reply_return_error_message(reply, outcome.text.c_str());
+        return;
+    }
+    auto value = adopt(jsc_value_new_from_json(context, outcome.text.c_str()));
+    webkit_script_message_reply_return_value(reply, value.get());
+}
+
+}  // namespace
+
+BridgeHandler::BridgeHandler(WebKitUserContentManager* manager, const Dispatcher& dispatcher)
+    : manager_(manager), dispatcher_(dispatcher) {
+    webkit_user_content_manager_register_script_message_handler_with_reply(
+        manager_, kBridgeHandlerName, nullptr);
+    signal_id_ = g_signal_connect(manager_, "script-message-with-reply-received::dovrik",
+                                  G_CALLBACK(on_message), this);
+}
+
+BridgeHandler::~BridgeHandler() {
+    g_signal_handler_disconnect(manager_, signal_id_);
+    webkit_user_content_manager_unregister_script_message_handler(manager_, kBridgeHandlerName);
+}
+
+gboolean BridgeHandler::on_message(WebKitUserContentManager*, JSCValue* value,
+                                   WebKitScriptMessageReply* reply, gpointer self) {
+    auto* handler = static_cast<BridgeHandler*>(self);
+    if (handler->observer_) handler->observer_();
+    GCharPtr json_text(jsc_value_to_json(value, 0));
+    auto message = nlohmann::json::parse(json_text ? json_text.get() : "null", nullptr, false);
+
+    SharedReply shared(webkit_script_message_reply_ref(reply), ReplyUnref{});
+    auto context = retain(jsc_value_get_context(value));
+    handler->dispatcher_.dispatch_message(
+        message, [shared, context = std::shared_ptr<JSCContext>(std::move(context))](
+                     Outcome outcome) { resolve(shared.get(), context.get(), outcome); });
+    return TRUE;
+}
+
+}  // namespace dovrik
