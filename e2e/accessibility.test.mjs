@@ -103,7 +103,9 @@ describe("accessibility (axe-core: serious and critical)", () => {
     it(`the application's pages, ${theme} theme`, async () => {
       await useTheme(page, theme);
       const found = [];
+      // The application opens on the first built section; Today is reached from the sidebar.
       await show("/");
+      await page.getByRole("link", { name: ru.nav.today, exact: true }).click();
       await page.locator("main h1").filter({ hasText: ru.nav.today }).waitFor();
       found.push(...(await violations(page, "today")));
 

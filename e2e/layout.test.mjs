@@ -57,6 +57,31 @@ describe("application frame", () => {
     assert.deepEqual(browser.errors, []);
   });
 
+  it("opens on the first built section and marks the unbuilt ones as coming soon", async () => {
+    await page.goto(`${host.origin}/`);
+    await waitForPath(page, "/goals");
+    await heading(page).filter({ hasText: ru.nav.goals }).waitFor();
+    const descriptionOf = (label) =>
+      sidebar(page)
+        .getByRole("link", { name: label, exact: true })
+        .evaluate((link) => {
+          const id = link.getAttribute("aria-describedby");
+          return id ? document.getElementById(id)?.textContent ?? "" : null;
+        });
+    for (const section of sections) {
+      const built = section.id === "goals" || section.id === "account";
+      assert.equal(
+        await descriptionOf(section.label),
+        built ? null : ru.nav.soonLabel.replace("{label}", section.label),
+        section.id,
+      );
+    }
+    // Today stays reachable at "/" once the application is open.
+    await sidebar(page).getByRole("link", { name: ru.nav.today, exact: true }).click();
+    await waitForPath(page, "/");
+    await heading(page).filter({ hasText: ru.nav.today }).waitFor();
+  });
+
   it("serves a background photo for every page key and the sign-in screen", async () => {
     const keys = [...sections.map((s) => s.id), "journal", "relationships", "friends", "travel", "login"];
     for (const key of keys) {

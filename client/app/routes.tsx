@@ -3,10 +3,12 @@ import {
   createRoute,
   lazyRouteComponent,
   Navigate,
+  redirect,
   type RouteComponent,
 } from "@tanstack/react-router";
 import { AppShell } from "@shell/layout/AppShell";
 import type { DomainModule } from "@shell/modules/domainModule";
+import { isOpeningPath, navItemsOf, startPathOf } from "@shell/navigation/navItems";
 
 const comingSoonPage = lazyRouteComponent(
   () => import("@shell/navigation/placeholders/ComingSoonPage"),
@@ -21,8 +23,19 @@ function pageComponent(module: DomainModule): RouteComponent {
 
 /** The layout with one route per module page; every page is loaded in a chunk of its own. */
 export function buildRouteTree(modules: readonly DomainModule[]) {
+  const startPath = startPathOf(navItemsOf(modules));
+  // Only the first address of a launch is moved to the start page: "/" reached later (the
+  // sidebar, an unknown address) shows Today, built or not.
+  let opened = false;
   const rootRoute = createRootRoute({
     component: AppShell,
+    beforeLoad: ({ location }) => {
+      if (opened) return;
+      opened = true;
+      if (startPath !== "/" && isOpeningPath(location.pathname)) {
+        throw redirect({ to: startPath, replace: true });
+      }
+    },
     // The window opens "/index.html" and old links may point anywhere: both land on Today.
     notFoundComponent: () => <Navigate to="/" replace />,
   });

@@ -1,5 +1,6 @@
 import { describe, expect, it } from "vitest";
 import { dayOfYear, mottoKeyOf } from "./motto";
+import { isOpeningPath, startPathOf } from "./navItems";
 import { filterPaletteItems, moveHighlight } from "./palette";
 import { readTasksSearch, readTodaySearch } from "./search";
 import { shortcutOf, type ShortcutKeys } from "./shortcuts";
@@ -108,5 +109,28 @@ describe("quick-navigation palette", () => {
     expect(moveHighlight(0, 1, 5)).toBe(1);
     expect(moveHighlight(4, 1, 5)).toBe(4);
     expect(moveHighlight(0, 1, 0)).toBe(0);
+  });
+});
+
+describe("start page", () => {
+  const items = (...soon: boolean[]) =>
+    ["/", "/goals", "/tasks"].map((path, i) => ({ path, comingSoon: soon[i] ?? false }));
+
+  it.each([
+    ["Today built", items(false, false, false), "/"],
+    ["Today not built", items(true, false, false), "/goals"],
+    ["only a later section built", items(true, true, false), "/tasks"],
+    ["nothing built", items(true, true, true), "/"],
+  ])("%s → %s", (_name, navItems, path) => {
+    expect(startPathOf(navItems)).toBe(path);
+  });
+
+  it.each([
+    ["/", true],
+    ["/index.html", true],
+    ["/goals", false],
+    ["/no/such/page", false],
+  ])("%s is an opening address: %s", (path, opening) => {
+    expect(isOpeningPath(path)).toBe(opening);
   });
 });

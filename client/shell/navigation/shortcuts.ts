@@ -1,3 +1,4 @@
+import { t } from "@shell/i18n/translate";
 import { SHORTCUT_ITEM_COUNT } from "./navItems";
 
 export type ShortcutAction =
@@ -28,4 +29,9 @@ export function shortcutOf(keys: ShortcutKeys): ShortcutAction | null {
   if (keys.code === "KeyN") return { kind: "create" };
   if (keys.code === "KeyK") return { kind: "palette" };
   return null;
+}
+
+/** "Ctrl+1" in the interface language: German keyboards label the key "Strg". */
+export function shortcutText(key: string): string {
+  return `${t("shortcuts.ctrl")}+${key}`;
 }
