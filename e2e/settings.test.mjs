@@ -31,12 +31,33 @@ describe("settings cards", () => {
   };
 
   it("offers the system zone first and stores a chosen zone, or the empty text for the system", async () => {
-    const select = browser.page.getByRole("combobox", { name: "Часовой пояс" });
-    assert.equal(await select.locator("option").first().textContent(), "Системный (Europe/Moscow)");
-    await select.selectOption("Europe/Warsaw");
-    assert.equal(await storedEventually("user.tz", '"Europe/Warsaw"'), '"Europe/Warsaw"');
-    await select.selectOption("");
+    const page = browser.page;
+    const zone = page.getByRole("combobox", { name: "Часовой пояс" });
+    const list = page.getByRole("listbox", { name: "Часовой пояс" });
+    const options = list.getByRole("option");
+    await zone.click();
+    await zone.press("ArrowDown");
+    assert.match(await options.first().innerText(), /^Системный \(Europe\/Moscow\)/);
+    assert.ok((await options.count()) > 300, "every zone of the runtime is offered");
+
+    // Type to filter by city (spaces for underscores), choose with the keyboard.
+    await zone.fill("new york");
+    assert.equal(await options.count(), 1);
+    assert.match(await options.first().innerText(), /New York\s+UTC[−+]0[45]:00.*America\/New_York/s);
+    await zone.press("Enter");
+    assert.equal(await storedEventually("user.tz", '"America/New_York"'), '"America/New_York"');
+    assert.match(await zone.inputValue(), /^New York \(UTC/);
+
+    // Escape gives up a search and keeps the stored zone.
+    await zone.fill("warsaw");
+    await zone.press("Escape");
+    assert.match(await zone.inputValue(), /^New York/);
+    assert.equal(await stored("user.tz"), '"America/New_York"');
+
+    await zone.fill("");
+    await zone.press("Enter");
     assert.equal(await storedEventually("user.tz", '""'), '""');
+    assert.equal(await zone.inputValue(), "Системный (Europe/Moscow)");
   });
 
   it("stores the overload limit only within 1–24 and keeps it after a reload", async () => {
