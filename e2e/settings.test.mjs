@@ -2,6 +2,7 @@
 import assert from "node:assert/strict";
 import { after, before, describe, it } from "node:test";
 import { openSignedInApp } from "./support/app.mjs";
+import { ru } from "./support/catalogue.mjs";
 
 describe("settings cards", () => {
   let app;
@@ -63,11 +64,15 @@ describe("settings cards", () => {
   it("stores the overload limit only within 1–24 and keeps it after a reload", async () => {
     const page = browser.page;
     const field = page.getByRole("spinbutton", { name: "Дневной лимит событий со временем" });
+    const refused = page.getByRole("alert").filter({ hasText: ru.account.calendar.overloadInvalid });
     for (const [typed, expected] of [["0", null], ["25", null], ["12", "12"]]) {
       await field.fill(typed);
       await field.press("Enter");
       await page.waitForTimeout(300);
       assert.equal(await stored("calendar.day_overload_hours"), expected, `after typing ${typed}`);
+      // A refused value stays on screen with the message instead of silently reverting.
+      assert.equal(await refused.isVisible(), expected === null, `message after typing ${typed}`);
+      assert.equal(await field.inputValue(), typed);
     }
     await page.getByRole("checkbox", { name: "Показывать метку «без цели» у событий" }).uncheck();
     assert.equal(await storedEventually("calendar.show_no_goal", "false"), "false");
@@ -79,5 +84,16 @@ describe("settings cards", () => {
     }
     assert.equal(await field.inputValue(), "12");
     assert.equal(await page.getByRole("checkbox", { name: "Показывать метку «без цели» у событий" }).isChecked(), false);
+  });
+
+  it("says plainly that Google is not configured on this server and offers no link", async () => {
+    const page = browser.page;
+    const link = page.getByRole("button", { name: ru.account.login.linkGoogle });
+    await link.waitFor();
+    assert.equal(await link.isDisabled(), true);
+    const described = await link.evaluate((button) =>
+      document.getElementById(button.getAttribute("aria-describedby") ?? "")?.textContent,
+    );
+    assert.equal(described, ru.account.login.googleNotConfigured);
   });
 });
