@@ -5,6 +5,7 @@ import { after, before, describe, it } from "node:test";
 import { openSignedInApp } from "./support/app.mjs";
 import { ru } from "./support/catalogue.mjs";
 import { layout as sidebar, waitForPath } from "./support/page.mjs";
+import { insertRows } from "./support/seed.mjs";
 
 const sections = [
   { id: "today", path: "/" },
@@ -159,6 +160,43 @@ describe("application frame", () => {
     assert.equal(await input.inputValue(), "", "the query was cleared");
     await page.keyboard.press("Escape");
     await dialog.waitFor({ state: "detached" });
+  });
+
+  it("the palette finds goals by title and opens the chosen one in the goals panel", async () => {
+    const now = "2025-01-10T09:00:00.000Z";
+    await insertRows(host.bridge, "goals", [
+      { id: "g-palette", parent_id: null, level: "month", area: "health", status: "active", goal_type: "classic",
+        title: "Бегать по утрам", due_date: "2025-12-31", created_at: now, updated_at: now },
+    ]);
+    await page.keyboard.press("Control+k");
+    const dialog = page.getByRole("dialog", { name: ru.search.hint });
+    await dialog.getByRole("combobox").fill("по утр");
+    const option = dialog.getByRole("option");
+    await option.filter({ hasText: "Бегать по утрам" }).waitFor();
+    assert.equal(await option.count(), 1);
+    assert.match(await option.innerText(), new RegExp(ru.search.goal));
+    await page.keyboard.press("Enter");
+    await waitForPath(page, "/goals");
+    await page.getByRole("complementary", { name: "Бегать по утрам" }).waitFor();
+    assert.equal(new URL(page.url()).search, "", "the request leaves the address once handled");
+  });
+
+  it("? shows the shortcut list, but not while typing", async () => {
+    await page.locator("body").click({ position: { x: 5, y: 5 } });
+    await page.keyboard.press("?");
+    const help = page.getByRole("dialog", { name: ru.shortcuts.title });
+    await help.waitFor();
+    const text = await help.innerText();
+    for (const keys of ["Ctrl+1 … Ctrl+9", "Ctrl+N", "Ctrl+K", "?"]) assert.ok(text.includes(keys), keys);
+    await page.keyboard.press("Escape");
+    await help.waitFor({ state: "detached" });
+
+    await page.keyboard.press("Control+k");
+    const input = page.getByRole("dialog", { name: ru.search.hint }).getByRole("combobox");
+    await page.keyboard.press("?");
+    assert.equal(await input.inputValue(), "?");
+    assert.equal(await help.count(), 0);
+    await page.keyboard.press("Escape");
   });
 
   it("the photo switch removes the page photo and the choice survives a reload", async () => {
