@@ -32,14 +32,9 @@ export function NavList({ onNavigate }: { onNavigate?: () => void }) {
               <Icon className={styles.linkIcon} aria-hidden="true" />
               <span className={styles.linkLabel}>{label}</span>
               {item.comingSoon ? (
-                <>
-                  <span className={styles.soon} aria-hidden="true">
-                    {t("common.soon")}
-                  </span>
-                  <span id={describedBy} className="visually-hidden">
-                    {t("nav.soonLabel", { label })}
-                  </span>
-                </>
+                <span className={styles.soon} aria-hidden="true">
+                  {t("common.soon")}
+                </span>
               ) : null}
               {index < SHORTCUT_ITEM_COUNT ? (
                 <kbd className={styles.hint} aria-hidden="true">
@@ -47,6 +42,12 @@ export function NavList({ onNavigate }: { onNavigate?: () => void }) {
                 </kbd>
               ) : null}
             </Link>
+            {/* Outside the link, so that it describes the link without joining its name. */}
+            {describedBy ? (
+              <span id={describedBy} hidden>
+                {t("nav.soonLabel", { label })}
+              </span>
+            ) : null}
           </li>
         );
       })}
