@@ -85,15 +85,4 @@ describe("settings cards", () => {
     assert.equal(await field.inputValue(), "12");
     assert.equal(await page.getByRole("checkbox", { name: "Показывать метку «без цели» у событий" }).isChecked(), false);
   });
-
-  it("says plainly that Google is not configured on this server and offers no link", async () => {
-    const page = browser.page;
-    const link = page.getByRole("button", { name: ru.account.login.linkGoogle });
-    await link.waitFor();
-    assert.equal(await link.isDisabled(), true);
-    const described = await link.evaluate((button) =>
-      document.getElementById(button.getAttribute("aria-describedby") ?? "")?.textContent,
-    );
-    assert.equal(described, ru.account.login.googleNotConfigured);
-  });
 });

@@ -6,6 +6,7 @@ import {
   redirect,
   type RouteComponent,
 } from "@tanstack/react-router";
+import { useActiveLocale } from "@shell/i18n/translate";
 import { AppShell } from "@shell/layout/AppShell";
 import type { DomainModule } from "@shell/modules/domainModule";
 import { isOpeningPath, navItemsOf, startPathOf } from "@shell/navigation/navItems";
@@ -15,10 +16,23 @@ const comingSoonPage = lazyRouteComponent(
   "ComingSoonPage",
 );
 
+/**
+ * The router keeps a page from drawing again unless its own state changes; this wrapper draws it
+ * again in a newly chosen language, without remounting it (typed text stays).
+ */
+function followingLanguage(Page: RouteComponent): RouteComponent {
+  function PageInLanguage() {
+    useActiveLocale();
+    return <Page />;
+  }
+  // The router fetches a lazy page's chunk through `preload` before showing it.
+  return Object.assign(PageInLanguage, { preload: Page.preload });
+}
+
 /** A section flagged as coming soon shows the placeholder even when its page exists. */
 function pageComponent(module: DomainModule): RouteComponent {
   const page = module.page?.component;
-  return page && !module.nav?.comingSoon ? page : comingSoonPage;
+  return followingLanguage(page && !module.nav?.comingSoon ? page : comingSoonPage);
 }
 
 /** The layout with one route per module page; every page is loaded in a chunk of its own. */
