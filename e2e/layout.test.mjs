@@ -36,6 +36,12 @@ describe("application frame", () => {
   before(async () => {
     app = await openSignedInApp("layout");
     ({ host, browser, page } = app);
+    // Before the first palette search, so that the palette's cached read already holds it.
+    const now = "2025-01-10T09:00:00.000Z";
+    await insertRows(host.bridge, "goals", [
+      { id: "g-palette", parent_id: null, level: "month", area: "health", status: "active", goal_type: "classic",
+        title: "Бегать по утрам", due_date: "2025-12-31", created_at: now, updated_at: now },
+    ]);
   });
 
   after(async () => {
@@ -163,11 +169,6 @@ describe("application frame", () => {
   });
 
   it("the palette finds goals by title and opens the chosen one in the goals panel", async () => {
-    const now = "2025-01-10T09:00:00.000Z";
-    await insertRows(host.bridge, "goals", [
-      { id: "g-palette", parent_id: null, level: "month", area: "health", status: "active", goal_type: "classic",
-        title: "Бегать по утрам", due_date: "2025-12-31", created_at: now, updated_at: now },
-    ]);
     await page.keyboard.press("Control+k");
     const dialog = page.getByRole("dialog", { name: ru.search.hint });
     await dialog.getByRole("combobox").fill("по утр");

@@ -58,6 +58,9 @@ describe("settings cards", () => {
     await zone.fill("");
     await zone.press("Enter");
     assert.equal(await storedEventually("user.tz", '""'), '""');
+    for (let i = 0; i < 50 && (await zone.inputValue()) !== "Системный (Europe/Moscow)"; i += 1) {
+      await page.waitForTimeout(100);
+    }
     assert.equal(await zone.inputValue(), "Системный (Europe/Moscow)");
   });
 
