@@ -117,6 +117,8 @@ describe("accessibility (axe-core: serious and critical)", () => {
       found.push(...(await violations(page, "goals, panel open")));
       await panel.getByRole("button", { name: g.actions.link }).click();
       await page.getByRole("dialog").waitFor();
+      // Colours read while the dialog and its backdrop fade in are neither the old nor the new.
+      await page.evaluate(() => Promise.all(document.getAnimations().map((a) => a.finished)));
       found.push(...(await violations(page, "goals, link dialog open")));
       await page.keyboard.press("Escape");
 
