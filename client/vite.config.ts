@@ -6,13 +6,18 @@ import { clientAliases } from "./build/aliases";
 
 // Only the public part of the build configuration reaches the bundle: the OAuth client secret
 // and the update signing material stay with the host.
-function publicBuildConfig(): { apiBaseUrls: string[] } {
+function publicBuildConfig(): { apiBaseUrls: string[]; googleClientConfigured: boolean } {
   const path = fileURLToPath(new URL("../config/build-config.json", import.meta.url));
-  const raw = JSON.parse(readFileSync(path, "utf8")) as { apiBaseUrls?: unknown };
+  const raw = JSON.parse(readFileSync(path, "utf8")) as {
+    apiBaseUrls?: unknown;
+    googleClientId?: unknown;
+  };
   const urls = Array.isArray(raw.apiBaseUrls)
     ? raw.apiBaseUrls.filter((u): u is string => typeof u === "string")
     : [];
-  return { apiBaseUrls: urls };
+  const googleClientConfigured =
+    typeof raw.googleClientId === "string" && raw.googleClientId.trim() !== "";
+  return { apiBaseUrls: urls, googleClientConfigured };
 }
 
 export default defineConfig({

@@ -4,7 +4,10 @@ import { clientAliases } from "./build/aliases";
 export default defineConfig({
   resolve: { alias: clientAliases },
   define: {
-    __DOVRIK_BUILD_CONFIG__: JSON.stringify({ apiBaseUrls: ["http://127.0.0.1:8790"] }),
+    __DOVRIK_BUILD_CONFIG__: JSON.stringify({
+      apiBaseUrls: ["http://127.0.0.1:8790"],
+      googleClientConfigured: false,
+    }),
   },
   test: {
     include: ["**/*.test.{ts,tsx}"],

@@ -103,7 +103,9 @@ describe("accessibility (axe-core: serious and critical)", () => {
     it(`the application's pages, ${theme} theme`, async () => {
       await useTheme(page, theme);
       const found = [];
+      // The application opens on the first built section; Today is reached from the sidebar.
       await show("/");
+      await page.getByRole("link", { name: ru.nav.today, exact: true }).click();
       await page.locator("main h1").filter({ hasText: ru.nav.today }).waitFor();
       found.push(...(await violations(page, "today")));
 
@@ -115,6 +117,8 @@ describe("accessibility (axe-core: serious and critical)", () => {
       found.push(...(await violations(page, "goals, panel open")));
       await panel.getByRole("button", { name: g.actions.link }).click();
       await page.getByRole("dialog").waitFor();
+      // Colours read while the dialog and its backdrop fade in are neither the old nor the new.
+      await page.evaluate(() => Promise.all(document.getAnimations().map((a) => a.finished)));
       found.push(...(await violations(page, "goals, link dialog open")));
       await page.keyboard.press("Escape");
 

@@ -5,6 +5,7 @@ import { after, before, describe, it } from "node:test";
 import { openSignedInApp } from "./support/app.mjs";
 import { ru } from "./support/catalogue.mjs";
 import { layout as sidebar, waitForPath } from "./support/page.mjs";
+import { insertRows } from "./support/seed.mjs";
 
 const sections = [
   { id: "today", path: "/" },
@@ -35,6 +36,12 @@ describe("application frame", () => {
   before(async () => {
     app = await openSignedInApp("layout");
     ({ host, browser, page } = app);
+    // Before the first palette search, so that the palette's cached read already holds it.
+    const now = "2025-01-10T09:00:00.000Z";
+    await insertRows(host.bridge, "goals", [
+      { id: "g-palette", parent_id: null, level: "month", area: "health", status: "active", goal_type: "classic",
+        title: "Бегать по утрам", due_date: "2025-12-31", created_at: now, updated_at: now },
+    ]);
   });
 
   after(async () => {
@@ -55,6 +62,31 @@ describe("application frame", () => {
       else assert.equal(line, ru.hero[section.id]);
     }
     assert.deepEqual(browser.errors, []);
+  });
+
+  it("opens on the first built section and marks the unbuilt ones as coming soon", async () => {
+    await page.goto(`${host.origin}/`);
+    await waitForPath(page, "/goals");
+    await heading(page).filter({ hasText: ru.nav.goals }).waitFor();
+    const descriptionOf = (label) =>
+      sidebar(page)
+        .getByRole("link", { name: label, exact: true })
+        .evaluate((link) => {
+          const id = link.getAttribute("aria-describedby");
+          return id ? document.getElementById(id)?.textContent ?? "" : null;
+        });
+    for (const section of sections) {
+      const built = section.id === "goals" || section.id === "account";
+      assert.equal(
+        await descriptionOf(section.label),
+        built ? null : ru.nav.soonLabel.replace("{label}", section.label),
+        section.id,
+      );
+    }
+    // Today stays reachable at "/" once the application is open.
+    await sidebar(page).getByRole("link", { name: ru.nav.today, exact: true }).click();
+    await waitForPath(page, "/");
+    await heading(page).filter({ hasText: ru.nav.today }).waitFor();
   });
 
   it("serves a background photo for every page key and the sign-in screen", async () => {
@@ -134,6 +166,38 @@ describe("application frame", () => {
     assert.equal(await input.inputValue(), "", "the query was cleared");
     await page.keyboard.press("Escape");
     await dialog.waitFor({ state: "detached" });
+  });
+
+  it("the palette finds goals by title and opens the chosen one in the goals panel", async () => {
+    await page.keyboard.press("Control+k");
+    const dialog = page.getByRole("dialog", { name: ru.search.hint });
+    await dialog.getByRole("combobox").fill("по утр");
+    const option = dialog.getByRole("option");
+    await option.filter({ hasText: "Бегать по утрам" }).waitFor();
+    assert.equal(await option.count(), 1);
+    assert.match(await option.innerText(), new RegExp(ru.search.goal));
+    await page.keyboard.press("Enter");
+    await waitForPath(page, "/goals");
+    await page.getByRole("complementary", { name: "Бегать по утрам" }).waitFor();
+    assert.equal(new URL(page.url()).search, "", "the request leaves the address once handled");
+  });
+
+  it("? shows the shortcut list, but not while typing", async () => {
+    await page.locator("body").click({ position: { x: 5, y: 5 } });
+    await page.keyboard.press("?");
+    const help = page.getByRole("dialog", { name: ru.shortcuts.title });
+    await help.waitFor();
+    const text = await help.innerText();
+    for (const keys of ["Ctrl+1 … Ctrl+9", "Ctrl+N", "Ctrl+K", "?"]) assert.ok(text.includes(keys), keys);
+    await page.keyboard.press("Escape");
+    await help.waitFor({ state: "detached" });
+
+    await page.keyboard.press("Control+k");
+    const input = page.getByRole("dialog", { name: ru.search.hint }).getByRole("combobox");
+    await page.keyboard.press("?");
+    assert.equal(await input.inputValue(), "?");
+    assert.equal(await help.count(), 0);
+    await page.keyboard.press("Escape");
   });
 
   it("the photo switch removes the page photo and the choice survives a reload", async () => {

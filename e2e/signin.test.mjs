@@ -96,7 +96,9 @@ describe("sign-in with the reference server", () => {
     await page.getByRole("link", { name: ru.nav.account, exact: true }).click();
     await page.getByRole("heading", { name: ru.account.login.title }).waitFor();
     assert.ok(await page.getByText(ru.account.login.on).isVisible());
-    assert.ok(await page.getByRole("button", { name: ru.account.login.linkGoogle }).isVisible());
+    // This build names no Google client: linking is disabled and the card says why.
+    assert.ok(await page.getByRole("button", { name: ru.account.login.linkGoogle }).isDisabled());
+    assert.ok(await page.getByText(ru.account.login.googleNotConfigured).isVisible());
     const send = page.getByRole("button", { name: ru.account.feedback.send });
     await page.getByLabel(ru.account.feedback.label).fill("  ok ");
     assert.ok(await send.isDisabled(), "three characters at least");

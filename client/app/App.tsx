@@ -3,6 +3,7 @@ import { CloudProvider } from "@cloud/cloudContext";
 import { mutationStream } from "@data/mutationStream";
 import { createAppQueryClient } from "@data/queryClient";
 import { RepositoriesProvider } from "@data/repositoryContext";
+import { useActiveLocale } from "@shell/i18n/translate";
 import { StartProvider } from "@shell/session/startContext";
 import { ShellModulesProvider } from "@shell/modules/shellModules";
 import { ToastProvider } from "@shell/ui/ToastProvider";
@@ -21,6 +22,8 @@ const cloud = { api: apiClient, signIn: signInOperations };
  * which guards the page router.
  */
 export function App() {
+  // The start screens follow a language change too; the providers below keep their state.
+  useActiveLocale();
   return (
     <QueryClientProvider client={queryClient}>
       <ToastProvider>

@@ -3,26 +3,53 @@ import {
   createRoute,
   lazyRouteComponent,
   Navigate,
+  redirect,
   type RouteComponent,
 } from "@tanstack/react-router";
+import { useActiveLocale } from "@shell/i18n/translate";
 import { AppShell } from "@shell/layout/AppShell";
 import type { DomainModule } from "@shell/modules/domainModule";
+import { isOpeningPath, navItemsOf, startPathOf } from "@shell/navigation/navItems";
 
 const comingSoonPage = lazyRouteComponent(
   () => import("@shell/navigation/placeholders/ComingSoonPage"),
   "ComingSoonPage",
 );
 
+/**
+ * The router keeps a page from drawing again unless its own state changes; this wrapper draws it
+ * again in a newly chosen language, without remounting it (typed text stays).
+ */
+function followingLanguage(Page: RouteComponent): RouteComponent {
+  function PageInLanguage() {
+    useActiveLocale();
+    return <Page />;
+  }
+  // The router fetches a lazy page's chunk through `preload` before showing it.
+  return Object.assign(PageInLanguage, { preload: Page.preload });
+}
+
 /** A section flagged as coming soon shows the placeholder even when its page exists. */
 function pageComponent(module: DomainModule): RouteComponent {
   const page = module.page?.component;
-  return page && !module.nav?.comingSoon ? page : comingSoonPage;
+  return followingLanguage(page && !module.nav?.comingSoon ? page : comingSoonPage);
 }
 
 /** The layout with one route per module page; every page is loaded in a chunk of its own. */
 export function buildRouteTree(modules: readonly DomainModule[]) {
+  const startPath = startPathOf(navItemsOf(modules));
+  // Only the first address of a launch is moved to the start page: "/" reached later (the
+  // sidebar, an unknown address) shows Today, built or not.
+  let opened = false;
   const rootRoute = createRootRoute({
     component: AppShell,
+    beforeLoad: ({ location }) => {
+      if (opened) return;
+      opened = true;
+      if (startPath !== "/" && isOpeningPath(location.pathname)) {
+        throw redirect({ to: startPath, replace: true });
+      }
+    },
     // The window opens "/index.html" and old links may point anywhere: both land on Today.
     notFoundComponent: () => <Navigate to="/" replace />,
   });

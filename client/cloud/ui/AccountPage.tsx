@@ -1,6 +1,7 @@
 import { useQuery } from "@tanstack/react-query";
 import { KeyRound, MessageSquareWarning, Trash2, UserRound } from "lucide-react";
-import { type ReactNode, useState } from "react";
+import { type ReactNode, useId, useState } from "react";
+import { buildConfig } from "@data/buildConfig";
 import { useStartOperations, useStartState } from "@shell/session/startContext";
 import { t } from "@shell/i18n/translate";
 import { ComingSoonNotice } from "@shell/navigation/placeholders/ComingSoonPage";
@@ -50,6 +51,7 @@ function MethodState({ on }: { on: boolean }) {
 function LoginMethodsCard() {
   const toast = useToast();
   const { api: apiClient } = useCloud();
+  const googleNoteId = useId();
   const me = useQuery({
     queryKey: ["account", "me"],
     queryFn: () => fetchMe(apiClient),
@@ -71,18 +73,27 @@ function LoginMethodsCard() {
           </span>
           {has_google ? (
             <MethodState on />
-          ) : (
+          ) : buildConfig.googleClientConfigured ? (
             <Button
               variant="outline"
               size="small"
-              // This build has no Google OAuth client, so the host's Google flow cannot run.
+              // The host's Google flow is not wired to this page yet.
               onClick={() => toast.error(t("auth.googleUnavailable"))}
             >
+              {t("account.login.linkGoogle")}
+            </Button>
+          ) : (
+            <Button variant="outline" size="small" disabled aria-describedby={googleNoteId}>
               {t("account.login.linkGoogle")}
             </Button>
           )}
         </li>
       </ul>
+      {!has_google && !buildConfig.googleClientConfigured ? (
+        <p id={googleNoteId} className={styles.hint}>
+          {t("account.login.googleNotConfigured")}
+        </p>
+      ) : null}
       <p className={styles.hint}>{t("account.login.hint")}</p>
     </SectionCard>
   );

@@ -2,6 +2,7 @@ import { lazyRouteComponent } from "@tanstack/react-router";
 import { Target } from "lucide-react";
 import type { DomainModule } from "@shell/modules/domainModule";
 import { goalsRepositoriesFactory } from "./goalsRepositories";
+import { readGoalsSearch, useGoalPaletteEntries } from "./paletteEntries";
 
 export const goalsModule: DomainModule = {
   id: "goals",
@@ -12,6 +13,8 @@ export const goalsModule: DomainModule = {
   page: {
     path: "/goals",
     component: lazyRouteComponent(() => import("./ui/GoalsPage"), "GoalsPage"),
+    validateSearch: readGoalsSearch,
   },
   nav: { order: 2, labelKey: "nav.goals", icon: Target, comingSoon: false },
+  usePaletteEntries: useGoalPaletteEntries,
 };

@@ -2,14 +2,14 @@ import * as DropdownMenu from "@radix-ui/react-dropdown-menu";
 import { Check, ChevronDown, Globe } from "lucide-react";
 import { chooseLocale } from "./chooseLocale";
 import { isLocaleCode, localeCodes, localeNames } from "./locales";
-import { currentLocale } from "./translate";
+import { useActiveLocale } from "./translate";
 import styles from "./LanguageMenu.module.css";
 
 /** The same in every language, so a user lost in a foreign one still finds it. */
 const menuLabel = "Language / Язык / Język";
 
 export function LanguageMenu({ className }: { className?: string }) {
-  const active = currentLocale();
+  const active = useActiveLocale();
   return (
     <DropdownMenu.Root modal={false}>
       <DropdownMenu.Trigger
@@ -25,7 +25,7 @@ export function LanguageMenu({ className }: { className?: string }) {
           <DropdownMenu.RadioGroup
             value={active}
             onValueChange={(value) => {
-              if (isLocaleCode(value)) chooseLocale(value);
+              if (isLocaleCode(value)) void chooseLocale(value);
             }}
           >
             {localeCodes.map((code) => (

@@ -1,3 +1,5 @@
+import { useSyncExternalStore } from "react";
+import { createObservable } from "@shell/theme/observable";
 import ru from "../locales/ru.json";
 import {
   type Catalogue,
@@ -30,10 +32,26 @@ const referenceCatalogue: Catalogue = ru;
 
 let current: Translator = createTranslator(referenceLocale, referenceCatalogue, referenceCatalogue);
 
-/** Installs the language of this interface load; changing it later always goes via a reload. */
+/** The active language, for components that must draw again when it changes. */
+const activeLocale = createObservable<LocaleCode>(referenceLocale);
+
+/**
+ * Installs a language: `t` and the formatters use it from now on, the page's language attribute
+ * follows it (hyphenation, screen readers), and the components that follow the language draw
+ * again, keeping their state.
+ */
 export function activateCatalogue(locale: LocaleCode, catalogue: Catalogue): void {
   current = createTranslator(locale, catalogue, referenceCatalogue);
   if (typeof document !== "undefined") document.documentElement.lang = locale;
+  activeLocale.set(locale);
+}
+
+/**
+ * Subscribes a component to the active language. The shell's roots (the application, the
+ * layout, every page) call it; what they draw is drawn again with the new texts.
+ */
+export function useActiveLocale(): LocaleCode {
+  return useSyncExternalStore(activeLocale.subscribe, activeLocale.get, activeLocale.get);
 }
 
 export const t = (key: MessageKey, params?: MessageParams): string =>

@@ -1,5 +1,6 @@
 import { useStartOperations, useStartState } from "@shell/session/startContext";
 import { LanguageMenu } from "@shell/i18n/LanguageMenu";
+import { useActiveLocale } from "@shell/i18n/translate";
 import { useShellContributions } from "@shell/modules/shellModules";
 import { AccountFooter } from "./AccountFooter";
 import { ShellLayout } from "./ShellLayout";
@@ -9,6 +10,8 @@ import { ShellLayout } from "./ShellLayout";
  * dialogs the modules keep open for as long as the layout is shown.
  */
 export function AppShell() {
+  // The layout and the dialogs below draw again in a newly chosen language.
+  useActiveLocale();
   const { session, offline } = useStartState();
   const { layoutDialogs } = useShellContributions();
   const startOperations = useStartOperations();

@@ -5,6 +5,7 @@ import { t } from "@shell/i18n/translate";
 import { useNavItems } from "@shell/modules/shellModules";
 import { pageKeyOf } from "@shell/navigation/pageKey";
 import { QuickNavPalette } from "@shell/navigation/QuickNavPalette";
+import { ShortcutsDialog } from "@shell/navigation/ShortcutsDialog";
 import { useSidebarJournals } from "@shell/navigation/sidebarJournals";
 import { useGlobalShortcuts } from "@shell/navigation/useGlobalShortcuts";
 import { HeroBackground } from "./HeroBackground";
@@ -43,7 +44,9 @@ export function ShellLayout({ languageMenu, accountFooter, children }: ShellLayo
   const setMenuOpen = (open: boolean) => setMenuOpenedAt(open ? pathname : null);
   const [paletteOpen, setPaletteOpen] = useState(false);
   const openPalette = useCallback(() => setPaletteOpen(true), []);
-  useGlobalShortcuts(openPalette);
+  const [helpOpen, setHelpOpen] = useState(false);
+  const openHelp = useCallback(() => setHelpOpen(true), []);
+  useGlobalShortcuts(openPalette, openHelp);
 
   return (
     <div className={styles.shell}>
@@ -74,6 +77,7 @@ export function ShellLayout({ languageMenu, accountFooter, children }: ShellLayo
         </div>
       </div>
       <QuickNavPalette open={paletteOpen} onClose={() => setPaletteOpen(false)} />
+      <ShortcutsDialog open={helpOpen} onClose={() => setHelpOpen(false)} />
       {children}
     </div>
   );

@@ -30,6 +30,24 @@ export interface DomainModule {
   readonly layoutDialogs?: readonly ComponentType[];
   /** The journals the sidebar lists under its journals heading (one module supplies them). */
   readonly useSidebarJournals?: () => SidebarJournals;
+  /**
+   * The domain's records that the quick-navigation palette finds for the typed query (goals by
+   * title …). A hook: called on every render of the palette, with "" while it is closed or
+   * empty, when it should return nothing and read nothing.
+   */
+  readonly usePaletteEntries?: (query: string) => readonly PaletteEntry[];
+}
+
+/** One record in the quick-navigation palette; Enter or a click runs its action. */
+export interface PaletteEntry {
+  /** Unique in the palette: the module's id and the record's id. */
+  readonly key: string;
+  readonly label: string;
+  /** What kind of record it is ("Goal"), shown after the label. */
+  readonly kind: string;
+  readonly icon: LucideIcon;
+  /** The obvious action on the record, for example opening it on its page. */
+  readonly run: () => void;
 }
 
 export interface DomainPage {

@@ -1,7 +1,7 @@
 import { type ComponentType, createContext, type ReactNode, useContext, useMemo } from "react";
 import { navItemsOf, type NavItem } from "@shell/navigation/navItems";
 import type { SidebarJournals } from "@shell/navigation/sidebarJournals";
-import type { DomainModule, SettingsCard } from "./domainModule";
+import type { DomainModule, PaletteEntry, SettingsCard } from "./domainModule";
 
 /** What the shell draws from the module list, derived once. */
 export interface ShellContributions {
@@ -10,6 +10,8 @@ export interface ShellContributions {
   layoutDialogs: readonly ComponentType[];
   /** The hook of the module that supplies the sidebar's journals, if any does. */
   useSidebarJournals: (() => SidebarJournals) | null;
+  /** The modules' palette searches, in module order; the list never changes after start-up. */
+  paletteSources: readonly ((query: string) => readonly PaletteEntry[])[];
 }
 
 export function shellContributions(modules: readonly DomainModule[]): ShellContributions {
@@ -24,6 +26,9 @@ export function shellContributions(modules: readonly DomainModule[]): ShellContr
       .sort((a, b) => a.order - b.order),
     layoutDialogs: modules.flatMap((module) => module.layoutDialogs ?? []),
     useSidebarJournals: journalSources[0]?.useSidebarJournals ?? null,
+    paletteSources: modules.flatMap((module) =>
+      module.usePaletteEntries ? [module.usePaletteEntries] : [],
+    ),
   };
 }
 

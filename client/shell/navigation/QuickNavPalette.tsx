@@ -1,11 +1,10 @@
 import * as DialogPrimitive from "@radix-ui/react-dialog";
-import { useNavigate } from "@tanstack/react-router";
 import { Search } from "lucide-react";
 import { useId, useState, type KeyboardEvent } from "react";
 import { t } from "@shell/i18n/translate";
-import { useNavItems } from "@shell/modules/shellModules";
-import type { NavItem } from "./navItems";
-import { filterPaletteItems, moveHighlight } from "./palette";
+import type { PaletteEntry } from "@shell/modules/domainModule";
+import { moveHighlight } from "./palette";
+import { usePaletteEntries } from "./usePaletteEntries";
 import { useReturnFocus } from "@shell/ui/useReturnFocus";
 import styles from "./QuickNavPalette.module.css";
 
@@ -14,15 +13,13 @@ export interface QuickNavPaletteProps {
   onClose: () => void;
 }
 
-const labelOf = (item: NavItem) => t(item.labelKey);
-
 export function QuickNavPalette({ open, onClose }: QuickNavPaletteProps) {
-  const navigate = useNavigate();
   const [query, setQuery] = useState("");
   const [highlight, setHighlight] = useState(0);
   const listId = useId();
   const returnFocus = useReturnFocus();
-  const items = filterPaletteItems(useNavItems(), labelOf, query);
+  // Modules search their records only while the palette is open.
+  const items = usePaletteEntries(open ? query : "");
   const optionId = (index: number) => `${listId}-option-${index}`;
 
   const close = () => {
@@ -31,9 +28,9 @@ export function QuickNavPalette({ open, onClose }: QuickNavPaletteProps) {
     onClose();
   };
 
-  const go = (item: NavItem | undefined) => {
+  const go = (item: PaletteEntry | undefined) => {
     if (!item) return;
-    void navigate({ to: item.path });
+    item.run();
     close();
   };
 
@@ -93,7 +90,7 @@ export function QuickNavPalette({ open, onClose }: QuickNavPaletteProps) {
               const Icon = item.icon;
               return (
                 <li
-                  key={item.id}
+                  key={item.key}
                   id={optionId(index)}
                   role="option"
                   aria-selected={index === highlight}
@@ -102,7 +99,8 @@ export function QuickNavPalette({ open, onClose }: QuickNavPaletteProps) {
                   onClick={() => go(item)}
                 >
                   <Icon className={styles.optionIcon} aria-hidden="true" />
-                  <span>{labelOf(item)}</span>
+                  <span className={styles.optionLabel}>{item.label}</span>
+                  {item.kind ? <span className={styles.optionKind}>{item.kind}</span> : null}
                 </li>
               );
             })}

@@ -45,3 +45,13 @@ export function isNavItemActive(navItem: Pick<NavItem, "path">, pathname: string
   if (navItem.path === "/") return pathname === "/";
   return pathStartsWith(pathname, navItem.path);
 }
+
+/** Where the application opens: the first built section in sidebar order, Today once it exists. */
+export function startPathOf(navItems: readonly Pick<NavItem, "path" | "comingSoon">[]): string {
+  return navItems.find((item) => !item.comingSoon)?.path ?? "/";
+}
+
+/** The addresses at which the window or a browser tab opens the application. */
+export function isOpeningPath(pathname: string): boolean {
+  return pathname === "/" || pathname === "/index.html";
+}

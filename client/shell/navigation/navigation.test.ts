@@ -1,8 +1,9 @@
 import { describe, expect, it } from "vitest";
 import { dayOfYear, mottoKeyOf } from "./motto";
+import { isOpeningPath, startPathOf } from "./navItems";
 import { filterPaletteItems, moveHighlight } from "./palette";
 import { readTasksSearch, readTodaySearch } from "./search";
-import { shortcutOf, type ShortcutKeys } from "./shortcuts";
+import { isTextEntry, shortcutOf, type ShortcutKeys } from "./shortcuts";
 
 describe("motto line", () => {
   it.each([
@@ -79,6 +80,14 @@ describe("keyboard shortcuts", () => {
     ["1 alone", keys("Digit1", { ctrlKey: false }), null],
     ["Ctrl+Shift+N", keys("KeyN", { shiftKey: true }), null],
     ["Ctrl+S", keys("KeyS"), null],
+    ["? (Shift+/)", keys("Slash", { key: "?", ctrlKey: false, shiftKey: true }), { kind: "help" }],
+    [
+      "? on a Russian layout (Shift+7)",
+      keys("Digit7", { key: "?", ctrlKey: false, shiftKey: true }),
+      { kind: "help" },
+    ],
+    ["Ctrl+?", keys("Slash", { key: "?", shiftKey: true }), null],
+    ["/ alone", keys("Slash", { key: "/", ctrlKey: false }), null],
   ])("%s", (_name, pressed, action) => {
     expect(shortcutOf(pressed)).toEqual(action);
   });
@@ -108,5 +117,43 @@ describe("quick-navigation palette", () => {
     expect(moveHighlight(0, 1, 5)).toBe(1);
     expect(moveHighlight(4, 1, 5)).toBe(4);
     expect(moveHighlight(0, 1, 0)).toBe(0);
+  });
+});
+
+describe("start page", () => {
+  const items = (...soon: boolean[]) =>
+    ["/", "/goals", "/tasks"].map((path, i) => ({ path, comingSoon: soon[i] ?? false }));
+
+  it.each([
+    ["Today built", items(false, false, false), "/"],
+    ["Today not built", items(true, false, false), "/goals"],
+    ["only a later section built", items(true, true, false), "/tasks"],
+    ["nothing built", items(true, true, true), "/"],
+  ])("%s → %s", (_name, navItems, path) => {
+    expect(startPathOf(navItems)).toBe(path);
+  });
+
+  it.each([
+    ["/", true],
+    ["/index.html", true],
+    ["/goals", false],
+    ["/no/such/page", false],
+  ])("%s is an opening address: %s", (path, opening) => {
+    expect(isOpeningPath(path)).toBe(opening);
+  });
+});
+
+describe("text entry", () => {
+  it.each([
+    [{ tagName: "INPUT", type: "text" }, true],
+    [{ tagName: "INPUT", type: "search" }, true],
+    [{ tagName: "INPUT", type: "number" }, true],
+    [{ tagName: "INPUT", type: "checkbox" }, false],
+    [{ tagName: "TEXTAREA" }, true],
+    [{ tagName: "DIV", isContentEditable: true }, true],
+    [{ tagName: "BUTTON" }, false],
+    [{ tagName: "BODY" }, false],
+  ])("%j takes typed text: %s", (target, typing) => {
+    expect(isTextEntry(target)).toBe(typing);
   });
 });

@@ -2,10 +2,13 @@ import { useNavigate } from "@tanstack/react-router";
 import { useEffect } from "react";
 import { useNavItems } from "@shell/modules/shellModules";
 import { dispatchCreate } from "./createEvent";
-import { shortcutOf } from "./shortcuts";
+import { isTextEntry, shortcutOf } from "./shortcuts";
 
-/** Window-wide Ctrl+1…9, Ctrl+N and Ctrl+K; the browser's own meaning of these keys is dropped. */
-export function useGlobalShortcuts(openPalette: () => void): void {
+/**
+ * Window-wide Ctrl+1…9, Ctrl+N, Ctrl+K and "?" (outside text fields); the browser's own meaning
+ * of these keys is dropped.
+ */
+export function useGlobalShortcuts(openPalette: () => void, openHelp: () => void): void {
   const navigate = useNavigate();
   const navItems = useNavItems();
   useEffect(() => {
@@ -13,6 +16,7 @@ export function useGlobalShortcuts(openPalette: () => void): void {
       if (event.defaultPrevented) return;
       const action = shortcutOf(event);
       if (!action) return;
+      if (action.kind === "help" && isTextEntry(event.target as HTMLElement | null)) return;
       event.preventDefault();
       // Holding the keys down must not open one dialog after another.
       if (event.repeat) return;
@@ -21,11 +25,13 @@ export function useGlobalShortcuts(openPalette: () => void): void {
         if (item) void navigate({ to: item.path });
       } else if (action.kind === "create") {
         dispatchCreate();
-      } else {
+      } else if (action.kind === "palette") {
         openPalette();
+      } else {
+        openHelp();
       }
     };
     window.addEventListener("keydown", onKeyDown);
     return () => window.removeEventListener("keydown", onKeyDown);
-  }, [navigate, navItems, openPalette]);
+  }, [navigate, navItems, openPalette, openHelp]);
 }

@@ -1,10 +1,12 @@
 import { Globe2 } from "lucide-react";
+import { useMemo } from "react";
 import { effectiveTimeZone, offeredTimeZones, systemTimeZone } from "@data/settings/timeZone";
 import { useSetSetting, useSetting } from "@data/settings/useSettings";
-import { t } from "@shell/i18n/translate";
+import { localeTag, t } from "@shell/i18n/translate";
 import { SectionCard } from "@shell/ui/Card";
 import { Field } from "@shell/ui/Field";
-import { Select } from "@shell/ui/TextInput";
+import { supportedTimeZones, timeZoneChoices } from "./timeZoneChoices";
+import { TimeZonePicker } from "./TimeZonePicker";
 
 export interface TimeZoneCardProps {
   /** Told the zone in effect after a successful change (the server's notification
@@ -17,9 +19,13 @@ export function TimeZoneCard({ onZoneStored }: TimeZoneCardProps) {
   const save = useSetSetting();
   const system = systemTimeZone();
   const current = typeof stored.value === "string" ? stored.value : "";
-  // A zone that arrived from another device stays selectable even if it is not offered here.
-  const zones: string[] = [...offeredTimeZones];
-  if (current !== "" && !zones.includes(current)) zones.push(current);
+  const tag = localeTag();
+  const choices = useMemo(() => {
+    // A zone that arrived from another device stays in the list even if it is not offered here.
+    const zones = [...supportedTimeZones(offeredTimeZones), ...offeredTimeZones, "UTC"];
+    if (current !== "") zones.push(current);
+    return timeZoneChoices(zones, new Date(), tag);
+  }, [current, tag]);
 
   const choose = (zone: string) =>
     save.mutate(
@@ -35,19 +41,14 @@ export function TimeZoneCard({ onZoneStored }: TimeZoneCardProps) {
     <SectionCard icon={<Globe2 />} title={t("account.tz.title")}>
       <Field label={t("account.tz.title")} hint={t("account.tz.hint")}>
         {(control) => (
-          <Select
-            {...control}
+          <TimeZonePicker
+            control={control}
             value={current}
+            systemZone={system}
+            choices={choices}
             disabled={stored.isPending || save.isPending}
-            onChange={(event) => choose(event.target.value)}
-          >
-            <option value="">{t("account.tz.system", { tz: system })}</option>
-            {zones.map((zone) => (
-              <option key={zone} value={zone}>
-                {zone}
-              </option>
-            ))}
-          </Select>
+            onChange={choose}
+          />
         )}
       </Field>
     </SectionCard>

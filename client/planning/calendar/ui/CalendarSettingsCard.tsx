@@ -19,16 +19,16 @@ export function CalendarSettingsCard() {
   const save = useSetSetting();
   const storedHours = String(overload.value);
   const [hoursText, setHoursText] = useState(storedHours);
+  const [hoursRefused, setHoursRefused] = useState(false);
 
   useEffect(() => setHoursText(storedHours), [storedHours]);
 
-  // Kept as typed until the field is left, so "12" is not stored as 1 on the way.
+  // Kept as typed until the field is left, so "12" is not stored as 1 on the way. A value it
+  // cannot take stays on screen with the message, and nothing is stored.
   const commitHours = () => {
     const hours = parseOverloadHours(hoursText);
-    if (hours === null) {
-      setHoursText(storedHours);
-      return;
-    }
+    setHoursRefused(hours === null);
+    if (hours === null) return;
     if (String(hours) !== storedHours) {
       save.mutate({ key: "calendar.day_overload_hours", value: hours });
     }
@@ -45,7 +45,10 @@ export function CalendarSettingsCard() {
             save.mutate({ key: "calendar.show_no_goal", value: event.target.checked })
           }
         />
-        <Field label={t("account.calendar.overload")}>
+        <Field
+          label={t("account.calendar.overload")}
+          error={hoursRefused ? t("account.calendar.overloadInvalid") : undefined}
+        >
           {(control) => (
             <div className={styles.withUnit}>
               <TextInput
@@ -58,8 +61,10 @@ export function CalendarSettingsCard() {
                 className={styles.hours}
                 value={hoursText}
                 disabled={overload.isPending}
-                aria-invalid={parseOverloadHours(hoursText) === null ? true : undefined}
-                onChange={(event) => setHoursText(event.target.value)}
+                onChange={(event) => {
+                  setHoursText(event.target.value);
+                  if (parseOverloadHours(event.target.value) !== null) setHoursRefused(false);
+                }}
                 onBlur={commitHours}
                 onKeyDown={(event) => {
                   if (event.key === "Enter") commitHours();

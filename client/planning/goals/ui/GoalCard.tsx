@@ -1,6 +1,6 @@
 import { clsx } from "clsx";
 import { memo, type KeyboardEvent } from "react";
-import { t } from "@shell/i18n/translate";
+import { t, useActiveLocale } from "@shell/i18n/translate";
 import { ProgressBar } from "@shell/ui/ProgressBar";
 import { formatDate } from "@shell/format/format";
 import type { GoalView } from "../goalViews";
@@ -23,6 +23,8 @@ interface GoalCardProps {
 
 // Memoised: selecting one card must not re-render the hundreds of others.
 export const GoalCard = memo(function GoalCard({ view, selected, onSelect }: GoalCardProps) {
+  // Memoised cards would keep the old language's texts after a switch.
+  useActiveLocale();
   const { goal, progress, pace, smart } = view;
   const select = () => onSelect(goal.id);
   const onKeyDown = (event: KeyboardEvent) => {

@@ -27,6 +27,7 @@ import { useGoalBoard } from "../useGoalQueries";
 import { CreateGoalDialog } from "./CreateGoalDialog";
 import { GoalColumns } from "./GoalColumns";
 import { areaLabel, statusLabel } from "./goalLabels";
+import { useOpenRequestedGoal } from "../paletteEntries";
 import { GoalPanel } from "./GoalPanel";
 import styles from "./GoalsPage.module.css";
 import { GoalTree } from "./GoalTree";
@@ -53,6 +54,7 @@ export function GoalsPage() {
   const selected = selectedId ? views.get(selectedId) : undefined;
 
   useCreateShortcut(() => setCreateRequest({ level: "month" }));
+  useOpenRequestedGoal(setSelectedId);
   const closePanel = useCallback(() => {
     setSelectedId(null);
     setDismissedPrompts(new Set());
