@@ -3,6 +3,7 @@ import type { GoalBoard } from "./goalBoard";
 import type { Goal } from "./model";
 import { computePace, type Pace } from "./pace";
 import { checkSmart, type SmartReport, type SmartRules } from "./smart";
+import { shownProgress } from "./status";
 
 /** What a card or the panel shows about one goal, derived once per board. */
 export interface GoalView {
@@ -16,7 +17,7 @@ export function describeGoals(board: GoalBoard, rules: SmartRules): Map<string, 
   const byId = new Map(board.goals.map((goal) => [goal.id, goal]));
   const views = new Map<string, GoalView>();
   for (const goal of board.goals) {
-    const progress = board.progress.get(goal.id) ?? 0;
+    const progress = shownProgress(goal, board.progress.get(goal.id) ?? 0);
     const parent = goal.parent_id === null ? null : (byId.get(goal.parent_id) ?? null);
     views.set(goal.id, {
       goal,

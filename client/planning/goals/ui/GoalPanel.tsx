@@ -15,6 +15,7 @@ import { SMART_LETTERS } from "../smart";
 import {
   STATUS_AFTER,
   actionNeedsReason,
+  activeChildCount,
   offersCompletion,
   statusActions,
   type StatusAction,
@@ -37,7 +38,7 @@ import { GoalTypeSection } from "./GoalTypeSection";
 import { LinkGoalDialog } from "./LinkGoalDialog";
 import { PaceLine } from "./PaceLine";
 
-type PanelDialog = "drop" | "link" | "delete" | null;
+type PanelDialog = "drop" | "link" | "delete" | "complete" | null;
 
 interface GoalPanelProps {
   view: GoalView;
@@ -106,8 +107,12 @@ export function GoalPanel({
     );
   };
 
-  const runAction = (action: StatusAction) =>
-    actionNeedsReason(action) ? setDialog("drop") : changeStatus(action);
+  const activeChildren = activeChildCount(goals, goal.id);
+  const runAction = (action: StatusAction) => {
+    if (actionNeedsReason(action)) setDialog("drop");
+    else if (action === "done" && activeChildren > 0) setDialog("complete");
+    else changeStatus(action);
+  };
 
   const dueLine =
     dueText(goal) +
@@ -136,11 +141,7 @@ export function GoalPanel({
           <p className={styles.promptTitle}>{t("goals.markDoneTitle")}</p>
           <p>{t("goals.markDoneText")}</p>
           <div className={styles.actions}>
-            <Button
-              size="small"
-              onClick={() => changeStatus("done")}
-              disabled={setStatus.isPending}
-            >
+            <Button size="small" onClick={() => runAction("done")} disabled={setStatus.isPending}>
               {t("goals.markDoneYes")}
             </Button>
             <Button size="small" variant="ghost" onClick={() => onDismissPrompt(goal.id)}>
@@ -276,6 +277,16 @@ export function GoalPanel({
           busy={setStatus.isPending}
           onClose={() => setDialog(null)}
           onDrop={(reason) => changeStatus("drop", reason)}
+        />
+      ) : null}
+      {dialog === "complete" ? (
+        <ConfirmDialog
+          title={t("goals.completeConfirm.title")}
+          description={t("goals.completeConfirm.text", { count: activeChildren })}
+          confirmLabel={t("goals.completeConfirm.yes")}
+          busy={setStatus.isPending}
+          onClose={() => setDialog(null)}
+          onConfirm={() => changeStatus("done")}
         />
       ) : null}
       {dialog === "link" ? (
