@@ -364,4 +364,41 @@ describe("goals", () => {
     await eventually(async () => assert.equal(await goalRow(YEAR), undefined));
     assert.equal((await goalRow(MONTH)).parent_id, null);
   });
+
+  it("takes a deletion back from the toast, the sub-goal returning under it", async () => {
+    const CHILD = "Закрыть кредитную карту в этом году";
+    await card(DECADE).click();
+    await panel(DECADE).getByRole("button", { name: g.addChild }).click();
+    await fillCreateDialog({ title: CHILD, level: "year" });
+    await card(DECADE).click();
+    await panel(DECADE).getByRole("button", { name: g.actions.delete }).click();
+    await dialog().getByRole("button", { name: g.actions.delete }).click();
+    await eventually(async () => assert.equal((await goalRow(CHILD)).parent_id, null));
+    await page.getByRole("button", { name: ru.common.undo }).click();
+    await card(DECADE).waitFor();
+    await eventually(async () =>
+      assert.equal((await goalRow(CHILD)).parent_id, (await goalRow(DECADE)).id),
+    );
+  });
+
+  it("asks before completing a goal with an active sub-goal and shows it at 100 %", async () => {
+    await card(DECADE).click();
+    await panel(DECADE).getByRole("button", { name: g.actions.done }).click();
+    await dialog().getByText(g.completeConfirm.text.replace("{count}", "1")).waitFor();
+    assert.equal((await goalRow(DECADE)).status, "active");
+    await dialog().getByRole("button", { name: g.completeConfirm.yes }).click();
+    await eventually(async () => assert.equal((await goalRow(DECADE)).status, "done"));
+    await page.getByLabel(g.filterStatus).selectOption("all");
+    await card(DECADE).getByText("100%").waitFor();
+  });
+
+  it("offers no value log on a done goal", async () => {
+    const TARGET = "Проплыть 100 км в бассейне за месяц";
+    await card(TARGET).click();
+    await panel(TARGET).getByRole("heading", { name: g.type.target }).waitFor();
+    await panel(TARGET).getByRole("button", { name: g.actions.done }).click();
+    await eventually(async () => assert.equal((await goalRow(TARGET)).status, "done"));
+    await panel(TARGET).getByRole("button", { name: g.actions.reopen }).waitFor();
+    assert.equal(await panel(TARGET).getByRole("button", { name: g.values.add }).count(), 0);
+  });
 });

@@ -1,6 +1,6 @@
 import { type DomainMutationOptions, useDomainMutation } from "@data/useDomainMutation";
 import type { GoalsRepositories } from "./goalsRepositories";
-import type { GoalPatch, NewGoal } from "./goalsRepository";
+import type { DeletedGoal, GoalPatch, NewGoal } from "./goalsRepository";
 import type { GoalStatus } from "./model";
 import { useGoalsRepositories } from "./useGoalQueries";
 import { moveErrorText } from "./ui/moveErrorText";
@@ -42,6 +42,9 @@ export const useMoveGoal = () =>
   );
 
 export const useDeleteGoal = () => useGoalsMutation((r, id: string) => r.goals.deleteGoal(id));
+
+export const useRestoreGoal = () =>
+  useGoalsMutation((r, deleted: DeletedGoal) => r.goals.restoreGoal(deleted));
 
 export const useAddMilestone = () =>
   useGoalsMutation((r, { goalId, title }: { goalId: string; title: string }) =>

@@ -20,7 +20,7 @@ import {
   statusActions,
   type StatusAction,
 } from "../status";
-import { useDeleteGoal, useSetGoalStatus } from "../useGoalMutations";
+import { useDeleteGoal, useRestoreGoal, useSetGoalStatus } from "../useGoalMutations";
 import { useProgressHistory } from "../useGoalQueries";
 import { DropGoalDialog } from "./DropGoalDialog";
 import { dueText } from "./GoalCard";
@@ -72,6 +72,7 @@ export function GoalPanel({
   const [dialog, setDialog] = useState<PanelDialog>(null);
   const setStatus = useSetGoalStatus();
   const remove = useDeleteGoal();
+  const restore = useRestoreGoal();
   const history = useProgressHistory(goal.id);
   const toast = useToast();
 
@@ -302,9 +303,13 @@ export function GoalPanel({
           onClose={() => setDialog(null)}
           onConfirm={() =>
             remove.mutate(goal.id, {
-              onSuccess: () => {
+              onSuccess: (deleted) => {
                 setDialog(null);
                 onClose();
+                toast.success(t("goals.toast.deleted"), {
+                  label: t("common.undo"),
+                  onAction: () => restore.mutate(deleted),
+                });
               },
             })
           }
