@@ -201,25 +201,31 @@ export function GoalPanel({
             </ul>
           </section>
 
+          {/* One primary step (the first status change), the rest quieter; deleting sits apart. */}
           <div className={styles.actions}>
-            <Button size="small" variant="outline" onClick={() => setEditing(true)}>
-              {t("goals.actions.edit")}
-            </Button>
-            {statusActions(goal.status).map((action) => (
+            {statusActions(goal.status).map((action, index) => (
               <Button
                 key={action}
                 size="small"
-                variant={action === "drop" ? "outline" : "secondary"}
+                variant={index === 0 ? "primary" : "ghost"}
                 disabled={setStatus.isPending}
                 onClick={() => runAction(action)}
               >
                 {t(`goals.actions.${action}`)}
               </Button>
             ))}
-            <Button size="small" variant="outline" onClick={() => setDialog("link")}>
+            <Button size="small" variant="secondary" onClick={() => setEditing(true)}>
+              {t("goals.actions.edit")}
+            </Button>
+            <Button size="small" variant="ghost" onClick={() => setDialog("link")}>
               {t("goals.actions.link")}
             </Button>
-            <Button size="small" variant="danger" onClick={() => setDialog("delete")}>
+            <Button
+              size="small"
+              variant="ghost"
+              className={styles.quietDanger}
+              onClick={() => setDialog("delete")}
+            >
               {t("goals.actions.delete")}
             </Button>
           </div>
