@@ -337,6 +337,35 @@ describe("goals", () => {
     assert.deepEqual(browser.errors, []);
   });
 
+  it("moves through the tree with the arrow keys, collapses, expands and opens", async () => {
+    const item = (title) => page.getByRole("treeitem", { name: new RegExp(title) });
+    assert.equal(await item(YEAR).getAttribute("aria-level"), "1");
+    assert.equal(await item(MONTH).getAttribute("aria-level"), "2");
+    assert.equal(await item(YEAR).getAttribute("aria-expanded"), "true");
+
+    await item(YEAR).focus();
+    await page.keyboard.press("ArrowLeft");
+    assert.equal(await item(YEAR).getAttribute("aria-expanded"), "false");
+    await item(MONTH).waitFor({ state: "detached" });
+    await page.keyboard.press("ArrowRight");
+    await page.keyboard.press("ArrowRight");
+    await eventually(async () =>
+      assert.equal(
+        await page.evaluate(() => document.activeElement?.getAttribute("aria-level")),
+        "2",
+      ),
+    );
+    await page.keyboard.press("Enter");
+    await panel(MONTH).waitFor();
+    await page.keyboard.press("ArrowLeft");
+    await eventually(async () =>
+      assert.equal(
+        await page.evaluate(() => document.activeElement?.getAttribute("aria-level")),
+        "1",
+      ),
+    );
+  });
+
   it("speaks the other interface languages", async () => {
     for (const locale of ["en", "pl", "de"]) {
       const texts = (await loadCatalogue(locale)).goals;
