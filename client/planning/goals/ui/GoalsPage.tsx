@@ -21,7 +21,7 @@ import {
   type StatusFilter,
 } from "../goalFilters";
 import { describeGoals } from "../goalViews";
-import { GOAL_STATUSES, selectableAreas, type Goal } from "../model";
+import { GOAL_STATUSES, selectableAreas } from "../model";
 import { smartRules } from "../smartRules";
 import { useGoalBoard } from "../useGoalQueries";
 import { CreateGoalDialog } from "./CreateGoalDialog";
@@ -58,9 +58,9 @@ export function GoalsPage() {
     setDismissedPrompts(new Set());
   }, []);
   const chooseView = (next: GoalsView) => setSetting.mutate({ key: "goals.view", value: next });
-  const onCreated = (goal: Goal) => {
+  const onCreated = (goalId: string) => {
     setCreateRequest(null);
-    setSelectedId(goal.id);
+    setSelectedId(goalId);
   };
 
   const header = (
