@@ -2,6 +2,7 @@
 // Creates a hierarchy, moves, drops, completes through the 100 % prompt, switches views and
 // checks that everything survives a reload.
 import assert from "node:assert/strict";
+import { readFile } from "node:fs/promises";
 import { after, before, describe, it } from "node:test";
 import { openSignedInApp } from "./support/app.mjs";
 import { loadCatalogue, ru } from "./support/catalogue.mjs";
@@ -332,6 +333,35 @@ describe("goals", () => {
     assert.deepEqual(browser.errors, []);
   });
 
+  it("moves through the tree with the arrow keys, collapses, expands and opens", async () => {
+    const item = (title) => page.getByRole("treeitem", { name: new RegExp(title) });
+    assert.equal(await item(YEAR).getAttribute("aria-level"), "1");
+    assert.equal(await item(MONTH).getAttribute("aria-level"), "2");
+    assert.equal(await item(YEAR).getAttribute("aria-expanded"), "true");
+
+    await item(YEAR).focus();
+    await page.keyboard.press("ArrowLeft");
+    assert.equal(await item(YEAR).getAttribute("aria-expanded"), "false");
+    await item(MONTH).waitFor({ state: "detached" });
+    await page.keyboard.press("ArrowRight");
+    await page.keyboard.press("ArrowRight");
+    await eventually(async () =>
+      assert.equal(
+        await page.evaluate(() => document.activeElement?.getAttribute("aria-level")),
+        "2",
+      ),
+    );
+    await page.keyboard.press("Enter");
+    await panel(MONTH).waitFor();
+    await page.keyboard.press("ArrowLeft");
+    await eventually(async () =>
+      assert.equal(
+        await page.evaluate(() => document.activeElement?.getAttribute("aria-level")),
+        "1",
+      ),
+    );
+  });
+
   it("speaks the other interface languages", async () => {
     for (const locale of ["en", "pl", "de"]) {
       const texts = (await loadCatalogue(locale)).goals;
@@ -358,5 +388,42 @@ describe("goals", () => {
     await panel(YEAR).waitFor({ state: "detached" });
     await eventually(async () => assert.equal(await goalRow(YEAR), undefined));
     assert.equal((await goalRow(MONTH)).parent_id, null);
+  });
+
+  it("takes a deletion back from the toast, the sub-goal returning under it", async () => {
+    const CHILD = "Закрыть кредитную карту в этом году";
+    await card(DECADE).click();
+    await panel(DECADE).getByRole("button", { name: g.addChild }).click();
+    await fillCreateDialog({ title: CHILD, level: "year" });
+    await card(DECADE).click();
+    await panel(DECADE).getByRole("button", { name: g.actions.delete }).click();
+    await dialog().getByRole("button", { name: g.actions.delete }).click();
+    await eventually(async () => assert.equal((await goalRow(CHILD)).parent_id, null));
+    await page.getByRole("button", { name: ru.common.undo }).click();
+    await card(DECADE).waitFor();
+    await eventually(async () =>
+      assert.equal((await goalRow(CHILD)).parent_id, (await goalRow(DECADE)).id),
+    );
+  });
+
+  it("asks before completing a goal with an active sub-goal and shows it at 100 %", async () => {
+    await card(DECADE).click();
+    await panel(DECADE).getByRole("button", { name: g.actions.done }).click();
+    await dialog().getByText(g.completeConfirm.text.replace("{count}", "1")).waitFor();
+    assert.equal((await goalRow(DECADE)).status, "active");
+    await dialog().getByRole("button", { name: g.completeConfirm.yes }).click();
+    await eventually(async () => assert.equal((await goalRow(DECADE)).status, "done"));
+    await page.getByLabel(g.filterStatus).selectOption("all");
+    await card(DECADE).getByText("100%").waitFor();
+  });
+
+  it("offers no value log on a done goal", async () => {
+    const TARGET = "Проплыть 100 км в бассейне за месяц";
+    await card(TARGET).click();
+    await panel(TARGET).getByRole("heading", { name: g.type.target }).waitFor();
+    await panel(TARGET).getByRole("button", { name: g.actions.done }).click();
+    await eventually(async () => assert.equal((await goalRow(TARGET)).status, "done"));
+    await panel(TARGET).getByRole("button", { name: g.actions.reopen }).waitFor();
+    assert.equal(await panel(TARGET).getByRole("button", { name: g.values.add }).count(), 0);
   });
 });

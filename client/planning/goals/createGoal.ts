@@ -63,3 +63,11 @@ export function validateNewGoal(input: NewGoalInput): NewGoalResult {
     values: { title, level, area, due_date, parent_id: input.parent?.id ?? null },
   };
 }
+
+/**
+ * The goal a new one will be once stored, shown on the board before the write returns. The id
+ * is the one the write will use, so the card and the open panel stay on the same goal.
+ */
+export function provisionalGoal(values: NewGoal, id: string, now: string): Goal {
+  return { ...GOAL_DEFAULTS, ...values, id, created_at: now, updated_at: now, deleted_at: null };
+}

@@ -1,5 +1,11 @@
 import { describe, expect, it, vi } from "vitest";
-import { type BoardRepositories, type BoardWrites, loadGoalBoard } from "./goalBoard";
+import {
+  type BoardRepositories,
+  type BoardWrites,
+  boardWithGoal,
+  loadGoalBoard,
+} from "./goalBoard";
+import { provisionalGoal } from "./createGoal";
 import type { Goal, ProgressLogEntry } from "./model";
 import { makeGoal } from "./testGoals";
 
@@ -75,5 +81,31 @@ describe("goal board", () => {
     const board = await loadGoalBoard(t.repositories, t.writes, now);
     expect(board.progress.get("g")).toBe(40);
     await vi.waitFor(() => expect(t.writes.onLogFailure).toHaveBeenCalled());
+  });
+});
+
+describe("a goal being created", () => {
+  it("shows in list order at 0 % with the defaults and the id its write will use", () => {
+    const first = makeGoal({ id: "a", sort: 0, created_at: "2025-01-01T00:00:00.000Z" });
+    const later = makeGoal({ id: "c", sort: 5 });
+    const board = {
+      goals: [first, later],
+      progress: new Map([
+        ["a", 40],
+        ["c", 10],
+      ]),
+      today: "2025-03-10",
+      timeZone: "Europe/Moscow",
+    };
+    const created = provisionalGoal(
+      { title: "Новая", level: "month", area: "health", sort: 1 },
+      "b",
+      "2025-03-10T10:00:00.000Z",
+    );
+    const shown = boardWithGoal(board, created);
+    expect(shown.goals.map((goal) => goal.id)).toEqual(["a", "b", "c"]);
+    expect(shown.progress.get("b")).toBe(0);
+    expect(shown.goals[1]).toMatchObject({ status: "active", parent_id: null, deleted_at: null });
+    expect(board.goals).toHaveLength(2);
   });
 });

@@ -1,6 +1,7 @@
 import type { DomainQueryKey } from "@data/queryKeys";
 import { effectiveTimeZone } from "@data/settings/timeZone";
 import { localDayOf } from "@data/days";
+import { compareGoalOrder } from "./goalFilters";
 import { goalKeys } from "./goalKeys";
 import type { GoalsRepositories } from "./goalsRepositories";
 import { linkedValueChanges } from "./linkedValues";
@@ -69,4 +70,14 @@ async function logProgress(
   const rows = await progressRepository.plannedLog(today, progress);
   if (rows.length === 0) return;
   await writes.run(() => progressRepository.writeLog(rows), [goalKeys.allHistories]);
+}
+
+/** The board with a goal that is being created, in list order and at 0 % until it is read. */
+export function boardWithGoal(board: GoalBoard, goal: Goal): GoalBoard {
+  const goals = [...board.goals.filter((known) => known.id !== goal.id), goal].sort(
+    compareGoalOrder,
+  );
+  const progress = new Map(board.progress);
+  if (!progress.has(goal.id)) progress.set(goal.id, 0);
+  return { ...board, goals, progress };
 }

@@ -203,6 +203,47 @@ describe("soft deletion", () => {
     expect(await repos.goals.get(month.id)).toMatchObject({ parent_id: null });
   });
 
+  it("is taken back with its freed children, but not over a later move or deletion", async () => {
+    const year = await goal({ title: "Год", level: "year" });
+    const other = await goal({ title: "Другой год", level: "year" });
+    const stays = await goal({ title: "Месяц", parent_id: year.id });
+    const moved = await goal({ title: "Перенесённый", parent_id: year.id });
+    const removed = await goal({ title: "Удалённый", parent_id: year.id });
+    const deleted = await repos.goals.deleteGoal(year.id);
+    expect(deleted).toEqual({
+      id: year.id,
+      deletedAt: "2025-03-10T23:30:00.000Z",
+      orphanIds: [stays.id, moved.id, removed.id],
+    });
+    now += 60_000;
+    await repos.goals.move(moved.id, other.id);
+    await repos.goals.deleteGoal(removed.id);
+    now += 60_000;
+    await repos.goals.restoreGoal(deleted);
+
+    expect(
+      db.rows("SELECT title, parent_id, deleted_at IS NOT NULL AS gone FROM goals ORDER BY title"),
+    ).toEqual([
+      { title: "Год", parent_id: null, gone: 0 },
+      { title: "Другой год", parent_id: null, gone: 0 },
+      { title: "Месяц", parent_id: year.id, gone: 0 },
+      { title: "Перенесённый", parent_id: other.id, gone: 0 },
+      { title: "Удалённый", parent_id: null, gone: 1 },
+    ]);
+    expect((await repos.goals.get(year.id))?.updated_at).toBe("2025-03-10T23:32:00.000Z");
+  });
+
+  it("restores only the deletion it was given", async () => {
+    const month = await goal({ title: "Месяц" });
+    const first = await repos.goals.deleteGoal(month.id);
+    await repos.goals.restoreGoal(first);
+    now += 60_000;
+    await repos.goals.deleteGoal(month.id);
+    // An Undo of the earlier deletion arriving late must not bring back the later one.
+    await repos.goals.restoreGoal(first);
+    expect(await repos.goals.list()).toEqual([]);
+  });
+
   it("refuses to update a deleted goal", async () => {
     const month = await goal({ title: "Месяц" });
     await repos.goals.deleteGoal(month.id);

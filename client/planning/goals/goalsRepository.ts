@@ -42,6 +42,14 @@ export class GoalMoveError extends Error {
   }
 }
 
+/** What a deletion changed, so that it can be taken back. */
+export interface DeletedGoal {
+  id: string;
+  deletedAt: string;
+  /** The direct children the deletion freed. */
+  orphanIds: string[];
+}
+
 export type NewGoal = Partial<GoalFields> & Pick<GoalFields, "title" | "level" | "area">;
 export type GoalPatch = Partial<GoalFields>;
 
@@ -53,7 +61,12 @@ export interface GoalsRepository extends TableRepository<Goal> {
   setStatus(id: string, status: GoalStatus, reason?: string | null): Promise<Goal>;
   move(id: string, parentId: string | null): Promise<Goal>;
   /** Frees the direct children, then soft-deletes the goal, in one transaction. */
-  deleteGoal(id: string): Promise<void>;
+  deleteGoal(id: string): Promise<DeletedGoal>;
+  /**
+   * Takes a deletion back in one transaction: the goal lives again and the children it freed
+   * return under it, except a child that has since been given another parent or was deleted.
+   */
+  restoreGoal(deleted: DeletedGoal): Promise<void>;
   /** Stores freshly computed values of linked goals, in one transaction. */
   setCurrentValues(changes: readonly LinkedRefresh[]): Promise<void>;
 }
@@ -103,6 +116,21 @@ export function createGoalsRepository(
         params: [now, now, plan.deleteId],
       });
       await db.batch(statements);
+      return { id: plan.deleteId, deletedAt: now, orphanIds: plan.orphanIds };
+    },
+
+    async restoreGoal(deleted) {
+      const now = clock.now();
+      await db.batch([
+        {
+          sql: "UPDATE goals SET deleted_at = NULL, updated_at = ? WHERE id = ? AND deleted_at = ?",
+          params: [now, deleted.id, deleted.deletedAt],
+        },
+        ...deleted.orphanIds.map((childId) => ({
+          sql: "UPDATE goals SET parent_id = ?, updated_at = ? WHERE id = ? AND parent_id IS NULL AND deleted_at IS NULL",
+          params: [deleted.id, now, childId],
+        })),
+      ]);
     },
 
     async setCurrentValues(changes) {

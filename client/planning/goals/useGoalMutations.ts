@@ -1,6 +1,14 @@
+import { useQueryClient } from "@tanstack/react-query";
+import { useRef } from "react";
+import { newId } from "@data/ids";
+import { nowTimestamp } from "@data/time";
 import { type DomainMutationOptions, useDomainMutation } from "@data/useDomainMutation";
+import { boardWithGoal, type GoalBoard } from "./goalBoard";
+import { goalKeys } from "./goalKeys";
+import { provisionalGoal } from "./createGoal";
+import type { Goal } from "./model";
 import type { GoalsRepositories } from "./goalsRepositories";
-import type { GoalPatch, NewGoal } from "./goalsRepository";
+import type { DeletedGoal, GoalPatch, NewGoal } from "./goalsRepository";
 import type { GoalStatus } from "./model";
 import { useGoalsRepositories } from "./useGoalQueries";
 import { moveErrorText } from "./ui/moveErrorText";
@@ -22,7 +30,41 @@ function useGoalsMutation<Variables, Result>(
   );
 }
 
-export const useCreateGoal = () => useGoalsMutation((r, values: NewGoal) => r.goals.create(values));
+export interface GoalCreation {
+  values: NewGoal;
+  id: string;
+}
+
+/** A creation with the id its goal will have, known before the write. */
+export const goalCreation = (values: NewGoal): GoalCreation => ({ values, id: newId() });
+
+/**
+ * Creating shows the new goal on the board at once; a failed write takes it off again (the
+ * error toast says why) and a successful one is followed by the usual refresh of the board.
+ */
+export function useCreateGoal(onStored?: (goal: Goal) => void) {
+  const queryClient = useQueryClient();
+  // The board as it was before each pending creation, to put back if the write fails.
+  const boardsBefore = useRef(new Map<string, GoalBoard>());
+  return useGoalsMutation((r, { values, id }: GoalCreation) => r.goals.create(values, id), {
+    onMutate: async ({ values, id }) => {
+      await queryClient.cancelQueries({ queryKey: goalKeys.board });
+      const before = queryClient.getQueryData<GoalBoard>(goalKeys.board);
+      if (!before) return;
+      boardsBefore.current.set(id, before);
+      queryClient.setQueryData(
+        goalKeys.board,
+        boardWithGoal(before, provisionalGoal(values, id, nowTimestamp())),
+      );
+    },
+    onError: (_failure, { id }) => {
+      const before = boardsBefore.current.get(id);
+      if (before) queryClient.setQueryData(goalKeys.board, before);
+    },
+    onSettled: (_goal, _failure, creation) => boardsBefore.current.delete(creation.id),
+    onSuccess: (goal) => onStored?.(goal),
+  });
+}
 
 export const useUpdateGoal = () =>
   useGoalsMutation((r, { id, patch }: { id: string; patch: GoalPatch }) =>
@@ -42,6 +84,9 @@ export const useMoveGoal = () =>
   );
 
 export const useDeleteGoal = () => useGoalsMutation((r, id: string) => r.goals.deleteGoal(id));
+
+export const useRestoreGoal = () =>
+  useGoalsMutation((r, deleted: DeletedGoal) => r.goals.restoreGoal(deleted));
 
 export const useAddMilestone = () =>
   useGoalsMutation((r, { goalId, title }: { goalId: string; title: string }) =>

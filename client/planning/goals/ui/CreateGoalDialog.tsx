@@ -7,15 +7,16 @@ import { useToast } from "@shell/ui/toastContext";
 import { DateInput, TextInput } from "@shell/ui/TextInput";
 import { createDialogDefaults, validateNewGoal, type CreateRequest } from "../createGoal";
 import type { GoalFormErrors } from "../goalForm";
-import { selectableAreas, type Goal, type GoalArea, type GoalLevel } from "../model";
-import { useCreateGoal } from "../useGoalMutations";
+import { selectableAreas, type GoalArea, type GoalLevel } from "../model";
+import { useCreateGoal, goalCreation } from "../useGoalMutations";
 import { areaLabel, formErrorText, levelLabel } from "./goalLabels";
 import styles from "./GoalForms.module.css";
 
 interface CreateGoalDialogProps {
   request: CreateRequest;
   onClose: () => void;
-  onCreated: (goal: Goal) => void;
+  /** Called at once with the id the new goal will have. */
+  onCreated: (goalId: string) => void;
 }
 
 export function CreateGoalDialog({ request, onClose, onCreated }: CreateGoalDialogProps) {
@@ -25,8 +26,8 @@ export function CreateGoalDialog({ request, onClose, onCreated }: CreateGoalDial
   const [area, setArea] = useState<GoalArea>(defaults.area);
   const [dueDate, setDueDate] = useState("");
   const [errors, setErrors] = useState<GoalFormErrors>({});
-  const create = useCreateGoal();
   const toast = useToast();
+  const create = useCreateGoal(() => toast.success(t("goals.created")));
 
   const submit = () => {
     const result = validateNewGoal({
@@ -40,12 +41,10 @@ export function CreateGoalDialog({ request, onClose, onCreated }: CreateGoalDial
       setErrors(result.errors);
       return;
     }
-    create.mutate(result.values, {
-      onSuccess: (goal) => {
-        toast.success(t("goals.created"));
-        onCreated(goal);
-      },
-    });
+    // The card and its panel show at once; a failed write takes them back with the error toast.
+    const creation = goalCreation(result.values);
+    create.mutate(creation);
+    onCreated(creation.id);
   };
 
   return (

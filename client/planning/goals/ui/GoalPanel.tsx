@@ -15,11 +15,12 @@ import { SMART_LETTERS } from "../smart";
 import {
   STATUS_AFTER,
   actionNeedsReason,
+  activeChildCount,
   offersCompletion,
   statusActions,
   type StatusAction,
 } from "../status";
-import { useDeleteGoal, useSetGoalStatus } from "../useGoalMutations";
+import { useDeleteGoal, useRestoreGoal, useSetGoalStatus } from "../useGoalMutations";
 import { useProgressHistory } from "../useGoalQueries";
 import { DropGoalDialog } from "./DropGoalDialog";
 import { dueText } from "./GoalCard";
@@ -37,7 +38,7 @@ import { GoalTypeSection } from "./GoalTypeSection";
 import { LinkGoalDialog } from "./LinkGoalDialog";
 import { PaceLine } from "./PaceLine";
 
-type PanelDialog = "drop" | "link" | "delete" | null;
+type PanelDialog = "drop" | "link" | "delete" | "complete" | null;
 
 interface GoalPanelProps {
   view: GoalView;
@@ -71,6 +72,7 @@ export function GoalPanel({
   const [dialog, setDialog] = useState<PanelDialog>(null);
   const setStatus = useSetGoalStatus();
   const remove = useDeleteGoal();
+  const restore = useRestoreGoal();
   const history = useProgressHistory(goal.id);
   const toast = useToast();
 
@@ -106,8 +108,12 @@ export function GoalPanel({
     );
   };
 
-  const runAction = (action: StatusAction) =>
-    actionNeedsReason(action) ? setDialog("drop") : changeStatus(action);
+  const activeChildren = activeChildCount(goals, goal.id);
+  const runAction = (action: StatusAction) => {
+    if (actionNeedsReason(action)) setDialog("drop");
+    else if (action === "done" && activeChildren > 0) setDialog("complete");
+    else changeStatus(action);
+  };
 
   const dueLine =
     dueText(goal) +
@@ -136,11 +142,7 @@ export function GoalPanel({
           <p className={styles.promptTitle}>{t("goals.markDoneTitle")}</p>
           <p>{t("goals.markDoneText")}</p>
           <div className={styles.actions}>
-            <Button
-              size="small"
-              onClick={() => changeStatus("done")}
-              disabled={setStatus.isPending}
-            >
+            <Button size="small" onClick={() => runAction("done")} disabled={setStatus.isPending}>
               {t("goals.markDoneYes")}
             </Button>
             <Button size="small" variant="ghost" onClick={() => onDismissPrompt(goal.id)}>
@@ -199,25 +201,31 @@ export function GoalPanel({
             </ul>
           </section>
 
+          {/* One primary step (the first status change), the rest quieter; deleting sits apart. */}
           <div className={styles.actions}>
-            <Button size="small" variant="outline" onClick={() => setEditing(true)}>
-              {t("goals.actions.edit")}
-            </Button>
-            {statusActions(goal.status).map((action) => (
+            {statusActions(goal.status).map((action, index) => (
               <Button
                 key={action}
                 size="small"
-                variant={action === "drop" ? "outline" : "secondary"}
+                variant={index === 0 ? "primary" : "ghost"}
                 disabled={setStatus.isPending}
                 onClick={() => runAction(action)}
               >
                 {t(`goals.actions.${action}`)}
               </Button>
             ))}
-            <Button size="small" variant="outline" onClick={() => setDialog("link")}>
+            <Button size="small" variant="secondary" onClick={() => setEditing(true)}>
+              {t("goals.actions.edit")}
+            </Button>
+            <Button size="small" variant="ghost" onClick={() => setDialog("link")}>
               {t("goals.actions.link")}
             </Button>
-            <Button size="small" variant="danger" onClick={() => setDialog("delete")}>
+            <Button
+              size="small"
+              variant="ghost"
+              className={styles.quietDanger}
+              onClick={() => setDialog("delete")}
+            >
               {t("goals.actions.delete")}
             </Button>
           </div>
@@ -278,6 +286,16 @@ export function GoalPanel({
           onDrop={(reason) => changeStatus("drop", reason)}
         />
       ) : null}
+      {dialog === "complete" ? (
+        <ConfirmDialog
+          title={t("goals.completeConfirm.title")}
+          description={t("goals.completeConfirm.text", { count: activeChildren })}
+          confirmLabel={t("goals.completeConfirm.yes")}
+          busy={setStatus.isPending}
+          onClose={() => setDialog(null)}
+          onConfirm={() => changeStatus("done")}
+        />
+      ) : null}
       {dialog === "link" ? (
         <LinkGoalDialog goal={goal} goals={goals} onClose={() => setDialog(null)} />
       ) : null}
@@ -291,9 +309,13 @@ export function GoalPanel({
           onClose={() => setDialog(null)}
           onConfirm={() =>
             remove.mutate(goal.id, {
-              onSuccess: () => {
+              onSuccess: (deleted) => {
                 setDialog(null);
                 onClose();
+                toast.success(t("goals.toast.deleted"), {
+                  label: t("common.undo"),
+                  onAction: () => restore.mutate(deleted),
+                });
               },
             })
           }

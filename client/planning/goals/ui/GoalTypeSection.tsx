@@ -19,6 +19,7 @@ import {
 import { useGoalValues, useLinkedHabitTitles, useMilestones } from "../useGoalQueries";
 import { readValueEntry, valueSummary } from "../valueLog";
 import { typeLabel } from "./goalLabels";
+import { acceptsValues } from "../status";
 import styles from "./GoalTypeSection.module.css";
 
 /** How the goal's own type measures it: checklist, logged values, habits or a done mark. */
@@ -166,37 +167,39 @@ function ValueLog({ goal, today }: { goal: Goal; today: string }) {
               })}
         </p>
       ) : null}
-      <form className={styles.valueRow} onSubmit={submit}>
-        <DateInput
-          aria-label={t("goals.values.date")}
-          value={date}
-          onChange={(e) => {
-            setDate(e.target.value);
-            setProblem(null);
-          }}
-        />
-        <TextInput
-          inputMode="decimal"
-          aria-label={t("goals.values.value")}
-          aria-invalid={problem !== null ? true : undefined}
-          aria-describedby={problem !== null ? problemId : undefined}
-          placeholder={unit ? `${t("goals.values.value")}, ${unit}` : t("goals.values.value")}
-          value={value}
-          onChange={(e) => {
-            setValue(e.target.value);
-            setProblem(null);
-          }}
-        />
-        <TextInput
-          aria-label={t("goals.values.note")}
-          placeholder={t("goals.values.note")}
-          value={note}
-          onChange={(e) => setNote(e.target.value)}
-        />
-        <Button type="submit" disabled={value.trim() === ""}>
-          {t("goals.values.add")}
-        </Button>
-      </form>
+      {acceptsValues(goal) ? (
+        <form className={styles.valueRow} onSubmit={submit}>
+          <DateInput
+            aria-label={t("goals.values.date")}
+            value={date}
+            onChange={(e) => {
+              setDate(e.target.value);
+              setProblem(null);
+            }}
+          />
+          <TextInput
+            inputMode="decimal"
+            aria-label={t("goals.values.value")}
+            aria-invalid={problem !== null ? true : undefined}
+            aria-describedby={problem !== null ? problemId : undefined}
+            placeholder={unit ? `${t("goals.values.value")}, ${unit}` : t("goals.values.value")}
+            value={value}
+            onChange={(e) => {
+              setValue(e.target.value);
+              setProblem(null);
+            }}
+          />
+          <TextInput
+            aria-label={t("goals.values.note")}
+            placeholder={t("goals.values.note")}
+            value={note}
+            onChange={(e) => setNote(e.target.value)}
+          />
+          <Button type="submit" disabled={value.trim() === ""}>
+            {t("goals.values.add")}
+          </Button>
+        </form>
+      ) : null}
       {problem !== null ? (
         <p id={problemId} className={styles.problem} role="alert">
           {problem}

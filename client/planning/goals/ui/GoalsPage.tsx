@@ -1,6 +1,6 @@
 import { clsx } from "clsx";
 import { Columns3, ListTree, Plus, Target } from "lucide-react";
-import { useCallback, useMemo, useState } from "react";
+import { useCallback, useMemo, useRef, useState } from "react";
 import { errorText } from "@data/bridge/errorText";
 import { useSetSetting, useSetting } from "@data/settings/useSettings";
 import { useCreateShortcut } from "@shell/navigation/createEvent";
@@ -20,8 +20,8 @@ import {
   type GoalsView,
   type StatusFilter,
 } from "../goalFilters";
-import { describeGoals } from "../goalViews";
-import { GOAL_STATUSES, selectableAreas, type Goal } from "../model";
+import { describeGoals, type EarlierViews, type GoalView } from "../goalViews";
+import { GOAL_STATUSES, selectableAreas } from "../model";
 import { smartRules } from "../smartRules";
 import { useGoalBoard } from "../useGoalQueries";
 import { CreateGoalDialog } from "./CreateGoalDialog";
@@ -45,10 +45,13 @@ export function GoalsPage() {
   const setSetting = useSetSetting();
   const view = readGoalsView(viewSetting.value);
 
-  const views = useMemo(
-    () => (board.data ? describeGoals(board.data, smartRules) : new Map()),
-    [board.data],
-  );
+  const earlierViews = useRef<EarlierViews | undefined>(undefined);
+  const views = useMemo(() => {
+    if (!board.data) return new Map<string, GoalView>();
+    const described = describeGoals(board.data, smartRules, earlierViews.current);
+    earlierViews.current = { board: board.data, views: described };
+    return described;
+  }, [board.data]);
   const goals = board.data?.goals ?? [];
   const shown = useMemo(() => filterGoals(board.data?.goals ?? [], filter), [board.data, filter]);
   const selected = selectedId ? views.get(selectedId) : undefined;
@@ -60,9 +63,9 @@ export function GoalsPage() {
     setDismissedPrompts(new Set());
   }, []);
   const chooseView = (next: GoalsView) => setSetting.mutate({ key: "goals.view", value: next });
-  const onCreated = (goal: Goal) => {
+  const onCreated = (goalId: string) => {
     setCreateRequest(null);
-    setSelectedId(goal.id);
+    setSelectedId(goalId);
   };
 
   const header = (
