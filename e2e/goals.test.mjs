@@ -2,7 +2,6 @@
 // Creates a hierarchy, moves, drops, completes through the 100 % prompt, switches views and
 // checks that everything survives a reload.
 import assert from "node:assert/strict";
-import { readFile } from "node:fs/promises";
 import { after, before, describe, it } from "node:test";
 import { openSignedInApp } from "./support/app.mjs";
 import { loadCatalogue, ru } from "./support/catalogue.mjs";
