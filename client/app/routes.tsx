@@ -5,18 +5,32 @@ import {
   Navigate,
   type RouteComponent,
 } from "@tanstack/react-router";
+import { useLayoutEffect } from "react";
 import { AppShell } from "@shell/layout/AppShell";
 import type { DomainModule } from "@shell/modules/domainModule";
+import { dismissStartFrame } from "./start/startFrame";
 
 const comingSoonPage = lazyRouteComponent(
   () => import("@shell/navigation/placeholders/ComingSoonPage"),
   "ComingSoonPage",
 );
 
+/**
+ * The start frame goes when the first page has been mounted: a lazy page suspends until its chunk
+ * has loaded, so the layout never shows an empty content area under the frame's removal.
+ */
+function takingAwayStartFrame(Page: RouteComponent): RouteComponent {
+  function PageAfterStartFrame() {
+    useLayoutEffect(() => dismissStartFrame(), []);
+    return <Page />;
+  }
+  return Object.assign(PageAfterStartFrame, { preload: Page.preload });
+}
+
 /** A section flagged as coming soon shows the placeholder even when its page exists. */
 function pageComponent(module: DomainModule): RouteComponent {
   const page = module.page?.component;
-  return page && !module.nav?.comingSoon ? page : comingSoonPage;
+  return takingAwayStartFrame(page && !module.nav?.comingSoon ? page : comingSoonPage);
 }
 
 /** The layout with one route per module page; every page is loaded in a chunk of its own. */
