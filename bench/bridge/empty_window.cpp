@@ -88,13 +88,13 @@ int main(int argc, char** argv) {
     std::unique_ptr<GMainLoop, decltype(&g_main_loop_unref)> loop(g_main_loop_new(nullptr, FALSE),
                                                                   g_main_loop_unref);
     Ptr<WebKitUserContentManager> content(webkit_user_content_manager_new());
-    webkit_user_content_manager_register_script_message_handler_with_reply(content.get(),
-                                                                           "dovrikSelfTest", nullptr);
+    webkit_user_content_manager_register_script_message_handler_with_reply(
+        content.get(), "dovrikSelfTest", nullptr);
     g_signal_connect(content.get(), "script-message-with-reply-received::dovrikSelfTest",
                      G_CALLBACK(on_report), loop.get());
-    WebKitUserScript* script = webkit_user_script_new(
-        kFirstPaintScript, WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
-        WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr, nullptr);
+    WebKitUserScript* script =
+        webkit_user_script_new(kFirstPaintScript, WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
+                               WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr, nullptr);
     webkit_user_content_manager_add_script(content.get(), script);
     webkit_user_script_unref(script);
 
