@@ -1,4 +1,3 @@
-import { lazy, Suspense } from "react";
 import { QueryClientProvider } from "@tanstack/react-query";
 import { CloudProvider } from "@cloud/cloudContext";
 import { mutationStream } from "@data/mutationStream";
@@ -10,15 +9,8 @@ import { ToastProvider } from "@shell/ui/ToastProvider";
 import { apiClient, signInOperations, startOperations, startStore } from "./appStart";
 import { modules } from "./modules";
 import { repositories } from "./repositories";
+import { AppRouter } from "./router";
 import { StartGate } from "./start/StartGate";
-
-/**
- * The router, the layout and everything only they use load in a chunk of their own, which the boot
- * starts fetching at once (`loadRouter`): the gate screens come up without waiting for it, and
- * while it loads the start frame of index.html stays on top.
- */
-export const loadRouter = () => import("./router");
-const AppRouter = lazy(() => loadRouter().then((m) => ({ default: m.AppRouter })));
 
 const queryClient = createAppQueryClient(mutationStream, modules);
 const start = { store: startStore, operations: startOperations };
@@ -37,9 +29,7 @@ export function App() {
             <RepositoriesProvider repositories={repositories}>
               <ShellModulesProvider modules={modules}>
                 <StartGate>
-                  <Suspense fallback={null}>
-                    <AppRouter />
-                  </Suspense>
+                  <AppRouter />
                 </StartGate>
               </ShellModulesProvider>
             </RepositoriesProvider>

@@ -7,7 +7,7 @@ import { startOperations } from "./appStart";
 import { startLanguage } from "@shell/i18n/startLanguage";
 import { activateCatalogue, currentLocale, loadCatalogue, t } from "@shell/i18n/translate";
 import { startTheme } from "@shell/theme/themeStore";
-import { App, loadRouter } from "./App";
+import { App } from "./App";
 import { rememberStartFrameText } from "./start/startFrame";
 
 async function boot(): Promise<void> {
@@ -16,8 +16,6 @@ async function boot(): Promise<void> {
   startTheme();
   // The start sequence needs no language: its host round trips overlap the language settling.
   void startOperations.initOnce();
-  // Fetched while the language settles, so a stored session's layout does not wait for it.
-  void loadRouter();
   const language = await startLanguage({
     environment: { timeZone: systemTimeZone(), languages: navigator.languages ?? [] },
     apiBaseUrl: buildConfig.apiBaseUrl,
