@@ -1,7 +1,7 @@
 import { readFileSync } from "node:fs";
 import { fileURLToPath } from "node:url";
 import react from "@vitejs/plugin-react";
-import { defineConfig } from "vite";
+import { defineConfig, type Plugin } from "vite";
 import { clientAliases } from "./build/aliases";
 
 // Only the public part of the build configuration reaches the bundle: the OAuth client secret
@@ -20,9 +20,48 @@ function publicBuildConfig(): { apiBaseUrls: string[]; googleClientConfigured: b
   return { apiBaseUrls: urls, googleClientConfigured };
 }
 
+/**
+ * In the built page the entry module and its stylesheets become preloads that
+ * public/start-entry.js turns into the real thing: a module script or a stylesheet in the document
+ * holds back the first paint of the start frame until it has loaded (and in WebKit, run).
+ */
+function paintBeforeEntry(): Plugin {
+  return {
+    name: "dovrik-paint-before-entry",
+    apply: "build",
+    transformIndexHtml: {
+      order: "post",
+      handler(html) {
+        const entries = [
+          ...html.matchAll(/<script type="module" crossorigin src="([^"]+)"><\/script>/g),
+        ];
+        const sheets = [...html.matchAll(/<link rel="stylesheet" crossorigin href="([^"]+)">/g)];
+        if (entries.length !== 1) throw new Error("the page should have exactly one entry module");
+        let result = html;
+        for (const [tag, href] of entries) {
+          result = result.replace(
+            tag,
+            `<link rel="modulepreload" crossorigin href="${href}" data-start-entry>`,
+          );
+        }
+        for (const [tag, href] of sheets) {
+          result = result.replace(
+            tag,
+            `<link rel="preload" as="style" crossorigin href="${href}" data-start-style>`,
+          );
+        }
+        return result.replace(
+          "</body>",
+          `  <script src="/start-entry.js" async></script>\n  </body>`,
+        );
+      },
+    },
+  };
+}
+
 export default defineConfig({
   base: "/",
-  plugins: [react()],
+  plugins: [react(), paintBeforeEntry()],
   resolve: { alias: clientAliases },
   define: {
     __DOVRIK_BUILD_CONFIG__: JSON.stringify(publicBuildConfig()),

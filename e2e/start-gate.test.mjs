@@ -40,6 +40,41 @@ describe("start gate", () => {
     return session;
   }
 
+  it("shows one steady frame from the first paint until the first screen", async () => {
+    // Every change of the document is checked: once the page's frame exists, some screen is
+    // always there (the frame, a gate screen other than loading, or the layout).
+    await browser.page.addInitScript(() => {
+      const record = { sawFrame: false, blanks: 0 };
+      window.__dovrikStartFrame = record;
+      const check = () => {
+        const frame = document.getElementById("start-frame");
+        if (frame) record.sawFrame = true;
+        if (!record.sawFrame || frame) return;
+        const screen = document.querySelector(
+          "nav[aria-label], [data-start-status]:not([data-start-status=loading])",
+        );
+        if (!screen) record.blanks += 1;
+      };
+      new MutationObserver(check).observe(document, { subtree: true, childList: true, attributes: true });
+    });
+    const firstScreens = [
+      ["signed out", async () => host.bridge("session_clear"), (page) => gate(page, "signed_out")],
+      [
+        "signed in",
+        async () => host.bridge("session_set", { session: testSession("frame") }),
+        (page) => layout(page),
+      ],
+    ];
+    for (const [name, arrange, screen] of firstScreens) {
+      await arrange();
+      await browser.page.goto(host.url);
+      await screen(browser.page).waitFor();
+      await browser.page.locator("#start-frame").waitFor({ state: "detached" });
+      const record = await browser.page.evaluate(() => window.__dovrikStartFrame);
+      assert.deepEqual(record, { sawFrame: true, blanks: 0 }, name);
+    }
+  });
+
   it("without a session shows the signed-out screen", async () => {
     await host.bridge("session_clear");
     await browser.page.goto(host.url);

@@ -1,6 +1,8 @@
 // Benchmarks of the window shell, run in the real window under Xvfb:
 //   - bridge round trip of a trivial command (app_info): p50 and p99 over 10,000 calls;
-//   - process start to the page's first contentful paint.
+//   - process start to the page's first contentful paint, side by side with an empty WebKitGTK
+//     window serving a one-line page (empty_window, built next to this program): the starts
+//     alternate, and the ratio of the medians is the figure (goal <= 1.15).
 // Usage: bridge_bench HOST_BINARY [CALLS] [STARTS]
 // Run inside xvfb-run and scripts/with-keyring.sh (a display and a session bus).
 #include <gio/gio.h>
@@ -31,13 +33,15 @@ double epoch_ms() {
 }
 
 // Starts the host with a probe and returns its JSON report.
-std::optional<json> run_probe(const std::string& host, const std::string& probe,
-                              const std::filesystem::path& data_home) {
+std::optional<json> run_program(const std::vector<std::string>& args,
+                                const std::filesystem::path& data_home) {
     Ptr<GSubprocessLauncher> launcher(g_subprocess_launcher_new(G_SUBPROCESS_FLAGS_STDOUT_PIPE));
     g_subprocess_launcher_setenv(launcher.get(), "XDG_DATA_HOME", data_home.c_str(), TRUE);
     g_subprocess_launcher_setenv(launcher.get(), "NO_AT_BRIDGE", "1", TRUE);
-    const char* argv[] = {host.c_str(), "--self-test", probe.c_str(), nullptr};
-    Ptr<GSubprocess> process(g_subprocess_launcher_spawnv(launcher.get(), argv, nullptr));
+    std::vector<const char*> argv;
+    for (const auto& arg : args) argv.push_back(arg.c_str());
+    argv.push_back(nullptr);
+    Ptr<GSubprocess> process(g_subprocess_launcher_spawnv(launcher.get(), argv.data(), nullptr));
     if (!process) return std::nullopt;
     Ptr<GDataInputStream> lines(
         g_data_input_stream_new(g_subprocess_get_stdout_pipe(process.get())));
@@ -51,6 +55,33 @@ std::optional<json> run_probe(const std::string& host, const std::string& probe,
     }
     g_subprocess_wait(process.get(), nullptr, nullptr);
     return report;
+}
+
+std::optional<json> run_probe(const std::string& host, const std::string& probe,
+                              const std::filesystem::path& data_home) {
+    return run_program({host, "--self-test", probe}, data_home);
+}
+
+struct StartSamples {
+    std::vector<double> to_paint;
+    std::vector<double> to_navigation;  // until the web process starts loading the page
+    std::string kind;
+};
+
+// Starts a program that prints a first-paint report and records its times from process start.
+bool sample_start(const std::vector<std::string>& args, const std::filesystem::path& data_home,
+                  StartSamples& samples) {
+    const double started = epoch_ms();
+    const auto paint = run_program(args, data_home);
+    if (!paint || !paint->value("ok", false)) {
+        std::cerr << "first paint of " << args.front()
+                  << " failed: " << (paint ? paint->dump() : "no report") << "\n";
+        return false;
+    }
+    samples.kind = paint->value("kind", "");
+    samples.to_paint.push_back((*paint)["paint_epoch_ms"].get<double>() - started);
+    samples.to_navigation.push_back((*paint)["navigation_epoch_ms"].get<double>() - started);
+    return true;
 }
 
 double percentile(std::vector<double> values, double q) {
@@ -85,26 +116,41 @@ int main(int argc, char** argv) {
               << (*roundtrip)["page_p50_ms"] << " ms, p99 " << (*roundtrip)["page_p99_ms"]
               << " ms\n";
 
-    // The first start creates the web view's data folders; the others find them.
-    std::vector<double> to_paint;
-    std::vector<double> to_navigation;  // until the web process starts loading the page
-    std::string kind;
+    // The first start of each creates the web view's data folders and is not counted; then the
+    // two alternate, so both see the same machine load.
+    const auto reference = std::filesystem::path(argv[0]).parent_path() / "empty_window";
+    const auto reference_home = data_home / "empty-window";
+    std::filesystem::create_directories(reference_home);
+    const std::vector<std::string> app_args = {host, "--self-test", "first-paint"};
+    const std::vector<std::string> reference_args = {reference.string(), reference_home.string()};
+    StartSamples app;
+    StartSamples empty;
+    if (!sample_start(app_args, data_home, app) ||
+        !sample_start(reference_args, reference_home, empty)) {
+        return 1;
+    }
+    app = {};
+    empty = {};
     for (int i = 0; i < starts; ++i) {
-        const double started = epoch_ms();
-        const auto paint = run_probe(host, "first-paint", data_home);
-        if (!paint || !paint->value("ok", false)) {
-            std::cerr << "first paint probe failed: " << (paint ? paint->dump() : "no report")
-                      << "\n";
+        if (!sample_start(app_args, data_home, app) ||
+            !sample_start(reference_args, reference_home, empty)) {
             return 1;
         }
-        kind = paint->value("kind", "");
-        to_paint.push_back((*paint)["paint_epoch_ms"].get<double>() - started);
-        to_navigation.push_back((*paint)["navigation_epoch_ms"].get<double>() - started);
     }
-    std::cout << "process start to first paint (" << kind << ", " << starts << " starts): first "
-              << to_paint.front() << " ms, median " << percentile(to_paint, 0.5) << " ms, max "
-              << *std::max_element(to_paint.begin(), to_paint.end()) << " ms (of which until the "
-              << "page's navigation start: median " << percentile(to_navigation, 0.5) << " ms)\n";
+    const auto print = [starts](const char* what, const StartSamples& s) {
+        std::cout << "process start to first paint, " << what << " (" << s.kind << ", " << starts
+                  << " starts): median " << percentile(s.to_paint, 0.5) << " ms, min "
+                  << *std::min_element(s.to_paint.begin(), s.to_paint.end()) << " ms, max "
+                  << *std::max_element(s.to_paint.begin(), s.to_paint.end())
+                  << " ms (until navigation start: median " << percentile(s.to_navigation, 0.5)
+                  << " ms; navigation start to paint: median "
+                  << percentile(s.to_paint, 0.5) - percentile(s.to_navigation, 0.5) << " ms)\n";
+    };
+    print("application", app);
+    print("empty window", empty);
+    std::cout << "ratio application / empty window (medians): "
+              << percentile(app.to_paint, 0.5) / percentile(empty.to_paint, 0.5)
+              << " (goal <= 1.15)\n";
     std::filesystem::remove_all(data_home);
     return 0;
 }

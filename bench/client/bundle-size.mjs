@@ -18,7 +18,8 @@ const kb = (bytes) => `${(bytes / 1024).toFixed(1)} KB`;
 const html = readFileSync(join(dist, "index.html"), "utf8");
 const entries = [...html.matchAll(/<script[^>]+type="module"[^>]+src="\/([^"]+)"/g)].map((m) => m[1]);
 const preloads = [...html.matchAll(/<link[^>]+rel="modulepreload"[^>]+href="\/([^"]+)"/g)].map((m) => m[1]);
-if (entries.length === 0) throw new Error(`no module entry in ${dist}/index.html`);
+// The built page preloads its entry and starts it from a small script after the first paint.
+if (entries.length + preloads.length === 0) throw new Error(`no module entry in ${dist}/index.html`);
 
 // Static imports of Vite's output: `import"./x.js"` and `from"./x.js"`; `import("./x.js")` is lazy.
 const staticImport = /(?:\bimport|\bfrom)\s*["'](\.\/[^"']+\.js)["']/g;

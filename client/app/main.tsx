@@ -5,9 +5,10 @@ import { buildConfig } from "@data/buildConfig";
 import { systemTimeZone } from "@data/settings/timeZone";
 import { startOperations } from "./appStart";
 import { startLanguage } from "@shell/i18n/startLanguage";
-import { activateCatalogue, loadCatalogue } from "@shell/i18n/translate";
+import { activateCatalogue, currentLocale, loadCatalogue, t } from "@shell/i18n/translate";
 import { startTheme } from "@shell/theme/themeStore";
 import { App } from "./App";
+import { rememberStartFrameText } from "./start/startFrame";
 
 async function boot(): Promise<void> {
   performance.mark("dovrik:boot");
@@ -25,6 +26,7 @@ async function boot(): Promise<void> {
   });
   if (language === "reloading") return;
   performance.mark("dovrik:language");
+  rememberStartFrameText(currentLocale(), t("common.loading"));
 
   const container = document.getElementById("root");
   if (!container) throw new Error("The page has no #root element");

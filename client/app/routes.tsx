@@ -6,10 +6,12 @@ import {
   redirect,
   type RouteComponent,
 } from "@tanstack/react-router";
+import { useLayoutEffect } from "react";
 import { useActiveLocale } from "@shell/i18n/translate";
 import { AppShell } from "@shell/layout/AppShell";
 import type { DomainModule } from "@shell/modules/domainModule";
 import { isOpeningPath, navItemsOf, startPathOf } from "@shell/navigation/navItems";
+import { dismissStartFrame } from "./start/startFrame";
 
 const comingSoonPage = lazyRouteComponent(
   () => import("@shell/navigation/placeholders/ComingSoonPage"),
@@ -18,21 +20,24 @@ const comingSoonPage = lazyRouteComponent(
 
 /**
  * The router keeps a page from drawing again unless its own state changes; this wrapper draws it
- * again in a newly chosen language, without remounting it (typed text stays).
+ * again in a newly chosen language, without remounting it (typed text stays). It also takes the
+ * start frame away once the first page has been mounted: a lazy page suspends until its chunk
+ * has loaded, so the layout never shows an empty content area under the frame's removal.
  */
-function followingLanguage(Page: RouteComponent): RouteComponent {
-  function PageInLanguage() {
+function routePage(Page: RouteComponent): RouteComponent {
+  function RoutePage() {
     useActiveLocale();
+    useLayoutEffect(() => dismissStartFrame(), []);
     return <Page />;
   }
   // The router fetches a lazy page's chunk through `preload` before showing it.
-  return Object.assign(PageInLanguage, { preload: Page.preload });
+  return Object.assign(RoutePage, { preload: Page.preload });
 }
 
 /** A section flagged as coming soon shows the placeholder even when its page exists. */
 function pageComponent(module: DomainModule): RouteComponent {
   const page = module.page?.component;
-  return followingLanguage(page && !module.nav?.comingSoon ? page : comingSoonPage);
+  return routePage(page && !module.nav?.comingSoon ? page : comingSoonPage);
 }
 
 /** The layout with one route per module page; every page is loaded in a chunk of its own. */

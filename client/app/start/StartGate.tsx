@@ -1,4 +1,4 @@
-import { type ReactNode, useEffect } from "react";
+import { type ReactNode, useEffect, useLayoutEffect } from "react";
 import { SignInScreen } from "@cloud/ui/SignInScreen";
 import { useStartOperations, useStartState } from "@shell/session/startContext";
 import type { StartState } from "@data/start/startStore";
@@ -7,6 +7,10 @@ import { GateFrame } from "@shell/layout/GateFrame";
 import { CannotOpenDataScreen } from "./CannotOpenDataScreen";
 import { CannotUpdateScreen } from "./CannotUpdateScreen";
 import { LoadingScreen } from "./SimpleGateScreens";
+import { dismissStartFrame } from "./startFrame";
+
+// A page that fails or never loads must not stay hidden behind the start frame.
+const PAGE_WAIT_MS = 5000;
 
 function GateScreen({ state }: { state: StartState }) {
   switch (state.status) {
@@ -23,7 +27,11 @@ function GateScreen({ state }: { state: StartState }) {
   }
 }
 
-/** Shows the application once its data is open (or in preview), a gate screen otherwise. */
+/**
+ * Shows the application once its data is open (or in preview), a gate screen otherwise. The start
+ * frame of index.html stays on top until a gate screen other than loading is shown, or until the
+ * layout's first page is mounted (see the routes).
+ */
 export function StartGate({ children }: { children: ReactNode }) {
   const state = useStartState();
   const startOperations = useStartOperations();
@@ -31,6 +39,18 @@ export function StartGate({ children }: { children: ReactNode }) {
   useEffect(() => {
     void startOperations.initOnce();
   }, [startOperations]);
+
+  // Before the browser paints the screen, so frame and screen change in one step.
+  const screenShown = state.status !== "loading";
+  const layoutShown = state.status === "ready" || state.status === "preview";
+  useLayoutEffect(() => {
+    if (screenShown && !layoutShown) dismissStartFrame();
+  }, [screenShown, layoutShown]);
+  useEffect(() => {
+    if (!layoutShown) return;
+    const timer = setTimeout(() => dismissStartFrame(), PAGE_WAIT_MS);
+    return () => clearTimeout(timer);
+  }, [layoutShown]);
 
   if (state.status === "ready" || state.status === "preview") return children;
   return (
