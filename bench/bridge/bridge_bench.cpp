@@ -1,9 +1,11 @@
 // Benchmarks of the window shell, run in the real window under Xvfb:
-//   - bridge round trip of a trivial command (app_info): p50 and p99 over 10,000 calls;
+//   - bridge round trip of a trivial command (app_info): p50 and p99 of each of RUNS runs of
+//     CALLS calls (each run a fresh host), reported as the median over the runs, beside the
+//     same for a script-message handler that answers at once (WebKit's own floor);
 //   - process start to the page's first contentful paint, side by side with an empty WebKitGTK
 //     window serving a one-line page (empty_window, built next to this program): the starts
 //     alternate, and the ratio of the medians is the figure (goal <= 1.15).
-// Usage: bridge_bench HOST_BINARY [CALLS] [STARTS]
+// Usage: bridge_bench SELFTEST_BINARY [CALLS] [STARTS] [RUNS]   (dovrik-selftest: the probes)
 // Run inside xvfb-run and scripts/with-keyring.sh (a display and a session bus).
 #include <gio/gio.h>
 
@@ -93,28 +95,49 @@ double percentile(std::vector<double> values, double q) {
 
 int main(int argc, char** argv) {
     if (argc < 2) {
-        std::cerr << "usage: bridge_bench HOST_BINARY [CALLS] [STARTS]\n";
+        std::cerr << "usage: bridge_bench SELFTEST_BINARY [CALLS] [STARTS] [RUNS]\n";
         return 2;
     }
     const std::string host = argv[1];
-    const int calls = argc > 2 ? std::stoi(argv[2]) : 10000;
+    const int calls = argc > 2 ? std::stoi(argv[2]) : 4000;
     const int starts = argc > 3 ? std::stoi(argv[3]) : 10;
+    const int runs = argc > 4 ? std::max(1, std::stoi(argv[4])) : 5;
     const auto data_home = std::filesystem::temp_directory_path() / "dovrik-bridge-bench";
     std::filesystem::remove_all(data_home);
     std::filesystem::create_directories(data_home);
 
-    const auto roundtrip = run_probe(host, "roundtrip:" + std::to_string(calls), data_home);
-    if (!roundtrip || !roundtrip->value("ok", false)) {
-        std::cerr << "round trip probe failed: " << (roundtrip ? roundtrip->dump() : "no report")
-                  << "\n";
-        return 1;
+    // Several runs, each a fresh host: one run's figure depends on how busy the machine and the
+    // page's processors happen to be, so the median over runs is the one to compare.
+    std::vector<double> bridge_p50, bridge_p99, empty_p50, empty_p99, page_p50;
+    for (int run = 0; run < runs; ++run) {
+        const auto roundtrip = run_probe(host, "roundtrip:" + std::to_string(calls), data_home);
+        if (!roundtrip || !roundtrip->value("ok", false)) {
+            std::cerr << "round trip probe failed: "
+                      << (roundtrip ? roundtrip->dump() : "no report") << "\n";
+            return 1;
+        }
+        bridge_p50.push_back((*roundtrip)["host_p50_ms"].get<double>());
+        bridge_p99.push_back((*roundtrip)["host_p99_ms"].get<double>());
+        empty_p50.push_back((*roundtrip)["empty_host_p50_ms"].get<double>());
+        empty_p99.push_back((*roundtrip)["empty_host_p99_ms"].get<double>());
+        page_p50.push_back((*roundtrip)["page_p50_ms"].get<double>());
     }
-    std::cout << "bridge round trip (app_info, " << (*roundtrip)["calls"]
-              << " calls, host clock): p50 " << (*roundtrip)["host_p50_ms"] << " ms, p99 "
-              << (*roundtrip)["host_p99_ms"] << " ms\n"
-              << "bridge round trip (page clock, performance.now): p50 "
-              << (*roundtrip)["page_p50_ms"] << " ms, p99 " << (*roundtrip)["page_p99_ms"]
-              << " ms\n";
+    const auto runs_text = [](const std::vector<double>& values) {
+        std::string text;
+        for (const double value : values) {
+            text += (text.empty() ? "" : " ") + std::to_string(value).substr(0, 5);
+        }
+        return text;
+    };
+    std::cout << "bridge round trip (app_info, " << calls << " calls x " << runs
+              << " runs, host clock): median of the runs' p50 " << percentile(bridge_p50, 0.5)
+              << " ms (runs: " << runs_text(bridge_p50) << "), of their p99 "
+              << percentile(bridge_p99, 0.5) << " ms\n"
+              << "empty script-message handler, same runs: median p50 "
+              << percentile(empty_p50, 0.5) << " ms (runs: " << runs_text(empty_p50) << "), p99 "
+              << percentile(empty_p99, 0.5) << " ms\n"
+              << "bridge round trip (page clock, whole ms in WebKitGTK): median p50 "
+              << percentile(page_p50, 0.5) << " ms\n";
 
     // The first start of each creates the web view's data folders and is not counted; then the
     // two alternate, so both see the same machine load.

@@ -59,20 +59,32 @@ constexpr const char* kBridgeScript = R"JS(
 })();
 )JS";
 
+constexpr const char* kEmptyHandler = "dovrikEmpty";
+
+// Sequential calls of a trivial command, then as many of a handler that answers null at once:
+// the second set is WebKit's own message round trip, the floor of any bridge.
 constexpr const char* kRoundtripScript = R"JS(
 (async () => {
   try {
+    const empty = () => window.webkit.messageHandlers.dovrikEmpty.postMessage(null);
+    const timed = async (call) => {
+      const samples = new Float64Array(DOVRIK_CALLS);
+      for (let i = 0; i < DOVRIK_CALLS; i++) {
+        const start = performance.now();
+        await call();
+        samples[i] = performance.now() - start;
+      }
+      samples.sort();
+      const at = (q) => samples[Math.min(samples.length - 1, Math.floor(q * samples.length))];
+      return [at(0.5), at(0.99)];
+    };
     for (let i = 0; i < 500; i++) await dovrikCall("app_info");
-    dovrikReport({ phase: "measure" });
-    const samples = new Float64Array(DOVRIK_CALLS);
-    for (let i = 0; i < DOVRIK_CALLS; i++) {
-      const start = performance.now();
-      await dovrikCall("app_info");
-      samples[i] = performance.now() - start;
-    }
-    samples.sort();
-    const at = (q) => samples[Math.min(samples.length - 1, Math.floor(q * samples.length))];
-    dovrikReport({ ok: true, page_p50_ms: at(0.5), page_p99_ms: at(0.99) });
+    for (let i = 0; i < 500; i++) await empty();
+    await dovrikReport({ phase: "measure" });
+    const [page_p50_ms, page_p99_ms] = await timed(() => dovrikCall("app_info"));
+    await dovrikReport({ phase: "empty" });
+    const [empty_page_p50_ms, empty_page_p99_ms] = await timed(empty);
+    dovrikReport({ ok: true, page_p50_ms, page_p99_ms, empty_page_p50_ms, empty_page_p99_ms });
   } catch (e) {
     dovrikReport({ ok: false, error: String(e && e.message ? e.message : e) });
   }
@@ -163,10 +175,7 @@ constexpr const char* kReadyScript = R"JS(
 dovrikReport({ ready: true });
 )JS";
 
-struct Percentiles {
-    double p50 = 0;
-    double p99 = 0;
-};
+using Percentiles = SelfTest::Percentiles;
 
 Percentiles percentiles(std::vector<double> samples) {
     if (samples.empty()) return {};
@@ -211,6 +220,9 @@ SelfTest::SelfTest(const std::string& probe, Finish finish) : finish_(std::move(
 SelfTest::~SelfTest() {
     if (timeout_id_ != 0) g_source_remove(timeout_id_);
     if (manager_) g_signal_handler_disconnect(manager_.get(), signal_id_);
+    if (manager_ && empty_signal_id_ != 0) {
+        g_signal_handler_disconnect(manager_.get(), empty_signal_id_);
+    }
 }
 
 void SelfTest::attach(WebKitUserContentManager* manager, BridgeHandler& bridge) {
@@ -232,6 +244,10 @@ void SelfTest::attach(WebKitUserContentManager* manager, BridgeHandler& bridge) 
         }
         script += body;
         bridge.set_observer([this] { arrivals_.push_back(std::chrono::steady_clock::now()); });
+        webkit_user_content_manager_register_script_message_handler_with_reply(
+            manager, kEmptyHandler, nullptr);
+        empty_signal_id_ = g_signal_connect(
+            manager, "script-message-with-reply-received::dovrikEmpty", G_CALLBACK(on_empty), this);
     } else if (probe_ == "first-paint") {
         script += kFirstPaintScript;
         when = WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START;
@@ -264,6 +280,26 @@ gboolean SelfTest::on_report(WebKitUserContentManager*, JSCValue* value,
     return TRUE;
 }
 
+gboolean SelfTest::on_empty(WebKitUserContentManager*, JSCValue* value,
+                            WebKitScriptMessageReply* reply, gpointer self) {
+    static_cast<SelfTest*>(self)->arrivals_.push_back(std::chrono::steady_clock::now());
+    webkit_script_message_reply_return_value(
+        reply, adopt(jsc_value_new_null(jsc_value_get_context(value))).get());
+    return TRUE;
+}
+
+// Host-side round trips from the arrival times of sequential calls: the time between two
+// arrivals is one whole round trip (the answer going back, the page's await, the next call).
+SelfTest::Percentiles SelfTest::take_round_trips() {
+    std::vector<double> intervals;
+    for (std::size_t i = 1; i < arrivals_.size(); ++i) {
+        intervals.push_back(
+            std::chrono::duration<double, std::milli>(arrivals_[i] - arrivals_[i - 1]).count());
+    }
+    arrivals_.clear();
+    return percentiles(std::move(intervals));
+}
+
 void SelfTest::report(const std::string& json_text) {
     auto report = nlohmann::json::parse(json_text, nullptr, false);
     if (!report.is_object()) return finish(1, R"({"ok":false,"error":"unreadable report"})");
@@ -276,24 +312,24 @@ void SelfTest::report(const std::string& json_text) {
         arrivals_.clear();  // the warm-up calls are not measured
         return;
     }
+    if (probe_ == "roundtrip" && report.value("phase", "") == "empty") {
+        roundtrip_calls_ = static_cast<int>(arrivals_.size());
+        bridge_round_trips_ = take_round_trips();
+        return;
+    }
     if (probe_ == "bridge") {
         const std::vector<std::string> expected = {"https://example.com/new-window",
                                                    "https://example.com/same-view"};
         report["opened_links"] = opened_links_;
         report["ok"] = report.value("ok", false) && opened_links_ == expected;
     }
-    if (probe_ == "roundtrip" && arrivals_.size() > 1) {
-        // The time between two arrivals of sequential calls is one whole round trip: the answer
-        // going back, the page's await, and the next call coming in.
-        std::vector<double> intervals;
-        for (std::size_t i = 1; i < arrivals_.size(); ++i) {
-            intervals.push_back(
-                std::chrono::duration<double, std::milli>(arrivals_[i] - arrivals_[i - 1]).count());
-        }
-        const auto host = percentiles(std::move(intervals));
-        report["host_p50_ms"] = host.p50;
-        report["host_p99_ms"] = host.p99;
-        report["calls"] = arrivals_.size();
+    if (probe_ == "roundtrip") {
+        const Percentiles empty = take_round_trips();
+        report["host_p50_ms"] = bridge_round_trips_.p50;
+        report["host_p99_ms"] = bridge_round_trips_.p99;
+        report["empty_host_p50_ms"] = empty.p50;
+        report["empty_host_p99_ms"] = empty.p99;
+        report["calls"] = roundtrip_calls_;
     }
     finish(report.value("ok", false) ? 0 : 1, report.dump());
 }

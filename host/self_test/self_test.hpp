@@ -6,7 +6,8 @@
 // Probes:
 //   bridge           calls commands over the bridge (results, rejections, the keyring) and
 //                    clicks external links, which must reach the opener while the view stays
-//   roundtrip:N      N sequential calls of a trivial command; per-call times, page and host side
+//   roundtrip:N      N sequential calls of a trivial command, then N of a handler that answers
+//                    null at once (WebKit's own round trip); per-call times, page and host side
 //   first-paint      the epoch time of the page's first contentful paint
 //   single-instance  reports "ready", then waits for a second launch to activate this instance
 //   restart          asks for app_restart, and the process that replaces it reports
@@ -32,6 +33,10 @@ namespace dovrik {
 class SelfTest final : public WindowProbe {
   public:
     using Finish = std::function<void(int exit_status)>;
+    struct Percentiles {
+        double p50 = 0;
+        double p99 = 0;
+    };
 
     // Throws std::invalid_argument for an unknown probe.
     SelfTest(const std::string& probe, Finish finish);
@@ -46,6 +51,9 @@ class SelfTest final : public WindowProbe {
   private:
     static gboolean on_report(WebKitUserContentManager* manager, JSCValue* value,
                               WebKitScriptMessageReply* reply, gpointer self);
+    static gboolean on_empty(WebKitUserContentManager* manager, JSCValue* value,
+                             WebKitScriptMessageReply* reply, gpointer self);
+    Percentiles take_round_trips();
     void report(const std::string& json_text);
     void finish(int status, const std::string& line);
 
@@ -56,6 +64,8 @@ class SelfTest final : public WindowProbe {
     Finish finish_;
     GObjectPtr<WebKitUserContentManager> manager_;
     gulong signal_id_ = 0;
+    gulong empty_signal_id_ = 0;
+    Percentiles bridge_round_trips_;
     guint timeout_id_ = 0;
     bool finished_ = false;
     std::vector<std::string> opened_links_;
