@@ -18,6 +18,8 @@ describe("ten-year benchmark life", () => {
     life = generateLife({ today: todayIn(defaultTimeZone) });
     app = await openSignedInApp("dataset");
     await writeLife(app.host.bridge, life);
+    // The rows went in behind the page's back, after it had opened on its first section.
+    await app.page.reload();
   });
 
   after(async () => {

@@ -19,7 +19,10 @@ async function writeTenYears(bridge) {
 export async function openAppWithLife(label, options) {
   const app = await openSignedInApp(label, options);
   try {
-    return { ...app, ...(await writeTenYears(app.host.bridge)) };
+    const written = await writeTenYears(app.host.bridge);
+    // The rows went in behind the page's back, after it had opened on its first section.
+    await app.page.reload();
+    return { ...app, ...written };
   } catch (failure) {
     await app.close();
     throw failure;
