@@ -11,6 +11,7 @@
 #include <stdexcept>
 #include <thread>
 
+#include "dovrik/bounded_json.hpp"
 #include "dovrik/crypto.hpp"
 #include "lib/asset_table.hpp"
 #include "lib/content_security_policy.hpp"
@@ -164,7 +165,7 @@ struct BrowserServer::Impl {
     void call(const httplib::Request& req, httplib::Response& res) {
         const std::string name = req.matches[1];
         const auto args = req.body.empty() ? nlohmann::json::object()
-                                           : nlohmann::json::parse(req.body, nullptr, false);
+                                           : parse_bounded_json_or_discarded(req.body);
         if (args.is_discarded()) {
             reject(res, 400, "тело запроса должно быть JSON");
             return;

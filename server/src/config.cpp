@@ -6,6 +6,7 @@
 #include <set>
 #include <sstream>
 
+#include "dovrik/bounded_json.hpp"
 #include "text_checks.hpp"
 
 namespace dovrik::server {
@@ -92,9 +93,9 @@ ServerConfig parse_config(std::string_view json_text, const std::filesystem::pat
                           const EnvironmentLookup& env) {
     json root;
     try {
-        root = json::parse(json_text);
-    } catch (const json::parse_error& e) {
-        throw ConfigError(std::string("the configuration is not valid JSON: ") + e.what());
+        root = parse_bounded_json(json_text);
+    } catch (const BoundedJsonError& e) {
+        throw ConfigError(std::string("the configuration is not usable JSON: ") + e.what());
     }
     if (!root.is_object()) throw ConfigError("the configuration must be a JSON object");
     reject_unknown_keys(
