@@ -1,5 +1,6 @@
 #include "accounts.hpp"
 
+#include "api_error.hpp"
 #include "dovrik/crypto.hpp"
 
 namespace dovrik::server::accounts {
@@ -101,11 +102,50 @@ void set_google(DbSession& tx, std::int64_t id, std::string_view google_sub,
 }
 
 void add_feedback(DbSession& tx, std::int64_t id, std::string_view text, TimePoint now) {
+    const auto first = text.find_first_not_of(" \t\r\n");
+    if (first == std::string_view::npos) throw invalid_request("`text` must not be blank");
+    text = text.substr(first, text.find_last_not_of(" \t\r\n") - first + 1);
     auto insert = tx.query("INSERT INTO feedback (account_id, text, created_at) VALUES (?, ?, ?)");
     insert->bind_int64(1, id);
     insert->bind_text(2, text);
     insert->bind_int64(3, unix_seconds(now));
     insert.next();
+}
+
+GoogleSignIn sign_in_with_google(DbSession& tx, const GoogleIdentity& identity, bool consent,
+                                 TimePoint now) {
+    if (auto account = find_by_google(tx, identity.sub)) {
+        if (identity.email && identity.email != account->email) {
+            set_google(tx, account->id, identity.sub, identity.email);
+            account->email = identity.email;
+        }
+        return {std::move(*account), false};
+    }
+    if (!consent) {
+        throw ApiError(403, "consent_required", "a first sign-in needs the age and terms consent");
+    }
+    return {create(tx, NewAccount{identity.name, identity.email, identity.sub, std::nullopt}, now),
+            true};
+}
+
+void link_google(DbSession& tx, std::int64_t id, const GoogleIdentity& identity) {
+    const auto holder = find_by_google(tx, identity.sub);
+    if (holder && holder->id != id) {
+        throw ApiError(409, "google_linked_elsewhere",
+                       "this Google account belongs to another account");
+    }
+    set_google(tx, id, identity.sub, identity.email);
+}
+
+void unlink_telegram(DbSession& tx, std::int64_t id) {
+    const auto account = find(tx, id);
+    if (!account) throw unauthorized();
+    // Without Google the account could never be signed into again.
+    if (account->telegram_id && !account->google_sub) {
+        throw ApiError(409, "last_sign_in_method",
+                       "link Google first: Telegram is this account's only sign-in");
+    }
+    set_telegram(tx, id, std::nullopt);
 }
 
 nlohmann::json user_json(const Account& account) {
@@ -116,6 +156,14 @@ nlohmann::json user_json(const Account& account) {
             {"google_sub", value_or_null(account.google_sub)},
             {"email", value_or_null(account.email)},
             {"name", value_or_null(account.name)}};
+}
+
+nlohmann::json me_json(const Account& account) {
+    return {{"has_telegram", account.telegram_id.has_value()},
+            {"has_google", account.google_sub.has_value()},
+            {"email", account.email ? nlohmann::json(*account.email) : nlohmann::json(nullptr)},
+            {"name", account.name ? nlohmann::json(*account.name) : nlohmann::json(nullptr)},
+            {"account_key", account.account_key}};
 }
 
 }  // namespace dovrik::server::accounts

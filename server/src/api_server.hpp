@@ -1,5 +1,5 @@
-// The HTTP face of the server: routes, CORS, body limits and the conversion of typed errors
-// into JSON answers.
+// The HTTP face of the server: it owns the services, registers the route groups, and applies
+// what every request meets (CORS, body limits, answers for unknown routes).
 #pragma once
 
 #include <httplib.h>
@@ -17,6 +17,7 @@
 #include "database.hpp"
 #include "google_id_token.hpp"
 #include "public_data.hpp"
+#include "routes.hpp"
 #include "telegram_logins.hpp"
 #include "tokens.hpp"
 
@@ -41,11 +42,7 @@ class ApiServer {
     void prune();
 
   private:
-    void register_routes();
     void handle_cors();
-
-    // Answers for an authenticated caller; 401 when the bearer token is not valid.
-    Caller caller(const httplib::Request& req);
 
     ServerConfig config_;
     const Clock& clock_;
@@ -56,6 +53,7 @@ class ApiServer {
     GoogleIdTokenVerifier google_;
     FxRates fx_;
     nlohmann::json crisis_contacts_;
+    Services services_;
     httplib::Server http_;
     int port_ = 0;
     std::string base_url_;

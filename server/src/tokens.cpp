@@ -129,20 +129,18 @@ void TokenService::revoke(std::string_view refresh_token) {
 }
 
 Caller TokenService::authenticate(std::string_view access_token) {
+    return db_.read([&](DbSession& db) { return authenticate(db, access_token); });
+}
+
+Caller TokenService::authenticate(DbSession& db, std::string_view access_token) {
     if (access_token.empty() || access_token.size() > kMaxTokenLength) throw unauthorized();
-    const auto hash = token_hash(access_token);
-    const auto now = unix_seconds(clock_.now());
-    auto caller = db_.read([&](DbSession& db) -> std::optional<Caller> {
-        auto find = db.query(
-            "SELECT s.account_id, s.id FROM access_tokens t JOIN sessions s "
-            "ON s.id = t.session_id WHERE t.token_hash = ? AND t.expires_at > ?");
-        find->bind_blob(1, hash);
-        find->bind_int64(2, now);
-        if (!find.next()) return std::nullopt;
-        return Caller{find->column_int64(0), find->column_int64(1)};
-    });
-    if (!caller) throw unauthorized();
-    return *caller;
+    auto find = db.query(
+        "SELECT s.account_id, s.id FROM access_tokens t JOIN sessions s "
+        "ON s.id = t.session_id WHERE t.token_hash = ? AND t.expires_at > ?");
+    find->bind_blob(1, token_hash(access_token));
+    find->bind_int64(2, unix_seconds(clock_.now()));
+    if (!find.next()) throw unauthorized();
+    return Caller{find->column_int64(0), find->column_int64(1)};
 }
 
 std::int64_t TokenService::prune() {

@@ -52,6 +52,9 @@ class TokenService {
     void revoke(std::string_view refresh_token);
     // Throws 401 for a missing, unknown or expired token.
     Caller authenticate(std::string_view access_token);
+    // The same on a connection the caller already holds, so that a request reads its caller
+    // and its data on one read connection.
+    Caller authenticate(DbSession& db, std::string_view access_token);
     // Drops what can no longer be used; returns the number of rows removed.
     std::int64_t prune();
 
