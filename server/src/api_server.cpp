@@ -20,7 +20,8 @@ ApiServer::ApiServer(ServerConfig config, const Clock& clock, std::shared_ptr<Jw
     : config_(std::move(config)),
       clock_(clock),
       db_(config_.database_file(), config_.read_connections),
-      tokens_(db_, clock_, config_.access_token_ttl, config_.refresh_token_ttl),
+      tokens_(db_, clock_, config_.access_token_ttl, config_.refresh_token_ttl,
+              config_.refresh_grace),
       logins_(db_, clock_, tokens_, config_.login_ttl,
               [this](std::string_view handle) {
                   return base_url_ + kConfirmPath + std::string(handle);
@@ -33,14 +34,21 @@ ApiServer::ApiServer(ServerConfig config, const Clock& clock, std::shared_ptr<Jw
               clock_),
       fx_(config_.rates_file),
       crisis_contacts_(load_crisis_contacts(config_.crisis_contacts_file)),
-      services_{config_, clock_, db_, tokens_, logins_, page_, google_, fx_, crisis_contacts_} {
-    const std::size_t threads = config_.worker_threads;
-    // httplib takes ownership of the queue it is handed and deletes it when it stops.
-    http_.new_task_queue = [threads] { return new httplib::ThreadPool(threads); };
+      limits_(config_.rate_limits, clock_),
+      services_{config_, clock_,  db_, tokens_,          logins_,
+                page_,   google_, fx_, crisis_contacts_, limits_},
+      http_(ConnectionLimits{
+          .keep_alive_timeout = config_.keep_alive_timeout,
+          .request_timeout = config_.request_timeout,
+          .io_timeout =
+              std::min<std::chrono::milliseconds>(config_.request_timeout, std::chrono::seconds(5)),
+          .max_requests_per_connection = 1000,
+          .ready_threads = config_.worker_threads,
+          .max_connections = config_.max_connections,
+      }) {
     http_.set_payload_max_length(config_.max_body_bytes);
-    http_.set_keep_alive_max_count(10000);
     http_.set_tcp_nodelay(true);
-    handle_cors();
+    screen_requests();
     register_auth_routes(http_, services_);
     register_account_routes(http_, services_);
     register_public_routes(http_, services_);
@@ -85,29 +93,20 @@ ApiServer::~ApiServer() {
 }
 
 int ApiServer::bind() {
-    if (config_.port == 0) {
-        port_ = http_.bind_to_any_port(config_.host);
-    } else if (http_.bind_to_port(config_.host, config_.port)) {
-        port_ = config_.port;
-    } else {
-        port_ = -1;
-    }
-    if (port_ <= 0) {
-        throw std::runtime_error("cannot listen on " + config_.host + ":" +
-                                 std::to_string(config_.port));
-    }
+    port_ = http_.bind(config_.host, config_.port);
     ServerConfig bound = config_;
     bound.port = port_;
     base_url_ = bound.base_url();
+    hosts_ = AllowedHosts::for_server(config_, port_);
     return port_;
 }
 
 void ApiServer::listen() {
-    http_.listen_after_bind();
+    http_.serve();
 }
 
 void ApiServer::stop() {
-    http_.stop();
+    http_.shut_down();
 }
 
 void ApiServer::prune() {
@@ -115,8 +114,20 @@ void ApiServer::prune() {
     logins_.prune();
 }
 
-void ApiServer::handle_cors() {
+void ApiServer::screen_requests() {
     http_.set_pre_routing_handler([this](const Request& req, Response& res) {
+        // Before anything else, CORS preflights included: an answer to a foreign name must not
+        // tell a rebinding page anything.
+        const std::string host = req.get_header_value("Host");
+        if (host.empty()) {
+            send_error(res, invalid_request("the Host header is required"));
+            return httplib::Server::HandlerResponse::Handled;
+        }
+        if (!hosts_.allows(host)) {
+            send_error(res, ApiError(421, "host_not_allowed",
+                                     "this server does not answer for that host name"));
+            return httplib::Server::HandlerResponse::Handled;
+        }
         const std::string origin = req.get_header_value("Origin");
         const bool allowed = !origin.empty() && std::find(config_.allowed_origins.begin(),
                                                           config_.allowed_origins.end(),

@@ -1,5 +1,5 @@
 // The HTTP face of the server: it owns the services, registers the route groups, and applies
-// what every request meets (CORS, body limits, answers for unknown routes).
+// what every request meets (the Host check, CORS, body limits, answers for unknown routes).
 #pragma once
 
 #include <httplib.h>
@@ -11,12 +11,15 @@
 #include <string>
 #include <thread>
 
+#include "allowed_hosts.hpp"
 #include "clock.hpp"
 #include "config.hpp"
 #include "confirm_page.hpp"
 #include "database.hpp"
 #include "google_id_token.hpp"
+#include "http_server.hpp"
 #include "public_data.hpp"
+#include "rate_limiter.hpp"
 #include "routes.hpp"
 #include "telegram_logins.hpp"
 #include "tokens.hpp"
@@ -42,7 +45,8 @@ class ApiServer {
     void prune();
 
   private:
-    void handle_cors();
+    // The Host check and CORS, before any route runs.
+    void screen_requests();
 
     ServerConfig config_;
     const Clock& clock_;
@@ -53,8 +57,10 @@ class ApiServer {
     GoogleIdTokenVerifier google_;
     FxRates fx_;
     nlohmann::json crisis_contacts_;
+    SignInRateLimits limits_;
     Services services_;
-    httplib::Server http_;
+    HttpServer http_;
+    AllowedHosts hosts_;
     int port_ = 0;
     std::string base_url_;
 

@@ -47,8 +47,18 @@ void send_page(Response& res, const PageResponse& page) {
     res.set_content(page.html, "text/html; charset=utf-8");
 }
 
+// The page answers in HTML, a refusal included.
+bool page_rate_limited(Services& s, const Request& req, Response& res) {
+    const auto wait = s.limits.confirm_page.take(req.remote_addr);
+    if (!wait) return false;
+    send_page(res, ConfirmPage::too_many_requests());
+    res.set_header("Retry-After", std::to_string(wait->count()));
+    return true;
+}
+
 void register_telegram(httplib::Server& http, Services& s) {
     http.Post("/auth/telegram/start", guarded([&s](const Request& req, Response& res) {
+                  s.limits.sign_in_start.spend(req.remote_addr);
                   const json body = json_body(req);
                   const auto started =
                       s.logins.start_sign_in(device_from(body), consent_from(body));
@@ -59,6 +69,7 @@ void register_telegram(httplib::Server& http, Services& s) {
                              {"expires_at", iso_utc(started.expires_at)}});
               }));
     http.Post("/auth/telegram/poll", guarded([&s](const Request& req, Response& res) {
+                  s.limits.poll.spend(req.remote_addr);
                   const json body = json_body(req);
                   const auto outcome = s.logins.poll(required_text(body, "poll_token", 256));
                   if (outcome.pending) {
@@ -74,9 +85,11 @@ void register_telegram(httplib::Server& http, Services& s) {
     // The confirmation page that stands in for the bot.
     const std::string confirm_route = std::string(kConfirmPath) + "([A-Za-z0-9_-]{1,64})";
     http.Get(confirm_route, guarded([&s](const Request& req, Response& res) {
+                 if (page_rate_limited(s, req, res)) return;
                  send_page(res, s.page.show(req.matches[1].str()));
              }));
     http.Post(confirm_route, guarded([&s](const Request& req, Response& res) {
+                  if (page_rate_limited(s, req, res)) return;
                   std::map<std::string, std::string> form;
                   for (const auto& [name, value] : req.params) form.emplace(name, value);
                   send_page(res, s.page.answer(req.matches[1].str(), form));

@@ -90,6 +90,15 @@ CREATE TABLE feedback (
 ) STRICT;
 CREATE INDEX feedback_account ON feedback(account_id);
 )sql",
+    R"sql(
+-- What a rotation handed out, kept for a short grace window: the token that replaced this one
+-- and the new pair, sealed under a key that only the holder of this (never stored) token can
+-- derive. A refresh retried after a lost answer then gets the same pair instead of ending the
+-- sign-in as a replayed token would.
+ALTER TABLE refresh_tokens ADD COLUMN replaced_at INTEGER;
+ALTER TABLE refresh_tokens ADD COLUMN successor_hash BLOB;
+ALTER TABLE refresh_tokens ADD COLUMN sealed_successor BLOB;
+)sql",
 };
 
 sqlite::Connection open_connection(const std::filesystem::path& file, bool read_only) {
@@ -126,17 +135,14 @@ void DbSession::run(const std::string& sql) {
     }
 }
 
-Database::Database(const std::filesystem::path& file, std::size_t read_connections) {
+Database::Database(const std::filesystem::path& file, std::size_t read_connections)
+    : file_(file), max_readers_(read_connections) {
     writer_ = std::make_unique<DbSession>(open_connection(file, false));
     writer_->connection().exec("PRAGMA journal_mode = WAL");
     // WAL with NORMAL keeps every committed transaction across a process crash; only an
     // operating-system crash can lose the last moments, which a sign-in service can afford.
     writer_->connection().exec("PRAGMA synchronous = NORMAL");
     migrate();
-    for (std::size_t i = 0; i < read_connections; ++i) {
-        readers_.push_back(std::make_unique<DbSession>(open_connection(file, true)));
-        idle_readers_.push_back(readers_.back().get());
-    }
 }
 
 void Database::migrate() {
@@ -166,12 +172,33 @@ void Database::migrate() {
     }
 }
 
+DbSession* Database::open_reader(std::unique_lock<std::mutex>& lock) {
+    if (opened_readers_ >= max_readers_) return nullptr;
+    ++opened_readers_;
+    // Opening reads the file: the other leases go on meanwhile.
+    lock.unlock();
+    std::unique_ptr<DbSession> session;
+    try {
+        session = std::make_unique<DbSession>(open_connection(file_, true));
+    } catch (...) {
+        lock.lock();
+        --opened_readers_;
+        throw;
+    }
+    lock.lock();
+    readers_.push_back(std::move(session));
+    return readers_.back().get();
+}
+
 Database::Lease::Lease(Database& db) : db_(db) {
     std::unique_lock lock(db_.readers_mutex_);
-    if (db_.reader_waiters_.empty() && !db_.idle_readers_.empty()) {
-        session_ = db_.idle_readers_.back();
-        db_.idle_readers_.pop_back();
-        return;
+    if (db_.reader_waiters_.empty()) {
+        if (!db_.idle_readers_.empty()) {
+            session_ = db_.idle_readers_.back();
+            db_.idle_readers_.pop_back();
+            return;
+        }
+        if ((session_ = db_.open_reader(lock))) return;
     }
     ReaderWaiter waiter;
     db_.reader_waiters_.push_back(&waiter);

@@ -1,6 +1,8 @@
 // The server's one SQLite file. Writes go through a single connection under a mutex, each as
-// one immediate transaction; reads take a connection from a small pool so that they run beside
-// a write (WAL mode) instead of queueing behind it.
+// one immediate transaction; reads take a connection from a pool so that they run beside a
+// write (WAL mode) instead of queueing behind it. The pool opens another read connection
+// whenever every open one is in use, up to its ceiling, so a request never waits for one while
+// the thread holding it sits preempted; only at the ceiling do readers queue, oldest first.
 #pragma once
 
 #include <condition_variable>
@@ -54,8 +56,9 @@ class DbSession {
 
 class Database {
   public:
-    static constexpr int kSchemaVersion = 1;
+    static constexpr int kSchemaVersion = 2;
 
+    // `read_connections` is the ceiling of the read pool; 0 sends reads through the writer.
     Database(const std::filesystem::path& file, std::size_t read_connections);
     Database(const Database&) = delete;
     Database& operator=(const Database&) = delete;
@@ -83,7 +86,7 @@ class Database {
     // Runs f with a read-only connection; it sees one consistent snapshot per statement.
     template <class F>
     auto read(F&& f) {
-        if (readers_.empty()) {
+        if (max_readers_ == 0) {
             std::lock_guard lock(write_mutex_);
             return f(*writer_);
         }
@@ -106,9 +109,15 @@ class Database {
     };
 
     void migrate();
+    // Opens another read connection for a lease when the ceiling allows; null otherwise.
+    DbSession* open_reader(std::unique_lock<std::mutex>& lock);
 
     FairMutex write_mutex_;
     std::unique_ptr<DbSession> writer_;
+    std::filesystem::path file_;
+    std::size_t max_readers_;
+    // Read connections opened or being opened; never more than max_readers_.
+    std::size_t opened_readers_ = 0;
     std::vector<std::unique_ptr<DbSession>> readers_;
     std::vector<DbSession*> idle_readers_;
     std::mutex readers_mutex_;

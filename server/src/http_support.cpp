@@ -5,6 +5,7 @@
 #include <cstdio>
 
 #include "google_id_token.hpp"
+#include "rate_limiter.hpp"
 #include "request_body.hpp"
 
 namespace dovrik::server {
@@ -82,6 +83,9 @@ httplib::Server::Handler guarded(httplib::Server::Handler handler) {
     return [handler = std::move(handler)](const Request& req, Response& res) {
         try {
             handler(req, res);
+        } catch (const TooManyRequests& error) {
+            res.set_header("Retry-After", std::to_string(error.retry_after().count()));
+            send_error(res, error);
         } catch (const ApiError& error) {
             send_error(res, error);
         } catch (const InvalidIdToken& error) {

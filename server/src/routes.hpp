@@ -12,6 +12,7 @@
 #include "database.hpp"
 #include "google_id_token.hpp"
 #include "public_data.hpp"
+#include "rate_limiter.hpp"
 #include "telegram_logins.hpp"
 #include "tokens.hpp"
 
@@ -27,6 +28,7 @@ struct Services {
     GoogleIdTokenVerifier& google;
     FxRates& fx;
     const nlohmann::json& crisis_contacts;
+    SignInRateLimits& limits;
 };
 
 // Sign-in with Telegram (and its confirmation page) and Google, token refresh and sign-out.

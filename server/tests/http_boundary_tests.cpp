@@ -14,7 +14,10 @@ namespace {
 
 class HttpBoundary : public ServerTest {
   protected:
-    void configure(ServerConfig& config) override { config.max_body_bytes = 4096; }
+    void configure(ServerConfig& config) override {
+        config.max_body_bytes = 4096;
+        config.rate_limits.sign_in_start = {6000, 100};
+    }
 };
 
 TEST_F(HttpBoundary, PreflightIsAnsweredForTheAppsOriginsOnly) {
