@@ -12,14 +12,10 @@ using httplib::Request;
 using httplib::Response;
 using nlohmann::json;
 
-// The caller's account, read together with the token check on one read connection.
+// The caller's account, read with the token check in one statement.
 Account signed_in_account(Services& s, const Request& req) {
     const std::string token = bearer_token(req);
-    auto account = s.db.read([&](DbSession& db) {
-        return accounts::find(db, s.tokens.authenticate(db, token).account_id);
-    });
-    if (!account) throw unauthorized();
-    return std::move(*account);
+    return s.db.read([&](DbSession& db) { return s.tokens.signed_in_account(db, token); });
 }
 
 }  // namespace

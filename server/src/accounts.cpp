@@ -9,6 +9,10 @@ namespace {
 
 constexpr const char* kSelect =
     "SELECT id, account_key, name, email, google_sub, telegram_id FROM accounts ";
+constexpr const char* kSelectByAccessToken =
+    "SELECT a.id, a.account_key, a.name, a.email, a.google_sub, a.telegram_id "
+    "FROM access_tokens t JOIN sessions s ON s.id = t.session_id "
+    "JOIN accounts a ON a.id = s.account_id WHERE t.token_hash = ? AND t.expires_at > ?";
 
 std::optional<std::string> optional_column(sqlite::Statement& row, int index) {
     if (row.column_is_null(index)) return std::nullopt;
@@ -24,8 +28,8 @@ void bind_optional(sqlite::Statement& statement, int index,
     }
 }
 
-std::optional<Account> find_where(DbSession& db, const std::string& where, const auto& bind) {
-    auto find = db.query(kSelect + where);
+std::optional<Account> find_by(DbSession& db, const std::string& sql, const auto& bind) {
+    auto find = db.query(sql);
     bind(*find);
     if (!find.next()) return std::nullopt;
     Account account;
@@ -41,17 +45,26 @@ std::optional<Account> find_where(DbSession& db, const std::string& where, const
 }  // namespace
 
 std::optional<Account> find(DbSession& db, std::int64_t id) {
-    return find_where(db, "WHERE id = ?", [&](sqlite::Statement& s) { s.bind_int64(1, id); });
+    return find_by(db, std::string(kSelect) + "WHERE id = ?",
+                   [&](sqlite::Statement& s) { s.bind_int64(1, id); });
 }
 
 std::optional<Account> find_by_telegram(DbSession& db, std::string_view telegram_id) {
-    return find_where(db, "WHERE telegram_id = ?",
-                      [&](sqlite::Statement& s) { s.bind_text(1, telegram_id); });
+    return find_by(db, std::string(kSelect) + "WHERE telegram_id = ?",
+                   [&](sqlite::Statement& s) { s.bind_text(1, telegram_id); });
+}
+
+std::optional<Account> find_by_access_token(DbSession& db, std::span<const std::uint8_t> token_hash,
+                                            TimePoint now) {
+    return find_by(db, kSelectByAccessToken, [&](sqlite::Statement& s) {
+        s.bind_blob(1, token_hash);
+        s.bind_int64(2, unix_seconds(now));
+    });
 }
 
 std::optional<Account> find_by_google(DbSession& db, std::string_view google_sub) {
-    return find_where(db, "WHERE google_sub = ?",
-                      [&](sqlite::Statement& s) { s.bind_text(1, google_sub); });
+    return find_by(db, std::string(kSelect) + "WHERE google_sub = ?",
+                   [&](sqlite::Statement& s) { s.bind_text(1, google_sub); });
 }
 
 Account create(DbSession& tx, const NewAccount& fields, TimePoint now) {
@@ -159,11 +172,15 @@ nlohmann::json user_json(const Account& account) {
 }
 
 nlohmann::json me_json(const Account& account) {
-    return {{"has_telegram", account.telegram_id.has_value()},
-            {"has_google", account.google_sub.has_value()},
-            {"email", account.email ? nlohmann::json(*account.email) : nlohmann::json(nullptr)},
-            {"name", account.name ? nlohmann::json(*account.name) : nlohmann::json(nullptr)},
-            {"account_key", account.account_key}};
+    // Built field by field: an initializer list copies every value once more, and this is the
+    // answer to the most frequent request.
+    nlohmann::json me = nlohmann::json::object();
+    me["has_telegram"] = account.telegram_id.has_value();
+    me["has_google"] = account.google_sub.has_value();
+    me["email"] = account.email ? nlohmann::json(*account.email) : nlohmann::json(nullptr);
+    me["name"] = account.name ? nlohmann::json(*account.name) : nlohmann::json(nullptr);
+    me["account_key"] = account.account_key;
+    return me;
 }
 
 }  // namespace dovrik::server::accounts

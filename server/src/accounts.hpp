@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <nlohmann/json.hpp>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 
@@ -45,6 +46,10 @@ inline constexpr std::size_t kMaxFeedbackBytes = 10000;
 
 std::optional<Account> find(DbSession& db, std::int64_t id);
 std::optional<Account> find_by_telegram(DbSession& db, std::string_view telegram_id);
+// The account signed in with the access token of this hash, if it is valid at `now`. The token
+// rules are TokenService's; this is the one-statement read for requests that need the account.
+std::optional<Account> find_by_access_token(DbSession& db, std::span<const std::uint8_t> token_hash,
+                                            TimePoint now);
 std::optional<Account> find_by_google(DbSession& db, std::string_view google_sub);
 Account create(DbSession& tx, const NewAccount& fields, TimePoint now);
 // Removes the account and, through the schema's cascades, everything held for it.

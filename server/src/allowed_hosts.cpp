@@ -23,6 +23,14 @@ std::string_view name_of(std::string_view host) {
     return host.substr(0, host.find(':'));
 }
 
+// Entries are stored in lower case.
+bool same_ignoring_case(std::string_view lower_entry, std::string_view text) {
+    return lower_entry.size() == text.size() &&
+           std::equal(text.begin(), text.end(), lower_entry.begin(), [](char a, char b) {
+               return std::tolower(static_cast<unsigned char>(a)) == b;
+           });
+}
+
 bool has_port(std::string_view entry) {
     return name_of(entry).size() < entry.size();
 }
@@ -62,10 +70,10 @@ AllowedHosts AllowedHosts::for_server(const ServerConfig& config, int bound_port
 
 bool AllowedHosts::allows(std::string_view host_header) const {
     if (host_header.empty()) return false;
-    const std::string host = lower(host_header);
-    const std::string_view name = name_of(host);
+    const std::string_view name = name_of(host_header);
     return std::any_of(entries_.begin(), entries_.end(), [&](const std::string& entry) {
-        return entry == host || (!has_port(entry) && entry == name);
+        return same_ignoring_case(entry, host_header) ||
+               (!has_port(entry) && same_ignoring_case(entry, name));
     });
 }
 

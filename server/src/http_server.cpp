@@ -23,6 +23,7 @@ using Clock = std::chrono::steady_clock;
 using std::chrono::milliseconds;
 
 void address_of(int sock, bool peer, std::string& ip, int& port) {
+    port = 0;
     sockaddr_storage address{};
     socklen_t size = sizeof address;
     auto* raw = reinterpret_cast<sockaddr*>(&address);
@@ -88,11 +89,16 @@ class ConnectionStream final : public httplib::Stream {
         return sent;
     }
 
+    // httplib asks for both on every request; they do not change while the connection lives.
     void get_remote_ip_and_port(std::string& ip, int& port) const override {
-        address_of(sock_, true, ip, port);
+        if (remote_port_ < 0) address_of(sock_, true, remote_ip_, remote_port_);
+        ip = remote_ip_;
+        port = remote_port_;
     }
     void get_local_ip_and_port(std::string& ip, int& port) const override {
-        address_of(sock_, false, ip, port);
+        if (local_port_ < 0) address_of(sock_, false, local_ip_, local_port_);
+        ip = local_ip_;
+        port = local_port_;
     }
     socket_t socket() const override { return sock_; }
 
@@ -131,6 +137,10 @@ class ConnectionStream final : public httplib::Stream {
     milliseconds io_timeout_;
     Clock::time_point deadline_ = Clock::now();
     bool overran_ = false;
+    mutable std::string remote_ip_;
+    mutable int remote_port_ = -1;
+    mutable std::string local_ip_;
+    mutable int local_port_ = -1;
     std::array<char, 4096> buffer_{};
     std::size_t begin_ = 0;
     std::size_t end_ = 0;

@@ -187,6 +187,13 @@ Caller TokenService::authenticate(DbSession& db, std::string_view access_token) 
     return Caller{find->column_int64(0), find->column_int64(1)};
 }
 
+Account TokenService::signed_in_account(DbSession& db, std::string_view access_token) {
+    if (access_token.empty() || access_token.size() > kMaxTokenLength) throw unauthorized();
+    auto account = accounts::find_by_access_token(db, token_hash(access_token), clock_.now());
+    if (!account) throw unauthorized();
+    return std::move(*account);
+}
+
 std::int64_t TokenService::prune() {
     const auto now = unix_seconds(clock_.now());
     return db_.write([&](DbSession& tx) {

@@ -10,6 +10,7 @@
 #include <string>
 #include <string_view>
 
+#include "accounts.hpp"
 #include "clock.hpp"
 #include "database.hpp"
 #include "successor_seal.hpp"
@@ -60,6 +61,8 @@ class TokenService {
     // The same on a connection the caller already holds, so that a request reads its caller
     // and its data on one read connection.
     Caller authenticate(DbSession& db, std::string_view access_token);
+    // The account of the access token's sign-in in one statement; 401 as authenticate().
+    Account signed_in_account(DbSession& db, std::string_view access_token);
     // Drops what can no longer be used; returns the number of rows removed.
     std::int64_t prune();
 
