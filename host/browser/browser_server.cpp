@@ -18,9 +18,10 @@
 #include "assets/asset_table.hpp"
 #include "assets/content_security_policy.hpp"
 #include "assets/content_types.hpp"
-#include "dovrik/crypto.hpp"
 #include "browser/browser_connections.hpp"
 #include "browser/browser_key_page.hpp"
+#include "dovrik/bounded_json.hpp"
+#include "dovrik/crypto.hpp"
 #include "platform/main_context.hpp"
 
 namespace dovrik {
@@ -238,8 +239,8 @@ struct BrowserServer::Impl {
 
     void call(const httplib::Request& req, httplib::Response& res) {
         const std::string name = req.matches[1];
-        const auto args = req.body.empty() ? nlohmann::json::object()
-                                           : nlohmann::json::parse(req.body, nullptr, false);
+        const auto args =
+            req.body.empty() ? nlohmann::json::object() : parse_bounded_json_or_discarded(req.body);
         if (args.is_discarded()) {
             reject(res, 400, "тело запроса должно быть JSON");
             return;

@@ -447,3 +447,18 @@ TEST_F(BrowserMode, OversizedBodiesAreRefusedBeforeTheyAreRead) {
     ASSERT_TRUE(res);
     EXPECT_EQ(res->status, 200);
 }
+
+TEST_F(BrowserMode, ArgumentsNestedTooDeepAreRefusedNotRecursedInto) {
+    for (const auto& [open, close] : {std::pair{"[", "]"}, std::pair{"{\"a\":", "}"}}) {
+        std::string deep;
+        for (int i = 0; i < 100000; ++i) deep += open;
+        deep += "1";
+        for (int i = 0; i < 100000; ++i) deep += close;
+        const auto res =
+            client_.Post("/bridge/db_query", with_cookie(),
+                         "{\"sql\":\"SELECT 1\",\"params\":" + deep + "}", "application/json");
+        ASSERT_TRUE(res) << open;
+        EXPECT_EQ(res->status, 400) << open;
+        EXPECT_EQ(json::parse(res->body), "тело запроса должно быть JSON") << open;
+    }
+}

@@ -2,6 +2,7 @@
 
 #include <memory>
 
+#include "dovrik/bounded_json.hpp"
 #include "platform/glib_ptr.hpp"
 
 namespace dovrik {
@@ -44,7 +45,7 @@ gboolean BridgeHandler::on_message(WebKitUserContentManager*, JSCValue* value,
     auto* handler = static_cast<BridgeHandler*>(self);
     if (handler->observer_) handler->observer_();
     GCharPtr json_text(jsc_value_to_json(value, 0));
-    auto message = nlohmann::json::parse(json_text ? json_text.get() : "null", nullptr, false);
+    auto message = parse_bounded_json_or_discarded(json_text ? json_text.get() : "null");
 
     SharedReply shared(webkit_script_message_reply_ref(reply), ReplyUnref{});
     auto context = retain(jsc_value_get_context(value));

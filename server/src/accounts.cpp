@@ -1,5 +1,6 @@
 #include "accounts.hpp"
 
+#include "api_error.hpp"
 #include "dovrik/crypto.hpp"
 
 namespace dovrik::server::accounts {
@@ -8,6 +9,10 @@ namespace {
 
 constexpr const char* kSelect =
     "SELECT id, account_key, name, email, google_sub, telegram_id FROM accounts ";
+constexpr const char* kSelectByAccessToken =
+    "SELECT a.id, a.account_key, a.name, a.email, a.google_sub, a.telegram_id "
+    "FROM access_tokens t JOIN sessions s ON s.id = t.session_id "
+    "JOIN accounts a ON a.id = s.account_id WHERE t.token_hash = ? AND t.expires_at > ?";
 
 std::optional<std::string> optional_column(sqlite::Statement& row, int index) {
     if (row.column_is_null(index)) return std::nullopt;
@@ -23,8 +28,8 @@ void bind_optional(sqlite::Statement& statement, int index,
     }
 }
 
-std::optional<Account> find_where(DbSession& db, const std::string& where, const auto& bind) {
-    auto find = db.query(kSelect + where);
+std::optional<Account> find_by(DbSession& db, const std::string& sql, const auto& bind) {
+    auto find = db.query(sql);
     bind(*find);
     if (!find.next()) return std::nullopt;
     Account account;
@@ -40,17 +45,26 @@ std::optional<Account> find_where(DbSession& db, const std::string& where, const
 }  // namespace
 
 std::optional<Account> find(DbSession& db, std::int64_t id) {
-    return find_where(db, "WHERE id = ?", [&](sqlite::Statement& s) { s.bind_int64(1, id); });
+    return find_by(db, std::string(kSelect) + "WHERE id = ?",
+                   [&](sqlite::Statement& s) { s.bind_int64(1, id); });
 }
 
 std::optional<Account> find_by_telegram(DbSession& db, std::string_view telegram_id) {
-    return find_where(db, "WHERE telegram_id = ?",
-                      [&](sqlite::Statement& s) { s.bind_text(1, telegram_id); });
+    return find_by(db, std::string(kSelect) + "WHERE telegram_id = ?",
+                   [&](sqlite::Statement& s) { s.bind_text(1, telegram_id); });
+}
+
+std::optional<Account> find_by_access_token(DbSession& db, std::span<const std::uint8_t> token_hash,
+                                            TimePoint now) {
+    return find_by(db, kSelectByAccessToken, [&](sqlite::Statement& s) {
+        s.bind_blob(1, token_hash);
+        s.bind_int64(2, unix_seconds(now));
+    });
 }
 
 std::optional<Account> find_by_google(DbSession& db, std::string_view google_sub) {
-    return find_where(db, "WHERE google_sub = ?",
-                      [&](sqlite::Statement& s) { s.bind_text(1, google_sub); });
+    return find_by(db, std::string(kSelect) + "WHERE google_sub = ?",
+                   [&](sqlite::Statement& s) { s.bind_text(1, google_sub); });
 }
 
 Account create(DbSession& tx, const NewAccount& fields, TimePoint now) {
@@ -101,11 +115,50 @@ void set_google(DbSession& tx, std::int64_t id, std::string_view google_sub,
 }
 
 void add_feedback(DbSession& tx, std::int64_t id, std::string_view text, TimePoint now) {
+    const auto first = text.find_first_not_of(" \t\r\n");
+    if (first == std::string_view::npos) throw invalid_request("`text` must not be blank");
+    text = text.substr(first, text.find_last_not_of(" \t\r\n") - first + 1);
     auto insert = tx.query("INSERT INTO feedback (account_id, text, created_at) VALUES (?, ?, ?)");
     insert->bind_int64(1, id);
     insert->bind_text(2, text);
     insert->bind_int64(3, unix_seconds(now));
     insert.next();
+}
+
+GoogleSignIn sign_in_with_google(DbSession& tx, const GoogleIdentity& identity, bool consent,
+                                 TimePoint now) {
+    if (auto account = find_by_google(tx, identity.sub)) {
+        if (identity.email && identity.email != account->email) {
+            set_google(tx, account->id, identity.sub, identity.email);
+            account->email = identity.email;
+        }
+        return {std::move(*account), false};
+    }
+    if (!consent) {
+        throw ApiError(403, "consent_required", "a first sign-in needs the age and terms consent");
+    }
+    return {create(tx, NewAccount{identity.name, identity.email, identity.sub, std::nullopt}, now),
+            true};
+}
+
+void link_google(DbSession& tx, std::int64_t id, const GoogleIdentity& identity) {
+    const auto holder = find_by_google(tx, identity.sub);
+    if (holder && holder->id != id) {
+        throw ApiError(409, "google_linked_elsewhere",
+                       "this Google account belongs to another account");
+    }
+    set_google(tx, id, identity.sub, identity.email);
+}
+
+void unlink_telegram(DbSession& tx, std::int64_t id) {
+    const auto account = find(tx, id);
+    if (!account) throw unauthorized();
+    // Without Google the account could never be signed into again.
+    if (account->telegram_id && !account->google_sub) {
+        throw ApiError(409, "last_sign_in_method",
+                       "link Google first: Telegram is this account's only sign-in");
+    }
+    set_telegram(tx, id, std::nullopt);
 }
 
 nlohmann::json user_json(const Account& account) {
@@ -116,6 +169,18 @@ nlohmann::json user_json(const Account& account) {
             {"google_sub", value_or_null(account.google_sub)},
             {"email", value_or_null(account.email)},
             {"name", value_or_null(account.name)}};
+}
+
+nlohmann::json me_json(const Account& account) {
+    // Built field by field: an initializer list copies every value once more, and this is the
+    // answer to the most frequent request.
+    nlohmann::json me = nlohmann::json::object();
+    me["has_telegram"] = account.telegram_id.has_value();
+    me["has_google"] = account.google_sub.has_value();
+    me["email"] = account.email ? nlohmann::json(*account.email) : nlohmann::json(nullptr);
+    me["name"] = account.name ? nlohmann::json(*account.name) : nlohmann::json(nullptr);
+    me["account_key"] = account.account_key;
+    return me;
 }
 
 }  // namespace dovrik::server::accounts

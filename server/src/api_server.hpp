@@ -1,5 +1,5 @@
-// The HTTP face of the server: routes, CORS, body limits and the conversion of typed errors
-// into JSON answers.
+// The HTTP face of the server: it owns the services, registers the route groups, and applies
+// what every request meets (the Host check, CORS, body limits, answers for unknown routes).
 #pragma once
 
 #include <httplib.h>
@@ -11,12 +11,16 @@
 #include <string>
 #include <thread>
 
+#include "allowed_hosts.hpp"
 #include "clock.hpp"
 #include "config.hpp"
 #include "confirm_page.hpp"
 #include "database.hpp"
 #include "google_id_token.hpp"
+#include "http_server.hpp"
 #include "public_data.hpp"
+#include "rate_limiter.hpp"
+#include "routes.hpp"
 #include "telegram_logins.hpp"
 #include "tokens.hpp"
 
@@ -41,11 +45,8 @@ class ApiServer {
     void prune();
 
   private:
-    void register_routes();
-    void handle_cors();
-
-    // Answers for an authenticated caller; 401 when the bearer token is not valid.
-    Caller caller(const httplib::Request& req);
+    // The Host check and CORS, before any route runs.
+    void screen_requests();
 
     ServerConfig config_;
     const Clock& clock_;
@@ -56,7 +57,10 @@ class ApiServer {
     GoogleIdTokenVerifier google_;
     FxRates fx_;
     nlohmann::json crisis_contacts_;
-    httplib::Server http_;
+    SignInRateLimits limits_;
+    Services services_;
+    HttpServer http_;
+    AllowedHosts hosts_;
     int port_ = 0;
     std::string base_url_;
 

@@ -6,6 +6,7 @@
 #include <set>
 #include <sstream>
 
+#include "dovrik/bounded_json.hpp"
 #include "text_checks.hpp"
 
 namespace dovrik::server {
@@ -31,6 +32,46 @@ std::int64_t get_positive(const json& object, const char* key, std::int64_t fall
                           std::to_string(maximum));
     }
     return value.get<std::int64_t>();
+}
+
+// Like get_positive, but 0 is allowed too.
+std::int64_t get_count(const json& object, const char* key, std::int64_t fallback,
+                       std::int64_t maximum) {
+    if (!object.contains(key)) return fallback;
+    const auto& value = object.at(key);
+    if (!value.is_number_integer() || value.get<std::int64_t>() < 0 ||
+        value.get<std::int64_t>() > maximum) {
+        throw ConfigError(std::string("\"") + key + "\" must be an integer from 0 to " +
+                          std::to_string(maximum));
+    }
+    return value.get<std::int64_t>();
+}
+
+bool is_port_text(std::string_view text) {
+    return !text.empty() && text.size() <= 5 &&
+           text.find_first_not_of("0123456789") == std::string_view::npos;
+}
+
+// A host name, IPv4 address or bracketed IPv6 address, optionally followed by ":port".
+bool is_host_name_entry(std::string_view text) {
+    std::string_view name = text;
+    std::string_view port;
+    std::string_view allowed = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789-.";
+    if (text.starts_with('[')) {
+        const auto close = text.find(']');
+        if (close == std::string_view::npos) return false;
+        name = text.substr(1, close - 1);
+        port = text.substr(close + 1);
+        if (!port.empty() && !port.starts_with(':')) return false;
+        allowed = "0123456789abcdefABCDEF:.";
+    } else if (const auto colon = text.find(':'); colon != std::string_view::npos) {
+        name = text.substr(0, colon);
+        port = text.substr(colon);
+    }
+    if (name.empty() || name.size() > 253 || name.find_first_not_of(allowed) != name.npos) {
+        return false;
+    }
+    return port.empty() || is_port_text(port.substr(1));
 }
 
 std::filesystem::path resolve(const std::string& text, const std::filesystem::path& base_dir,
@@ -92,17 +133,34 @@ ServerConfig parse_config(std::string_view json_text, const std::filesystem::pat
                           const EnvironmentLookup& env) {
     json root;
     try {
-        root = json::parse(json_text);
-    } catch (const json::parse_error& e) {
-        throw ConfigError(std::string("the configuration is not valid JSON: ") + e.what());
+        root = parse_bounded_json(json_text);
+    } catch (const BoundedJsonError& e) {
+        throw ConfigError(std::string("the configuration is not usable JSON: ") + e.what());
     }
     if (!root.is_object()) throw ConfigError("the configuration must be a JSON object");
-    reject_unknown_keys(
-        root,
-        {"listen", "public_base_url", "data_dir", "allowed_origins", "google", "geo_country",
-         "rates_file", "crisis_contacts_file", "access_token_ttl_seconds", "refresh_token_ttl_days",
-         "login_ttl_seconds", "max_body_bytes", "worker_threads", "read_connections", "access_log"},
-        "");
+    reject_unknown_keys(root,
+                        {"listen",
+                         "public_base_url",
+                         "data_dir",
+                         "allowed_origins",
+                         "allowed_hosts",
+                         "google",
+                         "geo_country",
+                         "rates_file",
+                         "crisis_contacts_file",
+                         "access_token_ttl_seconds",
+                         "refresh_token_ttl_days",
+                         "refresh_grace_seconds",
+                         "login_ttl_seconds",
+                         "max_body_bytes",
+                         "worker_threads",
+                         "max_connections",
+                         "keep_alive_timeout_seconds",
+                         "request_timeout_seconds",
+                         "read_connections",
+                         "rate_limits",
+                         "access_log"},
+                        "");
 
     ServerConfig config;
     if (root.contains("listen")) {
@@ -141,6 +199,37 @@ ServerConfig parse_config(std::string_view json_text, const std::filesystem::pat
         }
     }
 
+    if (root.contains("allowed_hosts")) {
+        const auto& hosts = root.at("allowed_hosts");
+        if (!hosts.is_array()) throw ConfigError("\"allowed_hosts\" must be a list of host names");
+        for (const auto& host : hosts) {
+            if (!host.is_string() || !is_host_name_entry(host.get<std::string>())) {
+                throw ConfigError(
+                    "\"allowed_hosts\" must list names such as \"api.example.org\" or "
+                    "\"127.0.0.1:8790\"");
+            }
+            config.allowed_hosts.push_back(host.get<std::string>());
+        }
+    }
+
+    if (root.contains("rate_limits")) {
+        const auto& limits = root.at("rate_limits");
+        if (!limits.is_object()) throw ConfigError("\"rate_limits\" must be an object");
+        reject_unknown_keys(limits, {"sign_in_start", "poll", "confirm_page"}, "rate_limits.");
+        const auto read_limit = [&](const char* name, RateLimit& limit) {
+            if (!limits.contains(name)) return;
+            const auto& value = limits.at(name);
+            const std::string where = std::string("rate_limits.") + name;
+            if (!value.is_object()) throw ConfigError("\"" + where + "\" must be an object");
+            reject_unknown_keys(value, {"per_minute", "burst"}, where + ".");
+            limit.per_minute = get_positive(value, "per_minute", limit.per_minute, 1000000);
+            limit.burst = get_positive(value, "burst", limit.burst, 1000000);
+        };
+        read_limit("sign_in_start", config.rate_limits.sign_in_start);
+        read_limit("poll", config.rate_limits.poll);
+        read_limit("confirm_page", config.rate_limits.confirm_page);
+    }
+
     if (root.contains("google")) {
         const auto& google = root.at("google");
         if (!google.is_object()) throw ConfigError("\"google\" must be an object");
@@ -176,13 +265,19 @@ ServerConfig parse_config(std::string_view json_text, const std::filesystem::pat
                      64 * 1024 * 1024));
     config.worker_threads = static_cast<std::size_t>(get_positive(
         root, "worker_threads", static_cast<std::int64_t>(config.worker_threads), 1024));
-    if (root.contains("read_connections")) {
-        const auto& value = root.at("read_connections");
-        if (!value.is_number_integer() || value.get<int>() < 0 || value.get<int>() > 64) {
-            throw ConfigError("\"read_connections\" must be an integer from 0 to 64");
-        }
-        config.read_connections = value.get<std::size_t>();
+    config.max_connections = static_cast<std::size_t>(get_positive(
+        root, "max_connections", static_cast<std::int64_t>(config.max_connections), 65536));
+    if (config.max_connections < config.worker_threads) {
+        throw ConfigError("\"max_connections\" must not be smaller than \"worker_threads\"");
     }
+    config.keep_alive_timeout = std::chrono::seconds(
+        get_positive(root, "keep_alive_timeout_seconds", config.keep_alive_timeout.count(), 3600));
+    config.request_timeout = std::chrono::seconds(
+        get_positive(root, "request_timeout_seconds", config.request_timeout.count(), 3600));
+    config.read_connections = static_cast<std::size_t>(get_count(
+        root, "read_connections", static_cast<std::int64_t>(config.read_connections), 1024));
+    config.refresh_grace = std::chrono::seconds(
+        get_count(root, "refresh_grace_seconds", config.refresh_grace.count(), 3600));
     if (root.contains("access_log")) {
         if (!root.at("access_log").is_boolean()) {
             throw ConfigError("\"access_log\" must be true or false");

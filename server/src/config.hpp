@@ -3,6 +3,7 @@
 
 #include <chrono>
 #include <cstddef>
+#include <cstdint>
 #include <filesystem>
 #include <functional>
 #include <optional>
@@ -25,6 +26,21 @@ struct GoogleConfig {
     std::string jwks;
 };
 
+// A token bucket: `burst` requests at once, refilled at `per_minute`.
+struct RateLimit {
+    std::int64_t per_minute = 0;
+    std::int64_t burst = 0;
+};
+
+// Per-address limits on the requests that create or answer a sign-in. A client polls every 2 s
+// (30 a minute) and starts a sign-in when a person presses a button; the defaults leave room for
+// a few people behind one address doing both at once.
+struct RateLimits {
+    RateLimit sign_in_start{10, 10};
+    RateLimit poll{120, 30};
+    RateLimit confirm_page{30, 20};
+};
+
 struct ServerConfig {
     std::string host = "127.0.0.1";
     int port = 8790;
@@ -32,6 +48,11 @@ struct ServerConfig {
     std::string public_base_url;
     std::filesystem::path data_dir;
     std::vector<std::string> allowed_origins{"dovrik://app", "http://127.0.0.1:8787"};
+    // Host header values the server answers ("name" or "name:port"); empty means the loopback
+    // names and the listen address with the bound port, and the host of public_base_url. A page
+    // on another name that resolves to this server (DNS rebinding) is refused.
+    std::vector<std::string> allowed_hosts;
+    RateLimits rate_limits;
     GoogleConfig google;
     // Two-letter country code answered by /geo; empty by default.
     std::string geo_country;
@@ -40,10 +61,19 @@ struct ServerConfig {
     std::chrono::seconds access_token_ttl{15 * 60};
     std::chrono::seconds refresh_token_ttl{90 * 24 * 3600};
     std::chrono::seconds login_ttl{10 * 60};
+    // A refresh retried with the token it just replaced gets the same new pair within this time
+    // (once); 0 treats every second use as a stolen token.
+    std::chrono::seconds refresh_grace{30};
     std::size_t max_body_bytes = 64 * 1024;
+    // HTTP threads kept ready; more start while connections wait, up to max_connections.
     std::size_t worker_threads = 96;
-    // Extra connections for reads beside the one writer; 0 sends reads through the writer.
-    std::size_t read_connections = 4;
+    std::size_t max_connections = 1024;
+    std::chrono::seconds keep_alive_timeout{5};
+    // A request must arrive whole within this time of its first byte.
+    std::chrono::seconds request_timeout{10};
+    // The most read connections beside the one writer, opened as concurrent requests need them;
+    // 0 sends reads through the writer.
+    std::size_t read_connections = 32;
     bool access_log = true;
 
     std::filesystem::path database_file() const { return data_dir / "dovrik-server.db"; }

@@ -159,6 +159,11 @@ const std::vector<std::pair<std::string, std::string>>& ConfirmPage::headers() {
     return list;
 }
 
+PageResponse ConfirmPage::too_many_requests() {
+    return message_page(429, "Too many attempts",
+                        "Wait a minute, then open the link from the app again.");
+}
+
 PageResponse ConfirmPage::show(std::string_view handle) {
     const auto view = desk_.look_up(handle);
     if (!view) return not_found_page();

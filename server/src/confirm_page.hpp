@@ -26,6 +26,9 @@ class ConfirmPage {
     // form holds the posted fields `secret`, `answer` ("yes" or "no") and `name`.
     PageResponse answer(std::string_view handle, const std::map<std::string, std::string>& form);
 
+    // 429: the same address opened or answered confirmation pages too often.
+    static PageResponse too_many_requests();
+
     // Headers every page answer carries: no scripts, no framing, no caching, and no referrer,
     // because the address itself is the key to the confirmation.
     static const std::vector<std::pair<std::string, std::string>>& headers();

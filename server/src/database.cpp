@@ -1,6 +1,7 @@
 #include "database.hpp"
 
 #include <array>
+#include <cstdio>
 
 namespace dovrik::server {
 
@@ -90,7 +91,28 @@ CREATE TABLE feedback (
 ) STRICT;
 CREATE INDEX feedback_account ON feedback(account_id);
 )sql",
+    R"sql(
+-- What a rotation handed out, kept for a short grace window: the token that replaced this one
+-- and the new pair, sealed under a key that only the holder of this (never stored) token can
+-- derive. A refresh retried after a lost answer then gets the same pair instead of ending the
+-- sign-in as a replayed token would.
+ALTER TABLE refresh_tokens ADD COLUMN replaced_at INTEGER;
+ALTER TABLE refresh_tokens ADD COLUMN successor_hash BLOB;
+ALTER TABLE refresh_tokens ADD COLUMN sealed_successor BLOB;
+)sql",
 };
+
+// SQLite's own default: about 4 MB of log before it is folded into the file.
+constexpr int kCheckpointFrames = 1000;
+// Bounds how long the first write of a batch waits for the others.
+constexpr std::size_t kMaxBatch = 64;
+
+// Busy (another checkpoint runs, as when a connection closes) leaves the work to the next pass.
+void checkpoint(sqlite::Connection& connection, int& log_frames, int& copied_frames) {
+    const int result = sqlite3_wal_checkpoint_v2(
+        connection.handle(), nullptr, SQLITE_CHECKPOINT_PASSIVE, &log_frames, &copied_frames);
+    if (result != SQLITE_BUSY) sqlite::check(connection.handle(), result);
+}
 
 sqlite::Connection open_connection(const std::filesystem::path& file, bool read_only) {
     auto connection = sqlite::Connection::open(
@@ -103,16 +125,129 @@ sqlite::Connection open_connection(const std::filesystem::path& file, bool read_
 
 }  // namespace
 
-Database::Database(const std::filesystem::path& file, std::size_t read_connections) {
+Database::Database(const std::filesystem::path& file, std::size_t read_connections)
+    : file_(file), max_readers_(read_connections) {
     writer_ = std::make_unique<DbSession>(open_connection(file, false));
     writer_->connection().exec("PRAGMA journal_mode = WAL");
     // WAL with NORMAL keeps every committed transaction across a process crash; only an
     // operating-system crash can lose the last moments, which a sign-in service can afford.
     writer_->connection().exec("PRAGMA synchronous = NORMAL");
+    // After a burst of writes the log is started over; this gives its file back to the disk.
+    writer_->connection().exec("PRAGMA journal_size_limit = 67108864");
     migrate();
-    for (std::size_t i = 0; i < read_connections; ++i) {
-        readers_.push_back(std::make_unique<DbSession>(open_connection(file, true)));
-        idle_readers_.push_back(readers_.back().get());
+    sqlite3_wal_hook(writer_->connection().handle(), &Database::on_commit, this);
+    checkpointer_ = std::thread([this] { checkpoint_when_asked(); });
+}
+
+Database::~Database() {
+    {
+        std::lock_guard lock(checkpoint_mutex_);
+        closing_ = true;
+    }
+    checkpoint_wake_.notify_one();
+    checkpointer_.join();
+}
+
+int Database::on_commit(void* self, sqlite3*, const char*, int log_frames) {
+    if (log_frames >= kCheckpointFrames) {
+        auto& database = *static_cast<Database*>(self);
+        {
+            std::lock_guard lock(database.checkpoint_mutex_);
+            database.checkpoint_wanted_ = true;
+        }
+        database.checkpoint_wake_.notify_one();
+    }
+    return SQLITE_OK;
+}
+
+void Database::checkpoint_when_asked() {
+    sqlite::Connection connection;
+    std::unique_lock lock(checkpoint_mutex_);
+    for (;;) {
+        checkpoint_wake_.wait(lock, [this] { return checkpoint_wanted_ || closing_; });
+        if (closing_) return;
+        checkpoint_wanted_ = false;
+        lock.unlock();
+        try {
+            if (!connection) {
+                connection = open_connection(file_, false);
+                // A connection finds the log on its first read; until then it has none to fold.
+                connection.exec("SELECT count(*) FROM sqlite_schema");
+            }
+            // Passive: copies what no reader still needs and never blocks the writer or readers.
+            int log_frames = 0;
+            int copied_frames = 0;
+            checkpoint(connection, log_frames, copied_frames);
+            if (copied_frames < log_frames) {
+                // What the writer added meanwhile is folded in with the writer held back: a
+                // short tail with small fsyncs. Only then does its next transaction find the
+                // log fully copied and start it over, instead of letting it grow for as long
+                // as writes keep coming.
+                std::lock_guard hold_writer(write_mutex_);
+                checkpoint(connection, log_frames, copied_frames);
+            }
+        } catch (const std::exception& error) {
+            std::fprintf(stderr, "checkpointing the write-ahead log failed: %s\n", error.what());
+        }
+        lock.lock();
+    }
+}
+
+void Database::run_write(const std::function<void(DbSession&)>& work) {
+    WriteJob job;
+    job.work = &work;
+    std::unique_lock lock(write_queue_mutex_);
+    write_queue_.push_back(&job);
+    while (!job.done) {
+        if (committing_ || write_queue_.front() != &job) {
+            job.wake.wait(lock);
+            continue;
+        }
+        // First in line with nobody committing: this caller commits the next batch, its own
+        // job and whatever queued behind it.
+        committing_ = true;
+        std::vector<WriteJob*> batch;
+        while (!write_queue_.empty() && batch.size() < kMaxBatch) {
+            batch.push_back(write_queue_.front());
+            write_queue_.pop_front();
+        }
+        lock.unlock();
+        commit_batch(batch);
+        lock.lock();
+        committing_ = false;
+        for (WriteJob* done : batch) {
+            done->done = true;
+            if (done != &job) done->wake.notify_one();
+        }
+        // The next in line commits the next batch. Under the lock: a waiter's record lives on
+        // its stack and is gone once it returns.
+        if (!write_queue_.empty()) write_queue_.front()->wake.notify_one();
+    }
+    lock.unlock();
+    if (job.error) std::rethrow_exception(job.error);
+}
+
+void Database::commit_batch(const std::vector<WriteJob*>& batch) {
+    std::lock_guard hold(write_mutex_);
+    try {
+        writer_->run("BEGIN IMMEDIATE");
+        for (WriteJob* job : batch) {
+            writer_->run("SAVEPOINT job");
+            try {
+                (*job->work)(*writer_);
+                writer_->run("RELEASE job");
+            } catch (...) {
+                job->error = std::current_exception();
+                writer_->run("ROLLBACK TO job");
+                writer_->run("RELEASE job");
+            }
+        }
+        writer_->run("COMMIT");
+    } catch (...) {
+        // The transaction as a whole failed: nothing of the batch is kept.
+        const auto error = std::current_exception();
+        if (writer_->connection().in_transaction()) writer_->run("ROLLBACK");
+        for (WriteJob* job : batch) job->error = error;
     }
 }
 
@@ -143,12 +278,33 @@ void Database::migrate() {
     }
 }
 
+DbSession* Database::open_reader(std::unique_lock<std::mutex>& lock) {
+    if (opened_readers_ >= max_readers_) return nullptr;
+    ++opened_readers_;
+    // Opening reads the file: the other leases go on meanwhile.
+    lock.unlock();
+    std::unique_ptr<DbSession> session;
+    try {
+        session = std::make_unique<DbSession>(open_connection(file_, true));
+    } catch (...) {
+        lock.lock();
+        --opened_readers_;
+        throw;
+    }
+    lock.lock();
+    readers_.push_back(std::move(session));
+    return readers_.back().get();
+}
+
 Database::Lease::Lease(Database& db) : db_(db) {
     std::unique_lock lock(db_.readers_mutex_);
-    if (db_.reader_waiters_.empty() && !db_.idle_readers_.empty()) {
-        session_ = db_.idle_readers_.back();
-        db_.idle_readers_.pop_back();
-        return;
+    if (db_.reader_waiters_.empty()) {
+        if (!db_.idle_readers_.empty()) {
+            session_ = db_.idle_readers_.back();
+            db_.idle_readers_.pop_back();
+            return;
+        }
+        if ((session_ = db_.open_reader(lock))) return;
     }
     ReaderWaiter waiter;
     db_.reader_waiters_.push_back(&waiter);

@@ -1,15 +1,25 @@
 // The server's one SQLite file. Writes go through a single connection under a mutex, each as
-// one immediate transaction; reads take a connection from a small pool so that they run beside
-// a write (WAL mode) instead of queueing behind it.
+// one immediate transaction; reads take a connection from a pool so that they run beside a
+// write (WAL mode) instead of queueing behind it. The pool opens another read connection
+// whenever every open one is in use, up to its ceiling, so a request never waits for one while
+// the thread holding it sits preempted; only at the ceiling do readers queue, oldest first.
+// Commits do not checkpoint the write-ahead log themselves: a background thread with its own
+// connection copies the log into the file once it has grown, so that the fsyncs of a checkpoint
+// do not hold up the writer; it holds the writer back only to fold in the last few frames,
+// which lets the writer start the log over instead of letting it grow.
 #pragma once
 
 #include <condition_variable>
 #include <cstddef>
 #include <deque>
+#include <exception>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
+#include <thread>
 #include <unordered_map>
 #include <vector>
 
@@ -24,36 +34,35 @@ using DbSession = sqlite::DbSession;
 
 class Database {
   public:
-    static constexpr int kSchemaVersion = 1;
+    static constexpr int kSchemaVersion = 2;
 
+    // `read_connections` is the ceiling of the read pool; 0 sends reads through the writer.
     Database(const std::filesystem::path& file, std::size_t read_connections);
+    ~Database();
     Database(const Database&) = delete;
     Database& operator=(const Database&) = delete;
 
-    // Runs f inside one transaction on the writer; an exception rolls everything back.
+    // Runs f on the writer inside a transaction and returns once that is committed; an
+    // exception from f undoes f's changes (only f's) and reaches the caller. Writes that arrive
+    // while one is committing are run together in the next transaction, each in a savepoint of
+    // its own: one commit, one pass of the writer lock and one write of a shared page serve
+    // them all, instead of each request waiting its turn for a commit of its own.
     template <class F>
     auto write(F&& f) {
-        std::lock_guard lock(write_mutex_);
-        writer_->run("BEGIN IMMEDIATE");
-        try {
-            if constexpr (std::is_void_v<decltype(f(*writer_))>) {
-                f(*writer_);
-                writer_->run("COMMIT");
-            } else {
-                auto result = f(*writer_);
-                writer_->run("COMMIT");
-                return result;
-            }
-        } catch (...) {
-            if (writer_->connection().in_transaction()) writer_->run("ROLLBACK");
-            throw;
+        using Result = decltype(f(*writer_));
+        if constexpr (std::is_void_v<Result>) {
+            run_write([&](DbSession& tx) { f(tx); });
+        } else {
+            std::optional<Result> result;
+            run_write([&](DbSession& tx) { result.emplace(f(tx)); });
+            return std::move(*result);
         }
     }
 
     // Runs f with a read-only connection; it sees one consistent snapshot per statement.
     template <class F>
     auto read(F&& f) {
-        if (readers_.empty()) {
+        if (max_readers_ == 0) {
             std::lock_guard lock(write_mutex_);
             return f(*writer_);
         }
@@ -75,10 +84,35 @@ class Database {
         DbSession* session_;
     };
 
-    void migrate();
+    // One caller's write, waiting in the queue for the transaction that runs it.
+    struct WriteJob {
+        const std::function<void(DbSession&)>* work = nullptr;
+        std::exception_ptr error;
+        bool done = false;
+        // Woken when the job is done, or when it is first in line to commit the next batch.
+        std::condition_variable wake;
+    };
+    void run_write(const std::function<void(DbSession&)>& work);
+    // Runs the batch in one transaction on the writer; fills in each job's outcome.
+    void commit_batch(const std::vector<WriteJob*>& batch);
 
+    void migrate();
+    static int on_commit(void* self, sqlite3* db, const char* name, int log_frames);
+    void checkpoint_when_asked();
+    // Opens another read connection for a lease when the ceiling allows; null otherwise.
+    DbSession* open_reader(std::unique_lock<std::mutex>& lock);
+
+    // Guards the writer connection: held for a whole batch, and by reads without a pool and
+    // the checkpointer's last step.
     FairMutex write_mutex_;
+    std::mutex write_queue_mutex_;
+    std::deque<WriteJob*> write_queue_;
+    bool committing_ = false;
     std::unique_ptr<DbSession> writer_;
+    std::filesystem::path file_;
+    std::size_t max_readers_;
+    // Read connections opened or being opened; never more than max_readers_.
+    std::size_t opened_readers_ = 0;
     std::vector<std::unique_ptr<DbSession>> readers_;
     std::vector<DbSession*> idle_readers_;
     std::mutex readers_mutex_;
@@ -90,6 +124,12 @@ class Database {
         DbSession* session = nullptr;
     };
     std::deque<ReaderWaiter*> reader_waiters_;
+
+    std::mutex checkpoint_mutex_;
+    std::condition_variable checkpoint_wake_;
+    bool checkpoint_wanted_ = false;
+    bool closing_ = false;
+    std::thread checkpointer_;
 };
 
 }  // namespace dovrik::server

@@ -3,6 +3,7 @@
 #include <nlohmann/json.hpp>
 #include <vector>
 
+#include "dovrik/bounded_json.hpp"
 #include "dovrik/crypto.hpp"
 
 namespace dovrik::server {
@@ -22,7 +23,8 @@ struct MdCtxFree {
 json decode_part(std::string_view part, const char* what) {
     const auto bytes = crypto::base64url_decode(part);
     if (!bytes) throw InvalidIdToken(std::string("the token's ") + what + " is not Base64url");
-    auto value = json::parse(bytes->begin(), bytes->end(), nullptr, false);
+    auto value = parse_bounded_json_or_discarded(
+        std::string_view(reinterpret_cast<const char*>(bytes->data()), bytes->size()));
     if (value.is_discarded() || !value.is_object()) {
         throw InvalidIdToken(std::string("the token's ") + what + " is not a JSON object");
     }

@@ -10,6 +10,7 @@
 #include <nlohmann/json.hpp>
 #include <sstream>
 
+#include "dovrik/bounded_json.hpp"
 #include "dovrik/crypto.hpp"
 
 namespace dovrik::server {
@@ -99,7 +100,7 @@ std::chrono::seconds keep_for(std::string cache_control) {
 }  // namespace
 
 KeySet KeySet::parse(std::string_view json_text) {
-    const auto doc = nlohmann::json::parse(json_text, nullptr, false);
+    const auto doc = parse_bounded_json_or_discarded(json_text);
     if (doc.is_discarded() || !doc.is_object() || !doc.contains("keys") ||
         !doc.at("keys").is_array()) {
         throw JwksUnavailable("the key set is not a JSON Web Key Set");

@@ -1,6 +1,7 @@
 // dovrik-server: the reference API server. Usage:
 //   dovrik-server --config FILE [--port N] [--data-dir DIR]
 #include <signal.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 
 #include <cstdio>
@@ -63,6 +64,24 @@ void ensure_private_folder(const std::filesystem::path& folder) {
                                  std::filesystem::perm_options::replace);
 }
 
+// Each open connection holds a socket and each read connection its files; the usual soft limit
+// of 1024 descriptors would refuse connections long before max_connections.
+void raise_descriptor_limit(std::size_t connections) {
+    rlimit limit{};
+    if (getrlimit(RLIMIT_NOFILE, &limit) != 0) return;
+    if (limit.rlim_cur < limit.rlim_max) {
+        const rlim_t soft = limit.rlim_cur;
+        limit.rlim_cur = limit.rlim_max;
+        if (setrlimit(RLIMIT_NOFILE, &limit) != 0) limit.rlim_cur = soft;
+    }
+    if (limit.rlim_cur < connections + 256) {
+        std::fprintf(stderr,
+                     "dovrik-server: only %llu open files are allowed; max_connections %zu may "
+                     "not be reached\n",
+                     static_cast<unsigned long long>(limit.rlim_cur), connections);
+    }
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -78,6 +97,7 @@ int main(int argc, char** argv) {
         if (args->port) config.port = *args->port;
         if (args->data_dir) config.data_dir = *args->data_dir;
         ensure_private_folder(config.data_dir);
+        raise_descriptor_limit(config.max_connections);
 
         // Signals are taken by one thread with sigwait, so the worker threads never see them.
         sigset_t stop_signals;

@@ -4,6 +4,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "dovrik/bounded_json.hpp"
 #include "text_checks.hpp"
 
 namespace dovrik::server {
@@ -114,7 +115,7 @@ nlohmann::json load_crisis_contacts(const std::filesystem::path& file) {
                   {"PL", nlohmann::json::array()}}},
                 {"checked_at", nullptr}};
     }
-    const auto doc = nlohmann::json::parse(read_file(file), nullptr, false);
+    const auto doc = parse_bounded_json_or_discarded(read_file(file));
     const auto fail = [&](const std::string& why) {
         return DataFileError("crisis contacts " + file.string() + ": " + why);
     };

@@ -1,14 +1,24 @@
 #include "request_body.hpp"
 
 #include "api_error.hpp"
+#include "dovrik/bounded_json.hpp"
 
 namespace dovrik::server {
 
 using nlohmann::json;
 
 json parse_object(std::string_view body) {
-    json value = json::parse(body, nullptr, false);
-    if (value.is_discarded()) throw ApiError(400, "invalid_json", "the body is not valid JSON");
+    json value;
+    try {
+        value = parse_bounded_json(body);
+    } catch (const BoundedJsonError& error) {
+        if (error.refusal() == JsonRefusal::TooDeep) {
+            throw ApiError(
+                400, "invalid_json",
+                "the body nests deeper than " + std::to_string(kMaxJsonDepth) + " levels");
+        }
+        throw ApiError(400, "invalid_json", "the body is not valid JSON");
+    }
     if (!value.is_object()) throw ApiError(400, "invalid_json", "the body must be a JSON object");
     return value;
 }

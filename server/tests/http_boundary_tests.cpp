@@ -14,7 +14,10 @@ namespace {
 
 class HttpBoundary : public ServerTest {
   protected:
-    void configure(ServerConfig& config) override { config.max_body_bytes = 4096; }
+    void configure(ServerConfig& config) override {
+        config.max_body_bytes = 4096;
+        config.rate_limits.sign_in_start = {6000, 100};
+    }
 };
 
 TEST_F(HttpBoundary, PreflightIsAnsweredForTheAppsOriginsOnly) {
@@ -92,6 +95,53 @@ TEST_F(HttpBoundary, ConcurrentSignInsAndReadsAllSucceed) {
     for (auto& thread : threads) thread.join();
     EXPECT_EQ(failures, 0);
     EXPECT_EQ(count_rows("SELECT count(*) FROM telegram_logins"), 60);
+}
+
+// Bodies big enough to nest 100,000 deep, so that only the depth limit stands in the way.
+class DeepBodies : public ServerTest {
+  protected:
+    void configure(ServerConfig& config) override { config.max_body_bytes = 1024 * 1024; }
+
+    // A notification patch whose ignored extra field nests `depth` levels inside the body.
+    static std::string patch_with_extra(std::size_t depth, bool objects = false) {
+        std::string extra;
+        for (std::size_t i = 0; i < depth; ++i) extra += objects ? "{\"a\":" : "[";
+        extra += "1";
+        extra.append(depth, objects ? '}' : ']');
+        return R"({"planTime":"07:00","note":"[[[{{{ not counted","extra":)" + extra + "}";
+    }
+};
+
+TEST_F(DeepBodies, DeeplyNestedBodiesAreRefusedWith400UpToTheLimitTheyPass) {
+    const SignedIn anna = sign_in_telegram("Anna");
+    const httplib::Headers auth = {{"Authorization", "Bearer " + anna.access}};
+    struct Case {
+        std::size_t extra_depth;
+        bool objects;
+        int status;
+    };
+    // The body itself is level 1, so an extra field 63 deep reaches the limit of 64.
+    for (const auto& [depth, objects, status] :
+         {Case{100000, false, 400}, Case{100000, true, 400}, Case{64, false, 400},
+          Case{63, false, 200}, Case{63, true, 200}}) {
+        SCOPED_TRACE(std::to_string(depth) + (objects ? " objects" : " arrays"));
+        const auto res = client_->Patch("/me/notifications", auth, patch_with_extra(depth, objects),
+                                        "application/json");
+        ASSERT_TRUE(res);
+        EXPECT_EQ(res->status, status);
+        if (status == 400) {
+            EXPECT_EQ(body_of(res).value("error", ""), "invalid_json");
+            EXPECT_NE(body_of(res).value("message", "").find("deeper"), std::string::npos);
+        }
+    }
+    // Unauthenticated endpoints too, and the server is still there afterwards.
+    std::string deep_refresh =
+        R"({"refresh":)" + std::string(100000, '[') + "\"x\"" + std::string(100000, ']') + "}";
+    const auto refresh = client_->Post("/auth/refresh", deep_refresh, "application/json");
+    ASSERT_TRUE(refresh);
+    EXPECT_EQ(refresh->status, 400);
+    EXPECT_EQ(body_of(refresh).value("error", ""), "invalid_json");
+    EXPECT_EQ(get("/me", anna.access)->status, 200);
 }
 
 // The executable as scripts/run.sh starts it, on a free port and a private data folder.

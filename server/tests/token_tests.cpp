@@ -1,6 +1,8 @@
 // Access and refresh tokens: rotation, reuse detection, expiry, sign-out and the 401 rule.
+#include <array>
 #include <fstream>
 #include <iterator>
+#include <thread>
 
 #include "test_support.hpp"
 
@@ -30,6 +32,7 @@ TEST_F(Tokens, ReusingASupersededRefreshTokenEndsThatSignInOnly) {
     const SignedIn desktop = sign_in_telegram("Anna");
     const json rotated = body_of(refresh(laptop.refresh));
 
+    clock_.advance(std::chrono::seconds(30));  // past the grace window for retries
     const auto reuse = refresh(laptop.refresh);
     EXPECT_EQ(reuse->status, 401);
     EXPECT_EQ(body_of(reuse).at("error"), "unauthorized");
@@ -40,6 +43,77 @@ TEST_F(Tokens, ReusingASupersededRefreshTokenEndsThatSignInOnly) {
     // The other device's sign-in is untouched.
     EXPECT_EQ(get("/me", desktop.access)->status, 200);
     EXPECT_EQ(refresh(desktop.refresh)->status, 200);
+}
+
+TEST_F(Tokens, ARetryWithTheReplacedTokenGetsTheSamePairOnceEvenAfterARestart) {
+    const SignedIn session = sign_in_telegram("Anna");
+    const auto first = refresh(session.refresh);
+    ASSERT_EQ(first->status, 200);
+    const json pair = body_of(first);
+
+    // The answer was lost; the client retries with the token it still holds.
+    clock_.advance(std::chrono::seconds(29));
+    stop_server();
+    start_server();
+    const auto retry = refresh(session.refresh);
+    ASSERT_EQ(retry->status, 200);
+    EXPECT_EQ(body_of(retry), pair);
+    EXPECT_EQ(get("/me", pair.at("access"))->status, 200);
+
+    // A third use is no retry any more: the whole sign-in ends.
+    EXPECT_EQ(refresh(session.refresh)->status, 401);
+    EXPECT_EQ(get("/me", pair.at("access"))->status, 401);
+    EXPECT_EQ(refresh(pair.at("refresh"))->status, 401);
+}
+
+TEST_F(Tokens, TheReplacedTokenIsAReplayOnceItsSuccessorWasUsedOrTheWindowPassed) {
+    const SignedIn moved_on = sign_in_telegram("Anna");
+    const json second = body_of(refresh(moved_on.refresh));
+    const json third = body_of(refresh(second.at("refresh")));
+    EXPECT_EQ(refresh(moved_on.refresh)->status, 401);
+    EXPECT_EQ(get("/me", third.at("access"))->status, 401);
+
+    const SignedIn late = sign_in_telegram("Boris");
+    const json pair = body_of(refresh(late.refresh));
+    clock_.advance(std::chrono::seconds(30));
+    EXPECT_EQ(refresh(late.refresh)->status, 401);
+    EXPECT_EQ(get("/me", pair.at("access"))->status, 401);
+}
+
+class RacingRefreshes : public Tokens {
+  protected:
+    void configure(ServerConfig& config) override {
+        config.rate_limits.sign_in_start = {6000, 100};
+        config.rate_limits.confirm_page = {6000, 100};
+    }
+};
+
+TEST_F(RacingRefreshes, TwoRefreshesWithOneTokenKeepTheSignIn) {
+    for (int round = 0; round < 20; ++round) {
+        SCOPED_TRACE(round);
+        const SignedIn session = sign_in_telegram("Anna");
+        struct Answer {
+            int status = 0;
+            json body;
+        };
+        std::array<Answer, 2> answers;
+        std::vector<std::thread> racers;
+        for (auto& answer : answers) {
+            racers.emplace_back([&, slot = &answer] {
+                httplib::Client client("127.0.0.1", server_->port());
+                const auto res = client.Post(
+                    "/auth/refresh", json{{"refresh", session.refresh}}.dump(), "application/json");
+                if (res) *slot = Answer{res->status, body_of(res)};
+            });
+        }
+        for (auto& racer : racers) racer.join();
+        ASSERT_EQ(answers[0].status, 200);
+        ASSERT_EQ(answers[1].status, 200);
+        EXPECT_EQ(answers[0].body, answers[1].body);
+        const json pair = answers[0].body;
+        EXPECT_EQ(get("/me", pair.at("access"))->status, 200);
+        EXPECT_EQ(refresh(pair.at("refresh"))->status, 200);
+    }
 }
 
 TEST_F(Tokens, AccessTokensExpireAndARefreshBringsANewOne) {
@@ -126,8 +200,8 @@ TEST_F(Tokens, EveryAuthenticatedEndpointAnswers401WithoutAValidToken) {
 
 TEST_F(Tokens, TheDataFileHoldsNoTokenInTheClear) {
     const SignedIn session = sign_in_telegram("Anna");
+    // The pair kept for a retry within the grace window is in the file too, sealed.
     const json pair = body_of(refresh(session.refresh));
-    server_->prune();
     stop_server();  // folds the write-ahead log into the main file
     std::string contents;
     for (const char* suffix : {"", "-wal"}) {

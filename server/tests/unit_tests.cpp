@@ -70,6 +70,8 @@ TEST(Config, MistakesAreReportedNotGuessed) {
         SCOPED_TRACE(text);
         EXPECT_THROW(parse_config(text, "/etc", env), ConfigError);
     }
+    EXPECT_THROW(parse_config("{\"listen\":" + std::string(100000, '[') + "}", "/etc", env),
+                 ConfigError);
     const auto config = parse_config(
         R"({"google": {"client_id": "c", "jwks": "keys/jwks.json"}, "rates_file": "/r.csv",
             "public_base_url": "https://api.example/"})",

@@ -1,0 +1,212 @@
+#include "http_server.hpp"
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/eventfd.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <array>
+#include <cerrno>
+#include <cstring>
+#include <stdexcept>
+
+#include "connection_threads.hpp"
+
+namespace dovrik::server {
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+using std::chrono::milliseconds;
+
+void address_of(int sock, bool peer, std::string& ip, int& port) {
+    port = 0;
+    sockaddr_storage address{};
+    socklen_t size = sizeof address;
+    auto* raw = reinterpret_cast<sockaddr*>(&address);
+    if ((peer ? getpeername(sock, raw, &size) : getsockname(sock, raw, &size)) != 0) return;
+    char text[INET6_ADDRSTRLEN] = {};
+    if (address.ss_family == AF_INET) {
+        const auto* v4 = reinterpret_cast<const sockaddr_in*>(&address);
+        inet_ntop(AF_INET, &v4->sin_addr, text, sizeof text);
+        port = ntohs(v4->sin_port);
+    } else if (address.ss_family == AF_INET6) {
+        const auto* v6 = reinterpret_cast<const sockaddr_in6*>(&address);
+        inet_ntop(AF_INET6, &v6->sin6_addr, text, sizeof text);
+        port = ntohs(v6->sin6_port);
+    }
+    ip = text;
+}
+
+// One connection's socket as httplib reads and writes it, with reads bounded by the current
+// request's deadline as well as by the time a single read may wait.
+class ConnectionStream final : public httplib::Stream {
+  public:
+    ConnectionStream(int sock, int stop_event, milliseconds io_timeout)
+        : sock_(sock), stop_event_(stop_event), io_timeout_(io_timeout) {}
+
+    // False when the connection closed, the server stopped or nothing came within `idle`.
+    bool wait_for_request(milliseconds idle) const {
+        return buffered() || wait(POLLIN, idle, true);
+    }
+    void start_request(milliseconds allowed) { deadline_ = Clock::now() + allowed; }
+
+    bool is_readable() const override { return buffered() || wait(POLLIN, read_budget(), true); }
+    bool is_writable() const override { return wait(POLLOUT, io_timeout_, false); }
+
+    // A request that did not arrive in time ends the connection: the client is too slow, or
+    // holding it on purpose.
+    bool overran() const { return overran_; }
+
+    ssize_t read(char* ptr, size_t size) override {
+        if (!buffered()) {
+            if (!wait(POLLIN, read_budget(), true)) {
+                overran_ = Clock::now() >= deadline_;
+                return -1;
+            }
+            // httplib reads the request line and headers a byte at a time.
+            if (size >= buffer_.size()) return receive(ptr, size);
+            const ssize_t got = receive(buffer_.data(), buffer_.size());
+            if (got <= 0) return got;
+            begin_ = 0;
+            end_ = static_cast<std::size_t>(got);
+        }
+        const std::size_t n = std::min(size, end_ - begin_);
+        std::memcpy(ptr, buffer_.data() + begin_, n);
+        begin_ += n;
+        return static_cast<ssize_t>(n);
+    }
+
+    ssize_t write(const char* ptr, size_t size) override {
+        if (!wait(POLLOUT, io_timeout_, false)) return -1;
+        ssize_t sent = 0;
+        do {
+            sent = ::send(sock_, ptr, size, MSG_NOSIGNAL);
+        } while (sent < 0 && errno == EINTR);
+        return sent;
+    }
+
+    // httplib asks for both on every request; they do not change while the connection lives.
+    void get_remote_ip_and_port(std::string& ip, int& port) const override {
+        if (remote_port_ < 0) address_of(sock_, true, remote_ip_, remote_port_);
+        ip = remote_ip_;
+        port = remote_port_;
+    }
+    void get_local_ip_and_port(std::string& ip, int& port) const override {
+        if (local_port_ < 0) address_of(sock_, false, local_ip_, local_port_);
+        ip = local_ip_;
+        port = local_port_;
+    }
+    socket_t socket() const override { return sock_; }
+
+  private:
+    bool buffered() const { return begin_ < end_; }
+
+    milliseconds read_budget() const {
+        const auto left = std::chrono::duration_cast<milliseconds>(deadline_ - Clock::now());
+        return std::clamp(left, milliseconds(0), io_timeout_);
+    }
+
+    // Reads give up when the server stops; writes still deliver the answers being written.
+    bool wait(short events, milliseconds limit, bool until_stop) const {
+        std::array<pollfd, 2> fds{pollfd{sock_, events, 0}, pollfd{stop_event_, POLLIN, 0}};
+        const nfds_t count = until_stop ? 2 : 1;
+        const auto end = Clock::now() + limit;
+        for (;;) {
+            const auto left = std::chrono::duration_cast<milliseconds>(end - Clock::now());
+            const int ready =
+                ::poll(fds.data(), count, static_cast<int>(std::max<long long>(0, left.count())));
+            if (ready < 0 && errno == EINTR) continue;
+            return ready > 0 && fds[0].revents != 0 && (count == 1 || fds[1].revents == 0);
+        }
+    }
+
+    ssize_t receive(char* ptr, std::size_t size) const {
+        ssize_t got = 0;
+        do {
+            got = ::recv(sock_, ptr, size, 0);
+        } while (got < 0 && errno == EINTR);
+        return got;
+    }
+
+    int sock_;
+    int stop_event_;
+    milliseconds io_timeout_;
+    Clock::time_point deadline_ = Clock::now();
+    bool overran_ = false;
+    mutable std::string remote_ip_;
+    mutable int remote_port_ = -1;
+    mutable std::string local_ip_;
+    mutable int local_port_ = -1;
+    std::array<char, 4096> buffer_{};
+    std::size_t begin_ = 0;
+    std::size_t end_ = 0;
+};
+
+}  // namespace
+
+HttpServer::HttpServer(ConnectionLimits limits) : limits_(limits), backlog_(*this) {
+    stop_event_ = eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
+    if (stop_event_ < 0) throw std::runtime_error("cannot create an event descriptor");
+    // httplib announces these in its Keep-Alive header; the connection loop below applies them.
+    set_keep_alive_timeout(
+        std::chrono::duration_cast<std::chrono::seconds>(limits_.keep_alive_timeout).count());
+    set_keep_alive_max_count(limits_.max_requests_per_connection);
+    const std::size_t ready = limits_.ready_threads;
+    const std::size_t most = limits_.max_connections;
+    // httplib takes ownership of the queue it is handed and deletes it when it stops.
+    new_task_queue = [ready, most] { return new ConnectionThreads(ready, most); };
+}
+
+HttpServer::~HttpServer() {
+    shut_down();
+    ::close(stop_event_);
+}
+
+int HttpServer::bind(const std::string& host, int port) {
+    int bound = -1;
+    if (port == 0) {
+        bound = bind_to_any_port(host);
+    } else if (bind_to_port(host, port)) {
+        bound = port;
+    }
+    if (bound <= 0) {
+        throw std::runtime_error("cannot listen on " + host + ":" + std::to_string(port));
+    }
+    backlog_.widen();
+    return bound;
+}
+
+void HttpServer::serve() {
+    listen_after_bind();
+}
+
+void HttpServer::shut_down() {
+    const std::uint64_t one = 1;
+    [[maybe_unused]] const auto written = ::write(stop_event_, &one, sizeof one);
+    stop();
+}
+
+bool HttpServer::process_and_close_socket(socket_t sock) {
+    bool ok = true;
+    {
+        ConnectionStream stream(sock, stop_event_, limits_.io_timeout);
+        const std::size_t most = std::max<std::size_t>(1, limits_.max_requests_per_connection);
+        for (std::size_t served = 0; served < most; ++served) {
+            if (svr_sock_ == INVALID_SOCKET) break;
+            if (!stream.wait_for_request(limits_.keep_alive_timeout)) break;
+            stream.start_request(limits_.request_timeout);
+            bool closed = false;
+            ok = process_request(stream, served + 1 == most, closed, nullptr);
+            if (!ok || closed || stream.overran()) break;
+        }
+    }
+    ::shutdown(sock, SHUT_RDWR);
+    ::close(sock);
+    return ok;
+}
+
+}  // namespace dovrik::server

@@ -1,0 +1,41 @@
+// The server's routes by group. Each group registers its handlers on the HTTP server and reaches
+// the rest of the server only through Services.
+#pragma once
+
+#include <httplib.h>
+
+#include <nlohmann/json.hpp>
+
+#include "clock.hpp"
+#include "config.hpp"
+#include "confirm_page.hpp"
+#include "database.hpp"
+#include "google_id_token.hpp"
+#include "public_data.hpp"
+#include "rate_limiter.hpp"
+#include "telegram_logins.hpp"
+#include "tokens.hpp"
+
+namespace dovrik::server {
+
+struct Services {
+    const ServerConfig& config;
+    const Clock& clock;
+    Database& db;
+    TokenService& tokens;
+    TelegramLogins& logins;
+    ConfirmPage& page;
+    GoogleIdTokenVerifier& google;
+    FxRates& fx;
+    const nlohmann::json& crisis_contacts;
+    SignInRateLimits& limits;
+};
+
+// Sign-in with Telegram (and its confirmation page) and Google, token refresh and sign-out.
+void register_auth_routes(httplib::Server& http, Services& services);
+// The signed-in account: /me, notification preferences, feedback, Telegram linking.
+void register_account_routes(httplib::Server& http, Services& services);
+// Data served without sign-in: /geo, /fx, /crisis-contacts.
+void register_public_routes(httplib::Server& http, Services& services);
+
+}  // namespace dovrik::server
