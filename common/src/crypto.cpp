@@ -18,7 +18,9 @@ std::vector<std::uint8_t> sha256(std::string_view text) {
     return sha256(std::span(reinterpret_cast<const std::uint8_t*>(text.data()), text.size()));
 }
 
-std::string sha256_hex(std::string_view text) { return hex_encode(sha256(text)); }
+std::string sha256_hex(std::string_view text) {
+    return hex_encode(sha256(text));
+}
 
 std::vector<std::uint8_t> random_bytes(std::size_t count) {
     std::vector<std::uint8_t> bytes(count);

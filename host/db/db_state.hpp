@@ -11,7 +11,7 @@
 namespace dovrik {
 
 class DbState {
-public:
+  public:
     // Exclusive access to the slot for as long as the returned guard lives.
     struct Locked {
         std::unique_lock<std::mutex> lock;
@@ -40,7 +40,7 @@ public:
         }
     }
 
-private:
+  private:
     std::mutex mutex_;
     std::optional<db::OpenDatabase> slot_;
 };

@@ -8,7 +8,7 @@
 namespace dovrik {
 
 class CommandError : public std::runtime_error {
-public:
+  public:
     explicit CommandError(const std::string& message) : std::runtime_error(message) {}
     // The complete text the interface receives.
     std::string message() const { return what(); }
