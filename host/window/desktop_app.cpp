@@ -15,7 +15,6 @@
 #include "platform/glib_ptr.hpp"
 #include "platform/instance_lock.hpp"
 #include "platform/task_pool.hpp"
-#include "self_test/self_test.hpp"
 #include "window/bridge_handler.hpp"
 #include "window/gtk_platform.hpp"
 #include "window/scheme_handler.hpp"
