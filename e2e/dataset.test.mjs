@@ -18,8 +18,6 @@ describe("ten-year benchmark life", () => {
     life = generateLife({ today: todayIn(defaultTimeZone) });
     app = await openSignedInApp("dataset");
     await writeLife(app.host.bridge, life);
-    // The rows went in behind the page's back, after it had opened on its first section.
-    await app.page.reload();
   });
 
   after(async () => {
@@ -53,6 +51,8 @@ describe("ten-year benchmark life", () => {
 
   it("the goals page shows a card for every active goal", async () => {
     const active = life.tables.goals.filter((g) => g.deleted_at === null && g.status === "active").length;
+    // The rows went in behind the page's back, after it had opened on its first section.
+    await app.page.reload();
     await layout(app.page).getByRole("link", { name: ru.nav.goals }).click();
     await app.page.waitForFunction((n) => document.querySelectorAll("[data-goal-id]").length === n, active, { timeout: 30_000 });
     assert.deepEqual(app.browser.errors, []);

@@ -3,6 +3,7 @@ import assert from "node:assert/strict";
 import { after, before, describe, it } from "node:test";
 import { openSignedInApp } from "./support/app.mjs";
 import { ru } from "./support/catalogue.mjs";
+import { eventually } from "./support/page.mjs";
 
 describe("settings cards", () => {
   let app;
@@ -77,7 +78,10 @@ describe("settings cards", () => {
       assert.equal(await refused.isVisible(), expected === null, `message after typing ${typed}`);
       assert.equal(await field.inputValue(), typed);
     }
-    await page.getByRole("checkbox", { name: "Показывать метку «без цели» у событий" }).uncheck();
+    // The box follows the stored setting, so it turns off once the change is in the cache.
+    const noGoalMark = page.getByRole("checkbox", { name: "Показывать метку «без цели» у событий" });
+    await noGoalMark.click();
+    await eventually(async () => assert.equal(await noGoalMark.isChecked(), false));
     assert.equal(await storedEventually("calendar.show_no_goal", "false"), "false");
     await page.reload();
     await field.waitFor();
