@@ -33,3 +33,12 @@ function response(status, headers, body)
     table.insert(queue, token)
   end
 end
+
+-- DOVRIK_WRK_DELAY_MS paces each connection (a pause before every request) so that latency can be
+-- read at a given load instead of at saturation.
+local pause = tonumber(os.getenv("DOVRIK_WRK_DELAY_MS") or "")
+if pause then
+  function delay()
+    return pause
+  end
+end

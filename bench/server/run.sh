@@ -3,6 +3,9 @@
 # bare cpp-httplib server that has the same thread, keep-alive, Nagle and backlog settings and
 # answers GET /me with the same body. Each server is warmed first; every figure is measured
 # RUNS times, the two servers taking turns, and the median run is reported beside all runs.
+# Saturated runs (every connection sends its next request as soon as the answer arrives) give
+# throughput; paced runs (PACE_MS between a connection's requests, about 1,000 requests/s with
+# 64 connections) give latency at a load the machine is not saturated by.
 #
 # Usage: bench/server/run.sh [SERVER_BINARY [BARE_SERVER_BINARY]]
 #   RUNS            measured runs per figure (default 3)
@@ -11,6 +14,7 @@
 #   CONNECTIONS     concurrent connections (default 64)
 #   THREADS         wrk threads (default 2)
 #   WORKER_THREADS  both servers' request threads kept ready (default 96)
+#   PACE_MS         pause before each request of a connection in the paced runs (default 64)
 #   HOSTILE         "SLOW IDLE": connections held open by hostile.mjs during one more GET /me
 #                   run (default "100 100"; "0 0" skips it)
 # The servers run on free loopback ports with a temporary data folder, removed afterwards.
@@ -25,6 +29,7 @@ warmup=${WARMUP:-3}
 connections=${CONNECTIONS:-64}
 threads=${THREADS:-2}
 worker_threads=${WORKER_THREADS:-96}
+pace_ms=${PACE_MS:-64}
 read -r hostile_slow hostile_idle <<<"${HOSTILE:-100 100}"
 
 for tool in wrk node; do
@@ -96,6 +101,9 @@ run_refresh() {
     DOVRIK_REFRESH_TOKENS="$work/refresh-tokens.txt" DOVRIK_WRK_THREADS="$threads" \
         run_wrk "$1" "$2" --script "$here/refresh.lua" "$base/auth/refresh"
 }
+run_paced() {
+    DOVRIK_WRK_DELAY_MS="$pace_ms" run_wrk "$@"
+}
 
 me=(-H "Authorization: Bearer $access" "$base/me")
 run_wrk "$work/warm-bare.txt" "$warmup" "$bare/me"
@@ -105,6 +113,8 @@ for run in $(seq "$runs"); do
     run_wrk "$work/bare-$run.txt" "$duration" "$bare/me"
     run_wrk "$work/me-$run.txt" "$duration" "${me[@]}"
     run_refresh "$work/refresh-$run.txt" "$duration"
+    DOVRIK_WRK_DELAY_MS="$pace_ms" run_refresh "$work/paced-refresh-$run.txt" "$duration"
+    run_paced "$work/paced-me-$run.txt" "$duration" --script "$here/paced.lua" "${me[@]}"
 done
 if [ "$hostile_slow" -gt 0 ] || [ "$hostile_idle" -gt 0 ]; then
     node "$here/hostile.mjs" 127.0.0.1 "${base##*:}" "$hostile_slow" "$hostile_idle" \
@@ -113,6 +123,7 @@ if [ "$hostile_slow" -gt 0 ] || [ "$hostile_idle" -gt 0 ]; then
     pids+=("$hostile_pid")
     sleep 3
     run_wrk "$work/hostile-me.txt" "$duration" "${me[@]}"
+    run_paced "$work/hostile-paced-me.txt" "$duration" --script "$here/paced.lua" "${me[@]}"
     kill "$hostile_pid"
     wait "$hostile_pid" 2>/dev/null || true
 fi
@@ -151,11 +162,13 @@ median_row() {
 echo "dovrik-server $base and bare cpp-httplib $bare: $connections connections, $threads wrk threads," \
     "$worker_threads server threads, ${warmup}s warm-up, $runs runs of ${duration}s, $(nproc) cores," \
     "load average $(cut -d' ' -f1-3 /proc/loadavg)"
-for name in bare me refresh; do
+for name in bare me refresh paced-me paced-refresh; do
     case $name in
-        bare) label="GET /me bare cpp-httplib" ;;
-        me) label="GET /me dovrik-server" ;;
-        refresh) label="POST /auth/refresh" ;;
+        bare) label="GET /me bare cpp-httplib, saturated" ;;
+        me) label="GET /me dovrik-server, saturated" ;;
+        refresh) label="POST /auth/refresh, saturated" ;;
+        paced-me) label="GET /me dovrik-server, paced ($pace_ms ms between a connection's requests)" ;;
+        paced-refresh) label="POST /auth/refresh, paced ($pace_ms ms between a connection's requests)" ;;
     esac
     echo "$label"
     for run in $(seq "$runs"); do row "run $run" "$(figures "$work/$name-$run.txt")"; done
@@ -166,7 +179,8 @@ me_rps=$(median_row me | cut -d' ' -f1)
 awk -v me="$me_rps" -v bare="$bare_rps" 'BEGIN { printf "GET /me ratio dovrik-server / bare: %.2f (median req/s)\n", me / bare }'
 if [ -f "$work/hostile-me.txt" ]; then
     echo "GET /me while $hostile_slow slow and $hostile_idle idle connections are held open"
-    row "one run" "$(figures "$work/hostile-me.txt")"
+    row "saturated" "$(figures "$work/hostile-me.txt")"
+    row "paced" "$(figures "$work/hostile-paced-me.txt")"
     cat "$work/hostile.log"
 fi
 if [ -n "${VERBOSE:-}" ]; then cat "$work"/*.txt "$work/server.log"; fi

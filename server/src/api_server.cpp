@@ -49,8 +49,9 @@ ApiServer::ApiServer(ServerConfig config, const Clock& clock, std::shared_ptr<Jw
     http_.set_payload_max_length(config_.max_body_bytes);
     http_.set_tcp_nodelay(true);
     screen_requests();
-    register_auth_routes(http_, services_);
+    // httplib tries the routes in this order: the most frequent requests (/me) come first.
     register_account_routes(http_, services_);
+    register_auth_routes(http_, services_);
     register_public_routes(http_, services_);
     http_.set_error_handler(httplib::Server::HandlerWithResponse([](const Request&, Response& res) {
         if (!res.body.empty()) return httplib::Server::HandlerResponse::Unhandled;

@@ -73,7 +73,7 @@ struct ServerConfig {
     std::chrono::seconds request_timeout{10};
     // The most read connections beside the one writer, opened as concurrent requests need them;
     // 0 sends reads through the writer.
-    std::size_t read_connections = 32;
+    std::size_t read_connections = 64;
     bool access_log = true;
 
     std::filesystem::path database_file() const { return data_dir / "dovrik-server.db"; }

@@ -104,6 +104,8 @@ ALTER TABLE refresh_tokens ADD COLUMN sealed_successor BLOB;
 
 // SQLite's own default: about 4 MB of log before it is folded into the file.
 constexpr int kCheckpointFrames = 1000;
+// About 64 MB of log: the point where the checkpointer holds the writer back for a moment.
+constexpr int kHoldWriterFrames = 16384;
 // Bounds how long the first write of a batch waits for the others.
 constexpr std::size_t kMaxBatch = 64;
 
@@ -178,11 +180,12 @@ void Database::checkpoint_when_asked() {
             int log_frames = 0;
             int copied_frames = 0;
             checkpoint(connection, log_frames, copied_frames);
-            if (copied_frames < log_frames) {
-                // What the writer added meanwhile is folded in with the writer held back: a
-                // short tail with small fsyncs. Only then does its next transaction find the
-                // log fully copied and start it over, instead of letting it grow for as long
-                // as writes keep coming.
+            if (copied_frames < log_frames && log_frames >= kHoldWriterFrames) {
+                // Writes kept coming all through the pass, so the log cannot start over and
+                // grows. Fold in what was added meanwhile with the writer held back: its next
+                // transaction then finds the log fully copied and starts it over. This costs
+                // writes a pause of two fsyncs, so it waits until the log is large; in quieter
+                // moments a pass copies everything and the log starts over without it.
                 std::lock_guard hold_writer(write_mutex_);
                 checkpoint(connection, log_frames, copied_frames);
             }

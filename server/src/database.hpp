@@ -5,8 +5,8 @@
 // the thread holding it sits preempted; only at the ceiling do readers queue, oldest first.
 // Commits do not checkpoint the write-ahead log themselves: a background thread with its own
 // connection copies the log into the file once it has grown, so that the fsyncs of a checkpoint
-// do not hold up the writer; it holds the writer back only to fold in the last few frames,
-// which lets the writer start the log over instead of letting it grow.
+// do not hold up the writer. Only when writes never pause long enough for the log to start over
+// does it hold the writer back for a moment, which bounds the log at about 64 MB.
 #pragma once
 
 #include <condition_variable>

@@ -63,14 +63,11 @@ class ConnectionStream final : public httplib::Stream {
 
     ssize_t read(char* ptr, size_t size) override {
         if (!buffered()) {
-            if (!wait(POLLIN, read_budget(), true)) {
-                overran_ = Clock::now() >= deadline_;
-                return -1;
-            }
             // httplib reads the request line and headers a byte at a time.
-            if (size >= buffer_.size()) return receive(ptr, size);
-            const ssize_t got = receive(buffer_.data(), buffer_.size());
-            if (got <= 0) return got;
+            const bool direct = size >= buffer_.size();
+            const ssize_t got =
+                receive(direct ? ptr : buffer_.data(), direct ? size : buffer_.size());
+            if (got <= 0 || direct) return got;
             begin_ = 0;
             end_ = static_cast<std::size_t>(got);
         }
@@ -80,13 +77,17 @@ class ConnectionStream final : public httplib::Stream {
         return static_cast<ssize_t>(n);
     }
 
+    // Tries first and waits only when the socket is not ready: under load it usually is, and
+    // the wait would be one more system call per read or write.
     ssize_t write(const char* ptr, size_t size) override {
-        if (!wait(POLLOUT, io_timeout_, false)) return -1;
-        ssize_t sent = 0;
-        do {
-            sent = ::send(sock_, ptr, size, MSG_NOSIGNAL);
-        } while (sent < 0 && errno == EINTR);
-        return sent;
+        for (bool waited = false;; waited = true) {
+            const ssize_t sent = ::send(sock_, ptr, size, MSG_NOSIGNAL | MSG_DONTWAIT);
+            if (sent >= 0 || (errno != EAGAIN && errno != EWOULDBLOCK && errno != EINTR)) {
+                return sent;
+            }
+            if (errno == EINTR) continue;
+            if (waited || !wait(POLLOUT, io_timeout_, false)) return -1;
+        }
     }
 
     // httplib asks for both on every request; they do not change while the connection lives.
@@ -124,12 +125,17 @@ class ConnectionStream final : public httplib::Stream {
         }
     }
 
-    ssize_t receive(char* ptr, std::size_t size) const {
-        ssize_t got = 0;
-        do {
-            got = ::recv(sock_, ptr, size, 0);
-        } while (got < 0 && errno == EINTR);
-        return got;
+    // One read of what is there, waiting for data within the read budget when nothing is.
+    ssize_t receive(char* ptr, std::size_t size) {
+        for (bool waited = false;; waited = true) {
+            const ssize_t got = ::recv(sock_, ptr, size, MSG_DONTWAIT);
+            if (got >= 0 || (errno != EAGAIN && errno != EWOULDBLOCK && errno != EINTR)) return got;
+            if (errno == EINTR) continue;
+            if (waited || !wait(POLLIN, read_budget(), true)) {
+                overran_ = Clock::now() >= deadline_;
+                return -1;
+            }
+        }
     }
 
     int sock_;

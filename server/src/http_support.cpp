@@ -15,9 +15,10 @@ using httplib::Response;
 using nlohmann::json;
 
 void send_json(Response& res, int status, const json& body) {
+    static const std::string content_type = "application/json";
     res.status = status;
     res.set_header("Cache-Control", "no-store");
-    res.set_content(body.dump(), "application/json");
+    res.set_content(body.dump(), content_type);
 }
 
 void send_no_content(Response& res) {

@@ -1,8 +1,10 @@
 // Pieces with no HTTP in between: configuration, text checks, the rates file, the schema.
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <fstream>
 #include <map>
+#include <thread>
 
 #include "clock.hpp"
 #include "config.hpp"
@@ -72,6 +74,42 @@ TEST(Config, MistakesAreReportedNotGuessed) {
     }
     EXPECT_THROW(parse_config("{\"listen\":" + std::string(100000, '[') + "}", "/etc", env),
                  ConfigError);
+    for (const char* text : {
+             R"({"allowed_hosts": "localhost"})",
+             R"({"allowed_hosts": ["http://api.example"]})",
+             R"({"allowed_hosts": ["api example"]})",
+             R"({"allowed_hosts": ["[::1"]})",
+             R"({"allowed_hosts": ["api.example:"]})",
+             R"({"allowed_hosts": [""]})",
+             R"({"rate_limits": {"poll": {"per_minute": 0, "burst": 5}}})",
+             R"({"rate_limits": {"pol": {"per_minute": 5}}})",
+             R"({"rate_limits": {"poll": {"per_second": 5}}})",
+             R"({"worker_threads": 200, "max_connections": 100})",
+             R"({"refresh_grace_seconds": -1})",
+             R"({"read_connections": 2000})",
+             R"({"request_timeout_seconds": 0})",
+         }) {
+        SCOPED_TRACE(text);
+        EXPECT_THROW(parse_config(text, "/etc", env), ConfigError);
+    }
+    const auto hardened = parse_config(
+        R"({"allowed_hosts": ["api.example.org", "10.0.0.2:8790", "[fd00::1]:8790"],
+            "rate_limits": {"poll": {"per_minute": 60, "burst": 5}},
+            "refresh_grace_seconds": 0, "max_connections": 300, "worker_threads": 20,
+            "keep_alive_timeout_seconds": 2, "request_timeout_seconds": 4,
+            "read_connections": 0})",
+        "/etc", env);
+    EXPECT_EQ(hardened.allowed_hosts,
+              (std::vector<std::string>{"api.example.org", "10.0.0.2:8790", "[fd00::1]:8790"}));
+    EXPECT_EQ(hardened.rate_limits.poll.per_minute, 60);
+    EXPECT_EQ(hardened.rate_limits.poll.burst, 5);
+    EXPECT_EQ(hardened.rate_limits.sign_in_start.per_minute, RateLimits{}.sign_in_start.per_minute);
+    EXPECT_EQ(hardened.refresh_grace, std::chrono::seconds(0));
+    EXPECT_EQ(hardened.max_connections, 300u);
+    EXPECT_EQ(hardened.keep_alive_timeout, std::chrono::seconds(2));
+    EXPECT_EQ(hardened.request_timeout, std::chrono::seconds(4));
+    EXPECT_EQ(hardened.read_connections, 0u);
+
     const auto config = parse_config(
         R"({"google": {"client_id": "c", "jwks": "keys/jwks.json"}, "rates_file": "/r.csv",
             "public_base_url": "https://api.example/"})",
@@ -201,6 +239,48 @@ TEST(Storage, AFailedWriteLeavesNothingBehind) {
         return q->column_int64(0);
     });
     EXPECT_EQ(count, 0);
+}
+
+TEST(Storage, WritesCommittedTogetherStillFailAlone) {
+    // Concurrent writes share transactions; a failing one must take back only its own changes.
+    TempDir dir;
+    Database db(dir.path() / "server.db", 2);
+    std::atomic<int> failed = 0;
+    std::atomic<int> wrong_results = 0;
+    std::vector<std::thread> writers;
+    for (int t = 0; t < 8; ++t) {
+        writers.emplace_back([&, t] {
+            for (int i = 0; i < 50; ++i) {
+                const std::string key = std::to_string(t) + "-" + std::to_string(i);
+                try {
+                    const auto id = db.write([&](DbSession& tx) {
+                        auto insert = tx.query(
+                            "INSERT INTO accounts (account_key, consented_at, created_at) "
+                            "VALUES (?, 0, 0)");
+                        insert->bind_text(1, key);
+                        insert.next();
+                        if (i % 5 == 0) throw std::runtime_error("refused");
+                        return tx.last_insert_rowid();
+                    });
+                    if (id <= 0) ++wrong_results;
+                } catch (const std::runtime_error&) {
+                    ++failed;
+                }
+            }
+        });
+    }
+    for (auto& writer : writers) writer.join();
+    EXPECT_EQ(failed, 8 * 10);
+    EXPECT_EQ(wrong_results, 0);
+    const auto keys = db.read([](DbSession& s) {
+        auto q = s.query(
+            "SELECT count(*), sum(substr(account_key, instr(account_key, '-') + 1) "
+            "% 5 = 0) FROM accounts");
+        q.next();
+        return std::pair{q->column_int64(0), q->column_int64(1)};
+    });
+    EXPECT_EQ(keys.first, 8 * 40);
+    EXPECT_EQ(keys.second, 0);
 }
 
 }  // namespace
