@@ -1,4 +1,4 @@
-import { MutationCache, QueryClient } from "@tanstack/react-query";
+import { MutationCache, notifyManager, QueryClient } from "@tanstack/react-query";
 import { type MutationStream, mutationStream } from "./mutationStream";
 import {
   type DomainQueryKey,
@@ -41,6 +41,10 @@ export function createAppQueryClient(
   stream: MutationStream = mutationStream,
   readers: readonly QueryReader[] = [],
 ): QueryClient {
+  // The cache tells its screens of a change in a microtask instead of a later timer task, so an
+  // optimistic update made in a click reaches the screen in the same frame as the click's own
+  // re-render rather than one frame after it.
+  notifyManager.setScheduler(queueMicrotask);
   const client: QueryClient = new QueryClient({
     defaultOptions: {
       queries: { staleTime: queryFreshMs, refetchOnWindowFocus: false },

@@ -39,3 +39,13 @@ export function domainMutation(domain: QueryDomain) {
     return useDomainMutation(domain, mutationFn, options);
   };
 }
+
+/**
+ * The rejection handler for `mutateAsync(...).then(onDone, ignoreShownFailure)`: the mutation
+ * cache has already shown the failure in the error toast.
+ *
+ * Work that must follow a write whatever the screen shows by then (a toast with Undo, closing a
+ * panel) goes after `mutateAsync`'s promise, not into `mutate`'s callbacks: those are skipped
+ * when the component has unmounted, and the write's own refresh can unmount it first.
+ */
+export function ignoreShownFailure(): void {}

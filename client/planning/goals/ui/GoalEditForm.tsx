@@ -1,3 +1,4 @@
+import { ignoreShownFailure } from "@data/useDomainMutation";
 import { useState, type FormEvent } from "react";
 import { currentLocale, t } from "@shell/i18n/translate";
 import { Button } from "@shell/ui/Button";
@@ -69,15 +70,10 @@ export function GoalEditForm({ goal, parent, hasChildren, onDone }: GoalEditForm
       return;
     }
     setErrors({});
-    update.mutate(
-      { id: goal.id, patch: formValuesToPatch(result.values) },
-      {
-        onSuccess: () => {
-          toast.success(t("goals.saved"));
-          onDone();
-        },
-      },
-    );
+    update.mutateAsync({ id: goal.id, patch: formValuesToPatch(result.values) }).then(() => {
+      toast.success(t("goals.saved"));
+      onDone();
+    }, ignoreShownFailure);
   };
 
   return (

@@ -11,6 +11,7 @@ import type { GoalView } from "../goalViews";
 import { childrenOf, nextLowerLevel } from "../hierarchy";
 import type { Goal } from "../model";
 import { roundHalfUp } from "@data/numbers";
+import { ignoreShownFailure } from "@data/useDomainMutation";
 import { SMART_LETTERS } from "../smart";
 import {
   STATUS_AFTER,
@@ -92,20 +93,17 @@ export function GoalPanel({
   // Completing and dropping can be taken back from the toast: the status and reason before.
   const changeStatus = (action: StatusAction, reason: string | null = null) => {
     const before = { id: goal.id, status: goal.status, reason: goal.status_reason };
-    setStatus.mutate(
-      { id: goal.id, status: STATUS_AFTER[action], reason },
-      {
-        onSuccess: () => {
-          setDialog(null);
-          if (action === "done" || action === "drop") {
-            toast.success(t(action === "done" ? "goals.toast.done" : "goals.toast.dropped"), {
-              label: t("common.undo"),
-              onAction: () => setStatus.mutate(before),
-            });
-          }
-        },
-      },
-    );
+    // After the promise, not in mutate's callbacks: those are skipped once the refreshed board
+    // has unmounted this panel, and the Undo toast must come whatever the screen shows by then.
+    setStatus.mutateAsync({ id: goal.id, status: STATUS_AFTER[action], reason }).then(() => {
+      setDialog(null);
+      if (action === "done" || action === "drop") {
+        toast.success(t(action === "done" ? "goals.toast.done" : "goals.toast.dropped"), {
+          label: t("common.undo"),
+          onAction: () => setStatus.mutate(before),
+        });
+      }
+    }, ignoreShownFailure);
   };
 
   const activeChildren = activeChildCount(goals, goal.id);
@@ -308,16 +306,14 @@ export function GoalPanel({
           busy={remove.isPending}
           onClose={() => setDialog(null)}
           onConfirm={() =>
-            remove.mutate(goal.id, {
-              onSuccess: (deleted) => {
-                setDialog(null);
-                onClose();
-                toast.success(t("goals.toast.deleted"), {
-                  label: t("common.undo"),
-                  onAction: () => restore.mutate(deleted),
-                });
-              },
-            })
+            remove.mutateAsync(goal.id).then((deleted) => {
+              setDialog(null);
+              onClose();
+              toast.success(t("goals.toast.deleted"), {
+                label: t("common.undo"),
+                onAction: () => restore.mutate(deleted),
+              });
+            }, ignoreShownFailure)
           }
         />
       ) : null}
