@@ -12,9 +12,25 @@ namespace {
 constexpr std::chrono::minutes kFirstBackOff{5};
 constexpr std::chrono::minutes kLongestBackOff{60};
 
-// Whatever a source answers, /fx promises dates and positive decimal rates.
-void check_served_shape(const DailyRates& rates) {
+// A bank sets rates for the next working day, a few days ahead at most over holidays.
+constexpr std::chrono::days kLatestAhead{7};
+
+std::string iso_date(std::chrono::sys_days day) {
+    const std::chrono::year_month_day ymd{day};
+    char text[16];
+    std::snprintf(text, sizeof text, "%04d-%02u-%02u", static_cast<int>(ymd.year()),
+                  static_cast<unsigned>(ymd.month()), static_cast<unsigned>(ymd.day()));
+    return text;
+}
+
+// Whatever a source answers, /fx promises dates and positive decimal rates. A date far ahead
+// is refused too: clients ask for rates from the latest date they hold, so one such date would
+// hide every real rate from them until that day came.
+void check_served_shape(const DailyRates& rates, TimePoint now) {
     if (!is_calendar_date(rates.date)) throw RateSourceError("the source gave no usable date");
+    if (rates.date > iso_date(std::chrono::floor<std::chrono::days>(now) + kLatestAhead)) {
+        throw RateSourceError("the source dated its rates " + rates.date + ", too far ahead");
+    }
     if (rates.per_usd.empty()) throw RateSourceError("the source gave no rates");
     for (const auto& [quote, rate] : rates.per_usd) {
         if (!is_positive_decimal(rate)) {
@@ -56,7 +72,7 @@ bool RateFetcher::fetch_now() {
     std::lock_guard lock(fetch_mutex_);
     try {
         const DailyRates rates = source_->latest(stopping_);
-        check_served_shape(rates);
+        check_served_shape(rates, clock_.now());
         history_.record(rates, clock_.now());
         std::fprintf(stderr, "exchange rates of %s fetched from %s\n", rates.date.c_str(),
                      source_->describe().c_str());

@@ -250,8 +250,14 @@ class RateFetch : public ServerTest {
 TEST_F(RateFetch, FetchedAtStartAndKeptDayByDayWhateverTheSourceDoes) {
     EXPECT_EQ(first_rates(), served(kFirstDay));
 
+    const std::chrono::year_month_day weeks_ahead{
+        std::chrono::floor<std::chrono::days>(clock_.now() + std::chrono::days(10))};
+    char far_ahead[16];
+    std::snprintf(far_ahead, sizeof far_ahead, "%02u.%02u.%04d", unsigned(weeks_ahead.day()),
+                  unsigned(weeks_ahead.month()), int(weeks_ahead.year()));
     // Each of these leaves the first day's rates in force.
     const std::vector<std::pair<std::string, int>> failures = {
+        {valcurs(far_ahead, second_day()), 200},
         {valcurs("07.03.2026", second_day()).substr(0, 300), 200},
         {valcurs("07.03.2026", without(second_day(), "PLN")), 200},
         {"<html>Maintenance</html>", 503},
