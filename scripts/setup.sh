@@ -11,7 +11,7 @@ PACKAGES=(
     build-essential cmake ninja-build pkg-config git ca-certificates
     libwebkit2gtk-4.1-dev libsecret-1-dev libsecret-tools gnome-keyring dbus dbus-x11
     libsodium-dev libbrotli-dev libssl-dev nlohmann-json3-dev libcurl4-openssl-dev
-    libcpp-httplib-dev libgtest-dev libgmock-dev libbenchmark-dev clang-format
+    libcpp-httplib-dev libxml2-dev libgtest-dev libgmock-dev libbenchmark-dev clang-format
     xvfb xauth imagemagick chromium nodejs npm wrk
 )
 

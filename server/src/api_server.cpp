@@ -32,7 +32,8 @@ ApiServer::ApiServer(ServerConfig config, const Clock& clock, std::shared_ptr<Jw
                    : (config_.google.jwks.empty() ? nullptr
                                                   : make_jwks_source(config_.google.jwks, clock_)),
               clock_),
-      fx_(config_.rates_file),
+      rate_history_(db_),
+      fx_(config_.rates_file, &rate_history_),
       crisis_contacts_(load_crisis_contacts(config_.crisis_contacts_file)),
       limits_(config_.rate_limits, clock_),
       services_{config_, clock_,  db_, tokens_,          logins_,
@@ -81,9 +82,16 @@ ApiServer::ApiServer(ServerConfig config, const Clock& clock, std::shared_ptr<Jw
             lock.lock();
         }
     });
+    if (config_.rates_fetch.enabled) {
+        rate_fetcher_ = std::make_unique<RateFetcher>(
+            std::make_unique<BankOfRussiaDaily>(config_.rates_fetch.url), rate_history_, clock_,
+            config_.rates_fetch.daily_at_utc);
+        rate_fetcher_->start();
+    }
 }
 
 ApiServer::~ApiServer() {
+    rate_fetcher_.reset();
     stop();
     {
         std::lock_guard lock(prune_mutex_);
@@ -113,6 +121,10 @@ void ApiServer::stop() {
 void ApiServer::prune() {
     tokens_.prune();
     logins_.prune();
+}
+
+bool ApiServer::fetch_rates_now() {
+    return rate_fetcher_ && rate_fetcher_->fetch_now();
 }
 
 void ApiServer::screen_requests() {

@@ -19,6 +19,8 @@
 #include "google_id_token.hpp"
 #include "http_server.hpp"
 #include "public_data.hpp"
+#include "rate_fetcher.hpp"
+#include "rate_history.hpp"
 #include "rate_limiter.hpp"
 #include "routes.hpp"
 #include "telegram_logins.hpp"
@@ -43,6 +45,9 @@ class ApiServer {
     int port() const noexcept { return port_; }
     // Removes expired tokens and confirmations now instead of at the next periodic pass.
     void prune();
+    // Fetches the exchange rates now instead of at the next scheduled time: true when new
+    // rates were stored, false when that failed or the fetch is off.
+    bool fetch_rates_now();
 
   private:
     // The Host check and CORS, before any route runs.
@@ -55,6 +60,7 @@ class ApiServer {
     TelegramLogins logins_;
     ConfirmPage page_;
     GoogleIdTokenVerifier google_;
+    RateHistory rate_history_;
     FxRates fx_;
     nlohmann::json crisis_contacts_;
     SignInRateLimits limits_;
@@ -68,6 +74,7 @@ class ApiServer {
     std::condition_variable prune_wake_;
     bool stopping_ = false;
     std::thread pruner_;
+    std::unique_ptr<RateFetcher> rate_fetcher_;
 };
 
 }  // namespace dovrik::server

@@ -147,6 +147,7 @@ ServerConfig parse_config(std::string_view json_text, const std::filesystem::pat
                          "google",
                          "geo_country",
                          "rates_file",
+                         "rates_fetch",
                          "crisis_contacts_file",
                          "access_token_ttl_seconds",
                          "refresh_token_ttl_days",
@@ -253,6 +254,31 @@ ServerConfig parse_config(std::string_view json_text, const std::filesystem::pat
     config.rates_file = resolve(get_string(root, "rates_file", ""), base_dir, env);
     config.crisis_contacts_file =
         resolve(get_string(root, "crisis_contacts_file", ""), base_dir, env);
+
+    if (root.contains("rates_fetch")) {
+        const auto& fetch = root.at("rates_fetch");
+        if (!fetch.is_object()) throw ConfigError("\"rates_fetch\" must be an object");
+        reject_unknown_keys(fetch, {"enabled", "url", "daily_at_utc"}, "rates_fetch.");
+        if (fetch.contains("enabled")) {
+            if (!fetch.at("enabled").is_boolean()) {
+                throw ConfigError("\"rates_fetch.enabled\" must be true or false");
+            }
+            config.rates_fetch.enabled = fetch.at("enabled").get<bool>();
+        }
+        config.rates_fetch.url = get_string(fetch, "url", config.rates_fetch.url);
+        if (!config.rates_fetch.url.starts_with("https://") &&
+            !config.rates_fetch.url.starts_with("http://")) {
+            throw ConfigError("\"rates_fetch.url\" must be an http(s) address");
+        }
+        const std::string at = get_string(fetch, "daily_at_utc", "");
+        if (!at.empty()) {
+            if (!is_clock_time(at)) {
+                throw ConfigError("\"rates_fetch.daily_at_utc\" must be a time \"HH:MM\"");
+            }
+            config.rates_fetch.daily_at_utc =
+                std::chrono::minutes(std::stoi(at.substr(0, 2)) * 60 + std::stoi(at.substr(3, 2)));
+        }
+    }
 
     config.access_token_ttl = std::chrono::seconds(
         get_positive(root, "access_token_ttl_seconds", config.access_token_ttl.count(), 86400));

@@ -12,6 +12,8 @@
 #include <string_view>
 #include <vector>
 
+#include "rate_source.hpp"
+
 namespace dovrik::server {
 
 class ConfigError : public std::runtime_error {
@@ -41,6 +43,16 @@ struct RateLimits {
     RateLimit confirm_page{30, 20};
 };
 
+// The daily fetch of exchange rates from a public source (the Bank of Russia's daily XML).
+struct RatesFetchConfig {
+    // Off unless the configuration file turns it on, so that tests and throw-away servers never
+    // reach out to the real source.
+    bool enabled = false;
+    std::string url{kBankOfRussiaDailyUrl};
+    // The bank sets the next day's rates by about 12:30 UTC.
+    std::chrono::minutes daily_at_utc{13 * 60 + 30};
+};
+
 struct ServerConfig {
     std::string host = "127.0.0.1";
     int port = 8790;
@@ -57,6 +69,7 @@ struct ServerConfig {
     // Two-letter country code answered by /geo; empty by default.
     std::string geo_country;
     std::filesystem::path rates_file;
+    RatesFetchConfig rates_fetch;
     std::filesystem::path crisis_contacts_file;
     std::chrono::seconds access_token_ttl{15 * 60};
     std::chrono::seconds refresh_token_ttl{90 * 24 * 3600};

@@ -100,6 +100,17 @@ ALTER TABLE refresh_tokens ADD COLUMN replaced_at INTEGER;
 ALTER TABLE refresh_tokens ADD COLUMN successor_hash BLOB;
 ALTER TABLE refresh_tokens ADD COLUMN sealed_successor BLOB;
 )sql",
+    R"sql(
+-- Daily exchange rates fetched from the public source: units of `quote` per 1 USD as decimal
+-- text (no digit lost), kept for every day so that a past date keeps the rate it had.
+CREATE TABLE fx_rates (
+    date TEXT NOT NULL,
+    quote TEXT NOT NULL,
+    rate TEXT NOT NULL,
+    fetched_at INTEGER NOT NULL,
+    PRIMARY KEY (date, quote)
+) STRICT, WITHOUT ROWID;
+)sql",
 };
 
 // SQLite's own default: about 4 MB of log before it is folded into the file.

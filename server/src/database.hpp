@@ -34,7 +34,7 @@ using DbSession = sqlite::DbSession;
 
 class Database {
   public:
-    static constexpr int kSchemaVersion = 2;
+    static constexpr int kSchemaVersion = 3;
 
     // `read_connections` is the ceiling of the read pool; 0 sends reads through the writer.
     Database(const std::filesystem::path& file, std::size_t read_connections);

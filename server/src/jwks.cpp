@@ -1,6 +1,5 @@
 #include "jwks.hpp"
 
-#include <curl/curl.h>
 #include <openssl/bn.h>
 #include <openssl/core_names.h>
 #include <openssl/param_build.h>
@@ -12,6 +11,7 @@
 
 #include "dovrik/bounded_json.hpp"
 #include "dovrik/crypto.hpp"
+#include "http_client.hpp"
 
 namespace dovrik::server {
 
@@ -36,9 +36,6 @@ struct PkeyCtxFree {
 };
 struct PkeyFree {
     void operator()(EVP_PKEY* key) const noexcept { EVP_PKEY_free(key); }
-};
-struct CurlFree {
-    void operator()(CURL* curl) const noexcept { curl_easy_cleanup(curl); }
 };
 
 std::unique_ptr<BIGNUM, BignumFree> big_number(const std::string& base64url) {
@@ -66,24 +63,6 @@ std::shared_ptr<EVP_PKEY> rsa_public_key(const std::string& n, const std::string
         return nullptr;
     }
     return std::shared_ptr<EVP_PKEY>(raw, PkeyFree{});
-}
-
-std::size_t collect_body(char* data, std::size_t size, std::size_t count, void* user) {
-    auto* answer = static_cast<std::pair<std::string*, std::size_t>*>(user);
-    if (answer->first->size() + size * count > answer->second) return 0;  // aborts the transfer
-    answer->first->append(data, size * count);
-    return size * count;
-}
-
-std::size_t collect_header(char* data, std::size_t size, std::size_t count, void* user) {
-    std::string_view line(data, size * count);
-    constexpr std::string_view name = "cache-control:";
-    if (line.size() > name.size()) {
-        std::string lower(line.substr(0, name.size()));
-        for (auto& c : lower) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-        if (lower == name) *static_cast<std::string*>(user) = std::string(line.substr(name.size()));
-    }
-    return size * count;
 }
 
 std::chrono::seconds keep_for(std::string cache_control) {
@@ -145,7 +124,12 @@ std::shared_ptr<const KeySet> FileJwks::current() {
 }
 
 std::shared_ptr<const KeySet> UrlJwks::fetch_locked() {
-    const auto answer = http_get(url_, kMaxKeySetBytes);
+    HttpAnswer answer;
+    try {
+        answer = http_get(url_, kMaxKeySetBytes);
+    } catch (const HttpFetchError& e) {
+        throw JwksUnavailable(std::string("cannot fetch the key set: ") + e.what());
+    }
     if (answer.status != 200) {
         throw JwksUnavailable("the key set address answered " + std::to_string(answer.status));
     }
@@ -173,29 +157,6 @@ std::shared_ptr<JwksSource> make_jwks_source(const std::string& location, const 
         return std::make_shared<UrlJwks>(location, clock);
     }
     return std::make_shared<FileJwks>(location);
-}
-
-HttpAnswer http_get(const std::string& url, std::size_t max_bytes) {
-    static const bool initialised = curl_global_init(CURL_GLOBAL_DEFAULT) == CURLE_OK;
-    std::unique_ptr<CURL, CurlFree> curl(initialised ? curl_easy_init() : nullptr);
-    if (!curl) throw JwksUnavailable("cannot start an HTTP client");
-    HttpAnswer answer;
-    std::pair<std::string*, std::size_t> sink{&answer.body, max_bytes};
-    curl_easy_setopt(curl.get(), CURLOPT_URL, url.c_str());
-    curl_easy_setopt(curl.get(), CURLOPT_PROTOCOLS_STR, "http,https");
-    curl_easy_setopt(curl.get(), CURLOPT_TIMEOUT, 10L);
-    curl_easy_setopt(curl.get(), CURLOPT_NOSIGNAL, 1L);
-    curl_easy_setopt(curl.get(), CURLOPT_WRITEFUNCTION, collect_body);
-    curl_easy_setopt(curl.get(), CURLOPT_WRITEDATA, &sink);
-    curl_easy_setopt(curl.get(), CURLOPT_HEADERFUNCTION, collect_header);
-    curl_easy_setopt(curl.get(), CURLOPT_HEADERDATA, &answer.cache_control);
-    const CURLcode result = curl_easy_perform(curl.get());
-    if (result != CURLE_OK) {
-        throw JwksUnavailable(std::string("cannot fetch the key set: ") +
-                              curl_easy_strerror(result));
-    }
-    curl_easy_getinfo(curl.get(), CURLINFO_RESPONSE_CODE, &answer.status);
-    return answer;
 }
 
 }  // namespace dovrik::server

@@ -80,12 +80,4 @@ class UrlJwks final : public JwksSource {
 
 std::shared_ptr<JwksSource> make_jwks_source(const std::string& location, const Clock& clock);
 
-struct HttpAnswer {
-    long status = 0;
-    std::string body;
-    std::string cache_control;
-};
-// A bounded GET: ten-second limit, at most max_bytes of body; throws JwksUnavailable.
-HttpAnswer http_get(const std::string& url, std::size_t max_bytes);
-
 }  // namespace dovrik::server

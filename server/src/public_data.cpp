@@ -68,7 +68,8 @@ RateTable parse_rates_csv(std::string_view text) {
     return table;
 }
 
-FxRates::FxRates(std::filesystem::path file) : file_(std::move(file)) {
+FxRates::FxRates(std::filesystem::path file, const RateHistory* fetched)
+    : file_(std::move(file)), fetched_(fetched) {
     table_ = std::make_shared<const RateTable>();
     if (!file_.empty()) {
         // At start a bad file is the operator's mistake to see at once, not a silent empty list.
@@ -90,12 +91,24 @@ void FxRates::reload_if_changed() {
     }
 }
 
+std::shared_ptr<const RateTable> FxRates::merged() {
+    auto fetched = fetched_ ? fetched_->table() : nullptr;
+    if (!fetched || fetched->empty()) return table_;
+    if (fetched == merged_from_fetched_ && table_ == merged_from_file_) return merged_;
+    auto merged = std::make_shared<RateTable>(*table_);
+    for (const auto& [key, rate] : *fetched) (*merged)[key] = rate;
+    merged_ = std::move(merged);
+    merged_from_file_ = table_;
+    merged_from_fetched_ = std::move(fetched);
+    return merged_;
+}
+
 nlohmann::json FxRates::rates_from(std::string_view from) {
     std::shared_ptr<const RateTable> table;
     {
         std::lock_guard lock(mutex_);
         reload_if_changed();
-        table = table_;
+        table = merged();
     }
     nlohmann::json rates = nlohmann::json::array();
     const auto start = table->lower_bound({std::string(from), std::string()});

@@ -1,5 +1,5 @@
-// Data served without sign-in: exchange rates from the operator's rates file and the shipped
-// list of crisis helplines.
+// Data served without sign-in: exchange rates (fetched from the public source, with the
+// operator's rates file as the fallback) and the shipped list of crisis helplines.
 #pragma once
 
 #include <filesystem>
@@ -13,6 +13,9 @@
 #include <string_view>
 #include <utility>
 
+#include "rate_history.hpp"
+#include "rate_table.hpp"
+
 namespace dovrik::server {
 
 class DataFileError : public std::runtime_error {
@@ -20,29 +23,34 @@ class DataFileError : public std::runtime_error {
     using std::runtime_error::runtime_error;
 };
 
-// Daily rates, units of a currency per 1 USD, keyed by (date, quote).
-using RateTable = std::map<std::pair<std::string, std::string>, std::string>;
-
 // Reads the operator's CSV file "date,quote,rate" (an optional header line, '#' comments);
 // throws DataFileError naming the first bad line.
 RateTable parse_rates_csv(std::string_view text);
 
-// Serves the rates file and picks up a replaced file without a restart. A file that fails to
-// parse is reported and the previous rates stay in force.
+// Serves the fetched rates and, for every (date, currency) that they lack, the rates file: the
+// file covers days before the fetch began and any time the source is off or down. A replaced
+// file is picked up without a restart; a file that fails to parse is reported and the previous
+// rates stay in force.
 class FxRates {
   public:
-    // An empty path means no rates file: every answer is an empty list.
-    explicit FxRates(std::filesystem::path file);
+    // An empty path means no rates file; no history means nothing is fetched.
+    explicit FxRates(std::filesystem::path file, const RateHistory* fetched = nullptr);
     // The rates dated on or after `from` (all when empty), ordered by date and currency.
     nlohmann::json rates_from(std::string_view from);
 
   private:
     void reload_if_changed();
+    // The file's rates overlaid with the fetched ones, rebuilt when either has changed.
+    std::shared_ptr<const RateTable> merged();
 
     std::filesystem::path file_;
+    const RateHistory* fetched_;
     std::mutex mutex_;
     std::filesystem::file_time_type loaded_time_{};
     std::shared_ptr<const RateTable> table_;
+    std::shared_ptr<const RateTable> merged_;
+    std::shared_ptr<const RateTable> merged_from_file_;
+    std::shared_ptr<const RateTable> merged_from_fetched_;
 };
 
 // The helpline list answered by GET /crisis-contacts; throws DataFileError for a malformed

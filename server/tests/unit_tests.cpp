@@ -38,6 +38,9 @@ TEST(Config, TheCommittedFileServesLoopbackWithNothingOptionalSet) {
     EXPECT_TRUE(config.google.client_id.empty());
     EXPECT_TRUE(config.geo_country.empty());
     EXPECT_TRUE(config.rates_file.empty());
+    EXPECT_TRUE(config.rates_fetch.enabled);
+    EXPECT_EQ(config.rates_fetch.url, kBankOfRussiaDailyUrl);
+    EXPECT_EQ(config.rates_fetch.daily_at_utc, std::chrono::minutes(13 * 60 + 30));
     EXPECT_EQ(config.crisis_contacts_file, "/srv/dovrik/data/crisis-contacts.json");
     EXPECT_EQ(config.base_url(), "http://127.0.0.1:8790");
 }
@@ -68,6 +71,12 @@ TEST(Config, MistakesAreReportedNotGuessed) {
              R"({"max_body_bytes": 0})",
              R"({"access_log": "yes"})",
              R"({"data_dir": ""})",
+             R"({"rates_fetch": true})",
+             R"({"rates_fetch": {"enabled": "yes"}})",
+             R"({"rates_fetch": {"url": "ftp://bank.example/rates.xml"}})",
+             R"({"rates_fetch": {"url": ""}})",
+             R"({"rates_fetch": {"daily_at_utc": "24:00"}})",
+             R"({"rates_fetch": {"source": "ecb"}})",
          }) {
         SCOPED_TRACE(text);
         EXPECT_THROW(parse_config(text, "/etc", env), ConfigError);
@@ -117,6 +126,17 @@ TEST(Config, MistakesAreReportedNotGuessed) {
     EXPECT_EQ(config.google.jwks, "/etc/dovrik/keys/jwks.json");
     EXPECT_EQ(config.rates_file, "/r.csv");
     EXPECT_EQ(config.base_url(), "https://api.example");
+
+    // Only a configuration that asks for it reaches out to the bank.
+    EXPECT_FALSE(ServerConfig{}.rates_fetch.enabled);
+    EXPECT_FALSE(parse_config("{}", "/etc", env).rates_fetch.enabled);
+    const auto fetching = parse_config(
+        R"({"rates_fetch": {"enabled": true, "url": "http://127.0.0.1:9/daily.xml",
+            "daily_at_utc": "06:05"}})",
+        "/etc", env);
+    EXPECT_TRUE(fetching.rates_fetch.enabled);
+    EXPECT_EQ(fetching.rates_fetch.url, "http://127.0.0.1:9/daily.xml");
+    EXPECT_EQ(fetching.rates_fetch.daily_at_utc, std::chrono::minutes(6 * 60 + 5));
 }
 
 TEST(Text, HtmlEscapeNeutralisesMarkup) {

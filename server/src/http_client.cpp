@@ -1,0 +1,72 @@
+#include "http_client.hpp"
+
+#include <curl/curl.h>
+
+#include <cctype>
+#include <memory>
+#include <string_view>
+#include <utility>
+
+namespace dovrik::server {
+
+namespace {
+
+struct CurlFree {
+    void operator()(CURL* curl) const noexcept { curl_easy_cleanup(curl); }
+};
+
+std::size_t collect_body(char* data, std::size_t size, std::size_t count, void* user) {
+    auto* answer = static_cast<std::pair<std::string*, std::size_t>*>(user);
+    if (answer->first->size() + size * count > answer->second) return 0;  // aborts the transfer
+    answer->first->append(data, size * count);
+    return size * count;
+}
+
+std::size_t collect_header(char* data, std::size_t size, std::size_t count, void* user) {
+    std::string_view line(data, size * count);
+    constexpr std::string_view name = "cache-control:";
+    if (line.size() > name.size()) {
+        std::string lower(line.substr(0, name.size()));
+        for (auto& c : lower) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+        if (lower == name) *static_cast<std::string*>(user) = std::string(line.substr(name.size()));
+    }
+    return size * count;
+}
+
+int check_cancel(void* cancel, curl_off_t, curl_off_t, curl_off_t, curl_off_t) {
+    return static_cast<const std::atomic<bool>*>(cancel)->load() ? 1 : 0;
+}
+
+}  // namespace
+
+HttpAnswer http_get(const std::string& url, std::size_t max_bytes,
+                    const std::atomic<bool>* cancel) {
+    static const bool initialised = curl_global_init(CURL_GLOBAL_DEFAULT) == CURLE_OK;
+    std::unique_ptr<CURL, CurlFree> curl(initialised ? curl_easy_init() : nullptr);
+    if (!curl) throw HttpFetchError("cannot start an HTTP client");
+    HttpAnswer answer;
+    std::pair<std::string*, std::size_t> sink{&answer.body, max_bytes};
+    curl_easy_setopt(curl.get(), CURLOPT_URL, url.c_str());
+    curl_easy_setopt(curl.get(), CURLOPT_PROTOCOLS_STR, "http,https");
+    curl_easy_setopt(curl.get(), CURLOPT_TIMEOUT, 10L);
+    curl_easy_setopt(curl.get(), CURLOPT_NOSIGNAL, 1L);
+    // Some public sites refuse requests that name no client.
+    curl_easy_setopt(curl.get(), CURLOPT_USERAGENT, "dovrik-server");
+    curl_easy_setopt(curl.get(), CURLOPT_WRITEFUNCTION, collect_body);
+    curl_easy_setopt(curl.get(), CURLOPT_WRITEDATA, &sink);
+    curl_easy_setopt(curl.get(), CURLOPT_HEADERFUNCTION, collect_header);
+    curl_easy_setopt(curl.get(), CURLOPT_HEADERDATA, &answer.cache_control);
+    if (cancel) {
+        curl_easy_setopt(curl.get(), CURLOPT_NOPROGRESS, 0L);
+        curl_easy_setopt(curl.get(), CURLOPT_XFERINFOFUNCTION, check_cancel);
+        curl_easy_setopt(curl.get(), CURLOPT_XFERINFODATA, const_cast<std::atomic<bool>*>(cancel));
+    }
+    const CURLcode result = curl_easy_perform(curl.get());
+    if (result != CURLE_OK) {
+        throw HttpFetchError(curl_easy_strerror(result));
+    }
+    curl_easy_getinfo(curl.get(), CURLINFO_RESPONSE_CODE, &answer.status);
+    return answer;
+}
+
+}  // namespace dovrik::server
