@@ -151,5 +151,6 @@ describe("habits", () => {
     await eventually(async () =>
       assert.deepEqual(await rows("SELECT archived FROM habits WHERE title = ?", [WATER]), [{ archived: 1 }]),
     );
+    assert.deepEqual(app.browser.errors, []);
   });
 });

@@ -1,5 +1,6 @@
 import { clsx } from "clsx";
 import { Flame, Snowflake } from "lucide-react";
+import { useState } from "react";
 import { t } from "@shell/i18n/translate";
 import type { HabitItem } from "../habitList";
 import styles from "./HabitRow.module.css";
@@ -15,6 +16,10 @@ interface HabitRowProps {
 /** Today's checkbox, the title and its notes, and the streak at the end. */
 export function HabitRow({ item, onCheck, showMinimum = true }: HabitRowProps) {
   const { habit, stats } = item;
+  // The box follows the click at once; the list (with the streak the tick makes) catches up a
+  // moment later as a new item, and from then on the list's state shows again.
+  const [clicked, setClicked] = useState<{ done: boolean; item: HabitItem } | null>(null);
+  const checked = clicked !== null && clicked.item === item ? clicked.done : stats.doneToday;
   const streakText =
     stats.streakUnit === "weeks"
       ? t("habits.streakWeeks", { n: stats.streak })
@@ -24,12 +29,15 @@ export function HabitRow({ item, onCheck, showMinimum = true }: HabitRowProps) {
       <input
         type="checkbox"
         className={styles.box}
-        checked={stats.doneToday}
+        checked={checked}
         aria-label={`${t("habits.check")}: ${habit.title}`}
-        onChange={(event) => onCheck(event.target.checked)}
+        onChange={(event) => {
+          setClicked({ done: event.target.checked, item });
+          onCheck(event.target.checked);
+        }}
       />
       <div className={styles.text}>
-        <p className={clsx(styles.title, stats.doneToday && styles.done)}>{habit.title}</p>
+        <p className={clsx(styles.title, checked && styles.done)}>{habit.title}</p>
         {showMinimum && habit.min_version ? (
           <p className={styles.note}>
             {t("habits.minPrefix")}: {habit.min_version}
