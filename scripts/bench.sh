@@ -38,5 +38,6 @@ if [[ $what == all || $what == goals ]]; then
 fi
 if [[ $what == all || $what == habits ]]; then
     echo "== habits"
+    scripts/with-keyring.sh node bench/habits/habit-list.mjs 30
     scripts/with-keyring.sh node bench/habits/page-render.mjs 20
 fi
