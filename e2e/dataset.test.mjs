@@ -46,7 +46,8 @@ describe("ten-year benchmark life", () => {
     for (const [table, column] of [["goal_values", "date"], ["goal_progress_log", "date"], ["habit_checks", "date"], ["health_activity", "date"], ["goals", "substr(created_at, 1, 10)"]]) {
       assert.equal(await one(`SELECT count(*) FROM ${table} WHERE ${column} > '${life.today}'`), 0, table);
     }
-    assert.equal(await one("SELECT count(*) FROM habits h LEFT JOIN goals g ON g.id = h.goal_id WHERE g.goal_type IS NOT 'habit'"), 0);
+    assert.equal(await one("SELECT count(*) FROM habits h LEFT JOIN goals g ON g.id = h.goal_id WHERE h.goal_id IS NOT NULL AND g.goal_type IS NOT 'habit'"), 0);
+    assert.equal(await one("SELECT count(*) FROM habits WHERE goal_id IS NULL AND archived = 0"), 20);
   });
 
   it("the goals page shows a card for every active goal", async () => {

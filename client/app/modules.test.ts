@@ -21,7 +21,7 @@ describe("the module list", () => {
       ["/", "nav.today", true],
       ["/goals", "nav.goals", false],
       ["/tasks", "nav.tasks", true],
-      ["/habits", "nav.habits", true],
+      ["/habits", "nav.habits", false],
       ["/health", "nav.health", true],
       ["/finance", "nav.finance", true],
       ["/calendar", "nav.calendar", true],

@@ -1,11 +1,11 @@
 import { accountModule } from "@cloud/module";
 import { calendarModule } from "@planning/calendar/module";
 import { goalsModule } from "@planning/goals/module";
+import { habitsModule } from "@planning/habits/module";
 import type { DomainModule } from "@shell/modules/domainModule";
 import {
   businessSection,
   financeSection,
-  habitsSection,
   healthSection,
   journalsSection,
   supportSection,
@@ -22,7 +22,7 @@ export const modules: readonly DomainModule[] = [
   todaySection,
   goalsModule,
   tasksSection,
-  habitsSection,
+  habitsModule,
   healthSection,
   financeSection,
   calendarModule,

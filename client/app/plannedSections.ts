@@ -4,7 +4,6 @@ import {
   ListChecks,
   type LucideIcon,
   MessageCircleHeart,
-  Repeat,
   Sun,
   Wallet,
 } from "lucide-react";
@@ -57,15 +56,6 @@ export const tasksSection = planned({
   labelKey: "nav.tasks",
   icon: ListChecks,
   validateSearch: readTasksSearch,
-});
-
-export const habitsSection = planned({
-  id: "habits",
-  queryDomain: "habits",
-  path: "/habits",
-  order: 4,
-  labelKey: "nav.habits",
-  icon: Repeat,
 });
 
 export const healthSection = planned({

@@ -1,5 +1,6 @@
 import { afterEach, beforeEach, describe, expect, it } from "vitest";
 import { openMigratedDatabase, type TestDatabase } from "@data/testing/sqliteAdapter";
+import { createHabitsRepository } from "@planning/habits/habitsRepository";
 import type { NewGoal } from "./goalsRepository";
 import { createGoalsRepositories, type GoalsRepositories } from "./goalsRepositories";
 import type { Goal } from "./model";
@@ -12,6 +13,10 @@ let db: TestDatabase;
 let repos: GoalsRepositories;
 let now: number;
 let ids: number;
+const clock = {
+  newId: () => `id-${String(++ids).padStart(3, "0")}`,
+  now: () => new Date(now).toISOString(),
+};
 
 beforeEach(async () => {
   db = await openMigratedDatabase();
@@ -20,7 +25,7 @@ beforeEach(async () => {
   repos = createGoalsRepositories(
     db.adapter,
     { get: () => Promise.reject(new Error("no settings in these tests")) },
-    { newId: () => `id-${String(++ids).padStart(3, "0")}`, now: () => new Date(now).toISOString() },
+    clock,
   );
 });
 afterEach(() => db.close());
@@ -40,34 +45,33 @@ async function logAllProgress(today: string) {
 const goal = (fields: Partial<NewGoal> & Pick<NewGoal, "title">): Promise<{ id: string }> =>
   repos.goals.create({ level: "month", area: "health", ...fields });
 
-const stamp = "2025-03-01T00:00:00.000Z";
-
-async function habit(
-  id: string,
-  goalId: string,
-  fields: { archived?: 1; deleted?: true; sort?: number } = {},
-) {
-  await db.adapter.execute(
-    `INSERT INTO habits (id, title, goal_id, archived, sort, created_at, updated_at, deleted_at)
-     VALUES (?, ?, ?, ?, ?, ?, ?, ?)`,
-    [
-      id,
-      `Привычка ${id}`,
-      goalId,
-      fields.archived ?? 0,
-      fields.sort ?? 0,
-      stamp,
-      stamp,
-      fields.deleted ? stamp : null,
-    ],
+/**
+ * A habit linked to the goal, made and ticked through the habits domain's own repository, so the
+ * progress map counts the rows habits really writes.
+ */
+async function habit(id: string, goalId: string, fields: { archived?: true; deleted?: true } = {}) {
+  const habits = createHabitsRepository(db.adapter, clock);
+  await habits.create(
+    {
+      title: `Привычка ${id}`,
+      min_version: null,
+      schedule_type: "daily",
+      schedule_json: null,
+      goal_id: goalId,
+      remind_at: null,
+      streaks_enabled: true,
+      archived: fields.archived ?? false,
+    },
+    id,
   );
+  if (fields.deleted) await habits.remove(id);
 }
 
+/** Ticks the day; unticking keeps the row with done = 0, as the page does. */
 async function check(habitId: string, date: string, done: 0 | 1 = 1) {
-  await db.adapter.execute(
-    "INSERT INTO habit_checks (habit_id, date, done, updated_at) VALUES (?, ?, ?, ?)",
-    [habitId, date, done, stamp],
-  );
+  const habits = createHabitsRepository(db.adapter, clock);
+  await habits.setCheck(habitId, date, true);
+  if (done === 0) await habits.setCheck(habitId, date, false);
 }
 
 describe("progress of goals measured by their type", () => {
@@ -75,7 +79,7 @@ describe("progress of goals measured by their type", () => {
     // Created 2025-03-10 23:30 UTC: the 10th counts, the 9th does not.
     const run = await goal({ title: "Бегать 10 раз", goal_type: "habit", target_value: 10 });
     const other = await goal({ title: "Читать", goal_type: "habit", target_value: 4 });
-    await habit("archived", run.id, { archived: 1 });
+    await habit("archived", run.id, { archived: true });
     await habit("deleted", run.id, { deleted: true });
     await habit("elsewhere", other.id);
     await check("archived", "2025-03-09");
@@ -92,9 +96,9 @@ describe("progress of goals measured by their type", () => {
 
   it("gives nothing to a deleted goal's habits and names only active habits", async () => {
     const run = await goal({ title: "Бегать", goal_type: "habit", target_value: 2 });
-    await habit("b", run.id, { sort: 2 });
-    await habit("a", run.id, { sort: 1 });
-    await habit("old", run.id, { archived: 1 });
+    await habit("a", run.id);
+    await habit("b", run.id);
+    await habit("old", run.id, { archived: true });
     await check("a", "2025-03-11");
     expect(await repos.habits.titlesForGoal(run.id)).toEqual(["Привычка a", "Привычка b"]);
     await repos.goals.deleteGoal(run.id);

@@ -1,6 +1,6 @@
 import type { DbAdapter, Row } from "@data/adapter";
 import { factsFromAggregates } from "./goalRows";
-import { habitCheckInsPerGoal } from "./linkedSourceReads";
+import { habitCheckInsPerGoal } from "@planning/habits/habitReads";
 import type { Goal, ProgressLogEntry } from "./model";
 import { computeProgressMap, needsProgressSources } from "./progress";
 import { HISTORY_LENGTH, planProgressLog } from "./progressLog";
