@@ -240,12 +240,13 @@ export function parseQuickEntry(
 
   if (dueDate === null) {
     const parts = text.split(/\s+/u).filter((part) => part !== "");
-    const index = parts.findIndex((part) => words.weekdayOf.has(part.toLowerCase()));
-    const found = index >= 0 ? words.weekdayOf.get(parts[index]!.toLowerCase()) : undefined;
+    const lower = parts.map((part) => part.toLowerCase());
+    const index = lower.findIndex((word) => words.weekdayOf.has(word));
+    const found = words.weekdayOf.get(lower[index] ?? "");
     if (found) {
       dueDate = nextWeekday(today, found.weekday);
-      const before = index > 0 ? parts[index - 1]!.toLowerCase() : null;
-      const from = before !== null && found.prepositions.includes(before) ? index - 1 : index;
+      const before = lower[index - 1];
+      const from = before !== undefined && found.prepositions.includes(before) ? index - 1 : index;
       parts.splice(from, index - from + 1);
       text = parts.join(" ");
     }

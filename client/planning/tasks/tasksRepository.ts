@@ -122,8 +122,8 @@ export function createTasksRepository(
         ref,
       ]);
       if (used.length > 0) return null;
-      const { goal_id: _goal, area: _area, ...values } = quickEntryValues(text, date);
-      return create(values, ref);
+      // A bot message carries no goal and no area.
+      return create(quickEntryValues(text, date), ref);
     },
   };
 }
