@@ -1,5 +1,5 @@
 import { clsx } from "clsx";
-import type { ReactNode } from "react";
+import { memo, type ReactNode } from "react";
 import { t } from "@shell/i18n/translate";
 import { useDraggable } from "@shell/dnd/useDrag";
 import type { Task } from "../model";
@@ -20,8 +20,11 @@ export interface TaskRowProps {
   onOpen: (task: Task) => void;
 }
 
-/** One task in a list: the tasks page and the Today page draw the same row. */
-export function TaskRow({
+/**
+ * One task in a list: the tasks page and the Today page draw the same row. Memoised: a drag
+ * redraws the page's groups, and rows whose props did not change stay as they are.
+ */
+export const TaskRow = memo(function TaskRow({
   task,
   today,
   goalTitle,
@@ -63,4 +66,4 @@ export function TaskRow({
       ) : null}
     </li>
   );
-}
+});

@@ -27,8 +27,8 @@ export function TasksPage() {
   const [doneCollapsed, setDoneCollapsed] = useState(true);
   const dragged = useDragging();
   const draggingTask = dragged?.kind === "task";
-  const setDone = useSetTaskDone();
-  const update = useUpdateTask();
+  const { mutate: markDone } = useSetTaskDone();
+  const { mutate: updateTask } = useUpdateTask();
 
   const requested = readTasksSearch(useSearch({ strict: false })).open;
   const navigate = useNavigate();
@@ -54,16 +54,16 @@ export function TasksPage() {
   );
 
   const onToggle = useCallback(
-    (task: Task, done: boolean) => setDone.mutate({ id: task.id, done }),
-    [setDone],
+    (task: Task, done: boolean) => markDone({ id: task.id, done }),
+    [markDone],
   );
   const onOpen = useCallback((task: Task) => setEditingId(task.id), []);
   const onDrop = (taskId: string, group: TaskGroup) => {
     const task = tasks?.find((candidate) => candidate.id === taskId);
     if (!task) return;
     const drop = dropOnGroup(task, group, today);
-    if (drop.kind === "complete") setDone.mutate({ id: task.id, done: true });
-    else if (drop.kind === "update") update.mutate({ id: task.id, patch: drop.patch });
+    if (drop.kind === "complete") markDone({ id: task.id, done: true });
+    else if (drop.kind === "update") updateTask({ id: task.id, patch: drop.patch });
   };
 
   const editing = editingId ? tasks?.find((task) => task.id === editingId) : undefined;
