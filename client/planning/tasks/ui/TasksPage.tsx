@@ -45,7 +45,7 @@ export function TasksPage() {
   const chips = useMemo(() => areaFilterChips(tasks ?? []), [tasks]);
   const activeFilter = chips.includes(filter) ? filter : "all";
   const groups = useMemo(
-    () => groupTasks(filterByArea(tasks ?? [], activeFilter), today),
+    () => (tasks ? groupTasks(filterByArea(tasks, activeFilter), today) : null),
     [tasks, activeFilter, today],
   );
   const goalTitles = useMemo(
@@ -77,7 +77,7 @@ export function TasksPage() {
         {errorText(list.error)}
       </p>
     );
-  } else if (!tasks || tasks.length === 0) {
+  } else if (!tasks || !groups || tasks.length === 0) {
     body = (
       <EmptyState icon={<ListChecks />} title={t("tasks.emptyTitle")} text={t("tasks.emptyText")} />
     );
