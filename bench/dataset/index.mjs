@@ -20,7 +20,7 @@ import { insertStatements, runStatements } from "../../e2e/support/seed.mjs";
 export const DOMAINS = [goalsDomain, habitsDomain, healthDomain, tasksDomain];
 
 /** Live rows of ten years, the figures the benchmarks' goals are stated against. */
-export const VOLUMES = { goals: 2000, goal_values: 20000, goal_milestones: 5000 };
+export const VOLUMES = { goals: 2000, goal_values: 20000, goal_milestones: 5000, tasks: 5000 };
 
 export const DEFAULT_SEED = "dovrik-ten-years";
 

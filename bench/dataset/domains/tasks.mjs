@@ -2,7 +2,8 @@
 // Invariants: 5,000 live tasks (+100 deleted), exactly 300 of them open; open tasks spread over
 // the page's groups (overdue, today, tomorrow, later, no due date); done tasks have done_at on or
 // after their creation and not after today, and a few dozen fall in the last 14 days (the
-// page lists those); a time only with a date; a quarter link to a goal of their area alive then;
+// page lists those); a time only with a date; a quarter of those with an area link to a live
+// goal of that area created before them;
 // a few came from the chat bot (unique origin_ref).
 import { dateText, epochMs, timestamp } from "../calendar.mjs";
 
@@ -20,11 +21,12 @@ export const tasksDomain = {
   name: "tasks",
   tables: ["tasks"],
 
-  generate({ random, timeline, rows, newId }) {
+  generate({ random, timeline, rows, newId, volumes }) {
     const { today, first } = timeline;
+    const live = volumes.tasks ?? TASK_VOLUMES.live;
     const goals = rows.goals.filter((g) => g.deleted_at === null);
     const tasks = [];
-    const total = TASK_VOLUMES.live + TASK_VOLUMES.deleted;
+    const total = live + TASK_VOLUMES.deleted;
     // Which rows stay open (the newest are likelier) and which are recent completions.
     const open = new Set(random.sample(total, TASK_VOLUMES.open + TASK_VOLUMES.deleted).slice(0, TASK_VOLUMES.open));
     const openGroups = Object.entries(OPEN_GROUPS).flatMap(([group, n]) => Array(n).fill(group));
@@ -33,7 +35,7 @@ export const tasksDomain = {
     let recent = 0;
 
     for (let i = 0; i < total; i += 1) {
-      const deleted = i >= TASK_VOLUMES.live;
+      const deleted = i >= live;
       const isOpen = !deleted && open.has(i);
       const created = isOpen ? today - random.int(0, 120) : first + random.int(0, today - first);
       const minutes = random.int(7 * 60, 23 * 60);
