@@ -6,6 +6,7 @@
 // frame's animation callback runs once style, layout and paint are done). Long animation frames
 // (the Performance API's "long-animation-frame" entries, over 50 ms) are counted as well.
 // Goal: every frame ≤ 16 ms. Usage: scripts/with-keyring.sh node bench/tasks/drag.mjs [DRAGS]
+import { availableParallelism, loadavg } from "node:os";
 import { summarise } from "../client/stats.mjs";
 import { openAppWithLife } from "../dataset/app.mjs";
 
@@ -18,12 +19,16 @@ try {
   await page.locator('nav[aria-label] a[href="/tasks"]').click();
   await page.locator("[data-task-id]").first().waitFor();
   await page.evaluate(() => {
-    const frames = [];
+    // The frame that turns a press into a drag also redraws the page with its drop zones; it is
+    // reported apart from the frames that only move the ghost.
+    const frames = { start: [], move: [] };
     const long = [];
+    const ghostShown = () => document.querySelector("body > [data-task-id]") !== null;
     let frameStart = null;
+    let ghostBefore = false;
     const channel = new MessageChannel();
     channel.port2.onmessage = () => {
-      frames.push(performance.now() - frameStart);
+      frames[ghostShown() === ghostBefore ? "move" : "start"].push(performance.now() - frameStart);
       frameStart = null;
     };
     window.addEventListener(
@@ -31,6 +36,7 @@ try {
       () => {
         if (frameStart !== null) return;
         frameStart = performance.now();
+        ghostBefore = ghostShown();
         requestAnimationFrame(() => channel.port1.postMessage(0));
       },
       { capture: true },
@@ -58,13 +64,17 @@ try {
     await moveTo(group("today"));
     await moveTo(group("tomorrow"));
     await page.mouse.up();
-    await page.waitForTimeout(100);
+    // One drag at a time, as a person makes them: the drop's write and the list's refresh end.
+    await page.waitForTimeout(800);
   }
   const { frames, long } = await page.evaluate(() => window.__dragFrames);
-  const over = frames.filter((f) => f > 16).length;
-  console.log(`dragging a task across groups, ${drags} drags, ${frames.length} frames (ms per frame):`);
-  console.log(`  frame work               ${summarise(frames)}`);
-  console.log(`  longest ${Math.max(...frames).toFixed(1)} ms; frames over 16 ms: ${over}; long animation frames (> 50 ms): ${long.length}`);
+  const all = [...frames.start, ...frames.move];
+  const over = (list) => list.filter((f) => f > 16).length;
+  const longest = (list) => Math.max(...list).toFixed(1);
+  console.log(`dragging a task across groups, ${drags} drags, ${all.length} frames (ms of main-thread work per frame):`);
+  console.log(`  moving frames            ${summarise(frames.move)}  longest ${longest(frames.move)}, over 16 ms: ${over(frames.move)}`);
+  console.log(`  drag-start frames        ${summarise(frames.start)}  longest ${longest(frames.start)}, over 16 ms: ${over(frames.start)}`);
+  console.log(`  long animation frames (> 50 ms): ${long.length}; machine load ${loadavg()[0].toFixed(1)} on ${availableParallelism()} cores`);
 } finally {
   await app.close();
 }

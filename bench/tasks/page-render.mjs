@@ -37,6 +37,7 @@ try {
   const live = life.tables.tasks.filter((t) => t.deleted_at === null);
   const open = live.filter((t) => t.status === "open").length;
   const nav = page.locator("nav[aria-label]");
+  await nav.waitFor();
   await timeNavigation(page, open); // loads the page's chunk once
 
   const samples = { fresh: [], cached: [] };

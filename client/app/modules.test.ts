@@ -65,7 +65,7 @@ describe("the module list", () => {
     ["business", ["business", "goals"]],
     ["habits", ["habits", "goals"]],
     ["calendar", ["calendar", "today"]],
-    ["goals", ["goals", "tasks"]],
+    ["goals", ["goals"]],
   ])("a change in %s marks %j stale", (domain, expected) => {
     expect(staleDomainsAfter(domain, modules)).toEqual(expected);
   });

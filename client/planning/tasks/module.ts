@@ -7,8 +7,6 @@ import { tasksRepositoriesFactory } from "./tasksRepositories";
 export const tasksModule: DomainModule = {
   id: "tasks",
   queryDomain: "tasks",
-  // Task rows show their goal's title and the choosers list the goals.
-  readsFrom: ["goals"],
   repositories: tasksRepositoriesFactory,
   page: {
     path: "/tasks",
