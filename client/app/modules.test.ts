@@ -16,11 +16,11 @@ const itemById = (id: string) => {
 };
 
 describe("the module list", () => {
-  it("gives the sidebar its ten sections in order, only goals and account built", () => {
+  it("gives the sidebar its ten sections in order, goals, tasks and account built", () => {
     expect(navItems.map((item) => [item.path, item.labelKey, item.comingSoon])).toEqual([
       ["/", "nav.today", true],
       ["/goals", "nav.goals", false],
-      ["/tasks", "nav.tasks", true],
+      ["/tasks", "nav.tasks", false],
       ["/habits", "nav.habits", false],
       ["/health", "nav.health", true],
       ["/finance", "nav.finance", true],

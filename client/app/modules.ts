@@ -2,6 +2,7 @@ import { accountModule } from "@cloud/module";
 import { calendarModule } from "@planning/calendar/module";
 import { goalsModule } from "@planning/goals/module";
 import { habitsModule } from "@planning/habits/module";
+import { tasksModule } from "@planning/tasks/module";
 import type { DomainModule } from "@shell/modules/domainModule";
 import {
   businessSection,
@@ -9,7 +10,6 @@ import {
   healthSection,
   journalsSection,
   supportSection,
-  tasksSection,
   todaySection,
 } from "./plannedSections";
 
@@ -21,7 +21,7 @@ import {
 export const modules: readonly DomainModule[] = [
   todaySection,
   goalsModule,
-  tasksSection,
+  tasksModule,
   habitsModule,
   healthSection,
   financeSection,

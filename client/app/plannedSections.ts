@@ -1,7 +1,6 @@
 import {
   Briefcase,
   HeartPulse,
-  ListChecks,
   type LucideIcon,
   MessageCircleHeart,
   Sun,
@@ -10,7 +9,7 @@ import {
 import type { QueryDomain } from "@data/queryKeys";
 import type { MessageKey } from "@shell/i18n/catalogue";
 import type { DomainModule } from "@shell/modules/domainModule";
-import { readTasksSearch, readTodaySearch } from "@shell/navigation/search";
+import { readTodaySearch } from "@shell/navigation/search";
 
 interface PlannedSection {
   id: string;
@@ -46,16 +45,6 @@ export const todaySection = planned({
   validateSearch: readTodaySearch,
   // The day's plan shows the day's events.
   readsFrom: ["calendar"],
-});
-
-export const tasksSection = planned({
-  id: "tasks",
-  queryDomain: "tasks",
-  path: "/tasks",
-  order: 3,
-  labelKey: "nav.tasks",
-  icon: ListChecks,
-  validateSearch: readTasksSearch,
 });
 
 export const healthSection = planned({

@@ -1,0 +1,69 @@
+import { clsx } from "clsx";
+import { memo, type ReactNode } from "react";
+import { t } from "@shell/i18n/translate";
+import { useDraggable } from "@shell/dnd/useDrag";
+import type { Task } from "../model";
+import { dueLabel } from "../taskView";
+import { areaLabel, dueText } from "./taskLabels";
+import styles from "./TaskRow.module.css";
+
+export interface TaskRowProps {
+  task: Task;
+  /** The person's local day, against which the due label is written. */
+  today: string;
+  /** The linked goal's title, when the task has a goal. */
+  goalTitle?: string | null;
+  showArea?: boolean;
+  /** Something before the title (the Today page's focus star). */
+  leading?: ReactNode;
+  onToggle: (task: Task, done: boolean) => void;
+  onOpen: (task: Task) => void;
+}
+
+/**
+ * One task in a list: the tasks page and the Today page draw the same row. Memoised: a drag
+ * redraws the page's groups, and rows whose props did not change stay as they are.
+ */
+export const TaskRow = memo(function TaskRow({
+  task,
+  today,
+  goalTitle,
+  showArea = true,
+  leading,
+  onToggle,
+  onOpen,
+}: TaskRowProps) {
+  const done = task.status === "done";
+  const drag = useDraggable("task", task.id);
+  const due = dueLabel(task, today);
+  const label = `${done ? t("tasks.reopen") : t("tasks.complete")}: ${task.title}`;
+  return (
+    <li
+      {...drag}
+      className={clsx(styles.row, drag.className, done && styles.done)}
+      data-task-id={task.id}
+    >
+      <input
+        type="checkbox"
+        className={styles.check}
+        checked={done}
+        aria-label={label}
+        onChange={(event) => onToggle(task, event.target.checked)}
+      />
+      {leading}
+      <button type="button" className={styles.title} onClick={() => onOpen(task)}>
+        {task.priority > 0 ? (
+          <span className={clsx(styles.marks, styles[`p${task.priority}`])} aria-hidden="true">
+            {"!".repeat(task.priority)}
+          </span>
+        ) : null}
+        <span className={styles.text}>{task.title}</span>
+        {goalTitle ? <span className={styles.goal}> · {goalTitle}</span> : null}
+      </button>
+      {showArea && task.area ? <span className={styles.area}>{areaLabel(task.area)}</span> : null}
+      {due ? (
+        <span className={clsx(styles.due, due.overdue && styles.overdue)}>{dueText(due)}</span>
+      ) : null}
+    </li>
+  );
+});

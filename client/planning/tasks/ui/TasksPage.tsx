@@ -1,0 +1,143 @@
+import { useNavigate, useSearch } from "@tanstack/react-router";
+import { ListChecks } from "lucide-react";
+import { useCallback, useEffect, useMemo, useState } from "react";
+import { errorText } from "@data/bridge/errorText";
+import { useDragging } from "@shell/dnd/useDrag";
+import { t } from "@shell/i18n/translate";
+import { readTasksSearch } from "@shell/navigation/search";
+import { EmptyState } from "@shell/ui/EmptyState";
+import { PageHeader } from "@shell/ui/PageHeader";
+import { groupTasks } from "../grouping";
+import { TASK_GROUPS, type Task, type TaskGroup } from "../model";
+import { dropOnGroup } from "../taskDrop";
+import { areaFilterChips, filterByArea, type AreaFilter } from "../taskForm";
+import { useTaskGoals, useTaskList } from "../useTaskQueries";
+import { useSetTaskDone, useUpdateTask } from "../useTaskMutations";
+import { TaskEditDialog } from "./TaskEditDialog";
+import { TaskEntryCard } from "./TaskEntryCard";
+import { TaskGroupSection } from "./TaskGroupSection";
+import { areaFilterLabel } from "./taskLabels";
+import styles from "./TasksPage.module.css";
+
+export function TasksPage() {
+  const list = useTaskList();
+  const goals = useTaskGoals();
+  const [filter, setFilter] = useState<AreaFilter>("all");
+  const [editingId, setEditingId] = useState<string | null>(null);
+  const [doneCollapsed, setDoneCollapsed] = useState(true);
+  const dragged = useDragging();
+  const draggingTask = dragged?.kind === "task";
+  const { mutate: markDone } = useSetTaskDone();
+  const { mutate: updateTask } = useUpdateTask();
+
+  const requested = readTasksSearch(useSearch({ strict: false })).open;
+  const navigate = useNavigate();
+  useEffect(() => {
+    if (requested !== undefined && list.data) setEditingId(requested);
+  }, [requested, list.data]);
+  const closeEditor = () => {
+    setEditingId(null);
+    if (requested !== undefined) void navigate({ to: "/tasks", search: {}, replace: true });
+  };
+
+  const tasks = list.data?.tasks;
+  const today = list.data?.today ?? "";
+  const chips = useMemo(() => areaFilterChips(tasks ?? []), [tasks]);
+  const activeFilter = chips.includes(filter) ? filter : "all";
+  const groups = useMemo(
+    () => (tasks ? groupTasks(filterByArea(tasks, activeFilter), today) : null),
+    [tasks, activeFilter, today],
+  );
+  const goalTitles = useMemo(
+    () => new Map((goals.data ?? []).map((goal) => [goal.id, goal.title])),
+    [goals.data],
+  );
+
+  const onToggle = useCallback(
+    (task: Task, done: boolean) => markDone({ id: task.id, done }),
+    [markDone],
+  );
+  const onOpen = useCallback((task: Task) => setEditingId(task.id), []);
+  const onDrop = (taskId: string, group: TaskGroup) => {
+    const task = tasks?.find((candidate) => candidate.id === taskId);
+    if (!task) return;
+    const drop = dropOnGroup(task, group, today);
+    if (drop.kind === "complete") markDone({ id: task.id, done: true });
+    else if (drop.kind === "update") updateTask({ id: task.id, patch: drop.patch });
+  };
+
+  const editing = editingId ? tasks?.find((task) => task.id === editingId) : undefined;
+
+  let body;
+  if (list.isPending) {
+    body = <p className={styles.status}>{t("common.loading")}</p>;
+  } else if (list.isError) {
+    body = (
+      <p className={styles.error} role="alert">
+        {errorText(list.error)}
+      </p>
+    );
+  } else if (!tasks || !groups || tasks.length === 0) {
+    body = (
+      <EmptyState icon={<ListChecks />} title={t("tasks.emptyTitle")} text={t("tasks.emptyText")} />
+    );
+  } else {
+    body = (
+      <>
+        <div className={styles.chips} role="group" aria-label={t("tasks.filter")}>
+          {chips.map((chip) => (
+            <button
+              key={chip}
+              type="button"
+              className={styles.chip}
+              aria-pressed={chip === activeFilter}
+              onClick={() => setFilter(chip)}
+            >
+              {areaFilterLabel(chip)}
+            </button>
+          ))}
+        </div>
+        <div className={styles.groups}>
+          {TASK_GROUPS.map((group) => {
+            const shown = groups[group].length > 0 || (draggingTask && group !== "overdue");
+            if (!shown) return null;
+            return (
+              <TaskGroupSection
+                key={group}
+                group={group}
+                tasks={groups[group]}
+                today={today}
+                goalTitles={goalTitles}
+                showArea={activeFilter === "all"}
+                dragging={draggingTask}
+                collapsed={group === "done" ? doneCollapsed : undefined}
+                onToggleCollapsed={
+                  group === "done" ? () => setDoneCollapsed(!doneCollapsed) : undefined
+                }
+                onDrop={onDrop}
+                onToggle={onToggle}
+                onOpen={onOpen}
+              />
+            );
+          })}
+        </div>
+      </>
+    );
+  }
+
+  return (
+    <>
+      <PageHeader title={t("tasks.title")} />
+      {list.data ? <TaskEntryCard today={today} goals={goals.data ?? []} /> : null}
+      {body}
+      {editing ? (
+        <TaskEditDialog
+          key={editing.id}
+          task={editing}
+          goals={goals.data ?? []}
+          onClose={closeEditor}
+        />
+      ) : null}
+    </>
+  );
+}

@@ -1,0 +1,21 @@
+import { useQuery } from "@tanstack/react-query";
+import { useRepositories } from "@data/repositoryContext";
+import { taskKeys } from "./taskKeys";
+import { loadTaskList } from "./taskList";
+import { type TasksRepositories, tasksRepositoriesKey } from "./tasksRepositories";
+
+/** The tasks domain's repositories, as the composition root provided them. */
+export function useTasksRepositories(): TasksRepositories {
+  return useRepositories(tasksRepositoriesKey);
+}
+
+export function useTaskList() {
+  const repositories = useTasksRepositories();
+  return useQuery({ queryKey: taskKeys.list, queryFn: () => loadTaskList(repositories) });
+}
+
+/** Every live goal; the choosers pick the ones a task may link to. */
+export function useTaskGoals() {
+  const repositories = useTasksRepositories();
+  return useQuery({ queryKey: taskKeys.goals, queryFn: () => repositories.goals.list() });
+}
