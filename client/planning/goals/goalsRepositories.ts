@@ -5,8 +5,10 @@ import type { RepositoryClock } from "@data/tableRepository";
 import { createGoalItemsRepository, type GoalItemsRepository } from "./goalItemsRepository";
 import { createGoalsRepository, type GoalsRepository, systemClock } from "./goalsRepository";
 import {
+  createFinanceReads,
   createHabitReads,
   createHealthReads,
+  type FinanceReads,
   type HabitReads,
   type HealthReads,
 } from "./linkedSourceReads";
@@ -20,6 +22,8 @@ export interface GoalsRepositories {
   /** Reads of other domains' tables: linked figures and habit titles. */
   health: HealthReads;
   habits: HabitReads;
+  /** Income and category expenses in the main currency, and the categories to link to. */
+  finance: FinanceReads;
   /** The user's time zone decides which day "today" is. */
   settings: Pick<SettingsRepository, "get">;
 }
@@ -35,6 +39,7 @@ export function createGoalsRepositories(
     progress: createProgressRepository(db),
     health: createHealthReads(db),
     habits: createHabitReads(db),
+    finance: createFinanceReads(db, () => settings.get("finance.main_currency")),
     settings,
   };
 }

@@ -1,7 +1,9 @@
 import type { DbAdapter, Statement } from "@data/adapter";
+export { createFinanceReads, type FinanceReads } from "@finance/financeReads";
 
 /**
- * The goals domain's only reads of tables that other domains own. Each group is what the owning
+ * The goals domain's only reads of tables that other domains own. Finance exports its own reads
+ * (income and category expenses, converted); for the others, each group is what the owning
  * domain will export once it exists (health: weight and activity; habits: habits and their
  * check-ins); until then the SQL lives here, behind these names, and nowhere else in goals.
  */
