@@ -16,14 +16,14 @@ const itemById = (id: string) => {
 };
 
 describe("the module list", () => {
-  it("gives the sidebar its ten sections in order, only goals and account built", () => {
+  it("gives the sidebar its ten sections in order, goals, finance and account built", () => {
     expect(navItems.map((item) => [item.path, item.labelKey, item.comingSoon])).toEqual([
       ["/", "nav.today", true],
       ["/goals", "nav.goals", false],
       ["/tasks", "nav.tasks", true],
       ["/habits", "nav.habits", true],
       ["/health", "nav.health", true],
-      ["/finance", "nav.finance", true],
+      ["/finance", "nav.finance", false],
       ["/calendar", "nav.calendar", true],
       ["/business", "nav.business", true],
       ["/support", "nav.support", true],

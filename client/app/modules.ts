@@ -1,10 +1,10 @@
 import { accountModule } from "@cloud/module";
+import { financeModule } from "@finance/module";
 import { calendarModule } from "@planning/calendar/module";
 import { goalsModule } from "@planning/goals/module";
 import type { DomainModule } from "@shell/modules/domainModule";
 import {
   businessSection,
-  financeSection,
   habitsSection,
   healthSection,
   journalsSection,
@@ -24,7 +24,7 @@ export const modules: readonly DomainModule[] = [
   tasksSection,
   habitsSection,
   healthSection,
-  financeSection,
+  financeModule,
   calendarModule,
   businessSection,
   supportSection,

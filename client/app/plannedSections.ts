@@ -6,7 +6,6 @@ import {
   MessageCircleHeart,
   Repeat,
   Sun,
-  Wallet,
 } from "lucide-react";
 import type { QueryDomain } from "@data/queryKeys";
 import type { MessageKey } from "@shell/i18n/catalogue";
@@ -75,15 +74,6 @@ export const healthSection = planned({
   order: 5,
   labelKey: "nav.health",
   icon: HeartPulse,
-});
-
-export const financeSection = planned({
-  id: "finance",
-  queryDomain: "finance",
-  path: "/finance",
-  order: 6,
-  labelKey: "nav.finance",
-  icon: Wallet,
 });
 
 export const businessSection = planned({
