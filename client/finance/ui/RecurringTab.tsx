@@ -21,7 +21,7 @@ const signed = (rule: RecurringRule) =>
   `${rule.kind === "income" ? "+" : "−"}${formatMoney(rule.amount_minor, rule.currency)}`;
 
 /** The payments waiting for confirmation: at the top of Transactions and of Recurring. */
-export function DueBlock({ base: _base }: { base: FinanceBase }) {
+export function DueBlock() {
   const today = useToday();
   const rules = useRecurringRules();
   const confirm = useConfirmRule();
@@ -86,7 +86,7 @@ export function RecurringTab({ base }: { base: FinanceBase }) {
           <Plus aria-hidden="true" /> {t("finance.recurring.add")}
         </Button>
       </div>
-      <DueBlock base={base} />
+      <DueBlock />
       {rules.isPending ? (
         <p className={styles.status}>{t("common.loading")}</p>
       ) : all.length === 0 ? (

@@ -52,8 +52,8 @@ export function TransactionsTab({ base }: { base: FinanceBase }) {
 
   return (
     <div className={styles.stack}>
-      <DueBlock base={base} />
-      <EntryForm base={base} />
+      <DueBlock />
+      <EntryForm key={base.main} base={base} />
       <div className={styles.row} role="group" aria-label={t("finance.filters.label")}>
         <Field label={t("finance.filters.from")} className={styles.narrow}>
           {(control) => (
