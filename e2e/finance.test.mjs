@@ -22,7 +22,8 @@ describe("finance", () => {
   const tab = (name) => page.getByRole("tab", { name });
   const toast = (text) => page.getByRole("status").or(page.getByRole("alert")).filter({ hasText: text });
 
-  async function record({ kind = "expense", amount, currency, category, comment = "" }) {
+  // The toast area shows one message at a time: a budget warning replaces "added".
+  async function record({ kind = "expense", amount, currency, category, comment = "", expect = f.added }) {
     if (kind === "income") await entry().getByRole("radio", { name: f.kind.income }).click();
     else await entry().getByRole("radio", { name: f.kind.expense }).click();
     await entry().getByLabel(f.currency).selectOption(currency);
@@ -31,7 +32,7 @@ describe("finance", () => {
     const amountField = entry().getByLabel(f.amount);
     await amountField.fill(amount);
     await amountField.press("Enter");
-    await toast(f.added).first().waitFor();
+    await toast(expect).first().waitFor();
     // Ready for the next entry: the amount is cleared and focused again.
     await eventually(async () => assert.equal(await amountField.inputValue(), ""));
   }
@@ -129,8 +130,12 @@ describe("finance", () => {
     await groceries.getByText(`82% · ${f.budgets.stateWarn}`).waitFor();
 
     await tab(f.tabs.list).click();
-    await record({ amount: "300", currency: "RUB", category: "def-cat-1" });
-    await toast("Бюджет «Продукты» превышен: 102%").waitFor();
+    await record({
+      amount: "300",
+      currency: "RUB",
+      category: "def-cat-1",
+      expect: "Бюджет «Продукты» превышен: 102%",
+    });
   });
 
   it("shows the month's report and the 12-month trend, each as chart and table", async () => {
