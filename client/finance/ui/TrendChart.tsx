@@ -1,9 +1,9 @@
 import { AxisBottom, AxisLeft } from "@visx/axis";
 import { GridRows } from "@visx/grid";
 import { Group } from "@visx/group";
-import { ParentSize } from "@visx/responsive";
 import { scaleBand, scaleLinear } from "@visx/scale";
 import { Bar, LinePath } from "@visx/shape";
+import { useLayoutEffect, useRef, useState } from "react";
 import { monthName } from "@shell/format/format";
 import { t } from "@shell/i18n/translate";
 import { formatMoney, minorToMajor } from "../money";
@@ -21,10 +21,22 @@ export function monthAxisLabel(month: string): string {
 
 /** Income and expense bars per month and the balance as a line with dots, in major units. */
 export function TrendChart({ rows, currency }: { rows: readonly MonthTotals[]; currency: string }) {
+  const box = useRef<HTMLDivElement>(null);
+  const [width, setWidth] = useState(640);
+  useLayoutEffect(() => {
+    const element = box.current;
+    if (!element) return;
+    const measure = () =>
+      setWidth(Math.max(320, Math.floor(element.getBoundingClientRect().width)));
+    measure();
+    const observer = new ResizeObserver(measure);
+    observer.observe(element);
+    return () => observer.disconnect();
+  }, []);
   return (
-    <ParentSize debounceTime={50}>
-      {({ width }) => <TrendSvg rows={rows} currency={currency} width={Math.max(width, 320)} />}
-    </ParentSize>
+    <div ref={box}>
+      <TrendSvg rows={rows} currency={currency} width={width} />
+    </div>
   );
 }
 
