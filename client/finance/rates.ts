@@ -11,49 +11,55 @@ import { minorDigits } from "./currencies";
  *   rate there is no rate at all.
  * - USD and USDT are 1 per USD on every date.
  */
+/** A `YYYY-MM-DD` day as a number in the same order, read from the characters (no parsing). */
+function dayKey(date: string): number {
+  const digit = (at: number) => date.charCodeAt(at) - 48;
+  const year = digit(0) * 1000 + digit(1) * 100 + digit(2) * 10 + digit(3);
+  return year * 512 + (digit(5) * 10 + digit(6)) * 32 + digit(8) * 10 + digit(9);
+}
+
+interface QuoteRates {
+  /** Day keys, ascending, and the date texts and rates at the same positions. */
+  keys: number[];
+  dates: string[];
+  rates: number[];
+}
+
 export class RateTable {
-  private readonly dates = new Map<string, string[]>();
-  private readonly values = new Map<string, number[]>();
+  private readonly quotes = new Map<string, QuoteRates>();
 
   add(date: string, quote: string, rate: number): void {
     if (!(rate > 0) || !Number.isFinite(rate)) return;
-    let dates = this.dates.get(quote);
-    let values = this.values.get(quote);
-    if (!dates || !values) {
-      dates = [];
-      values = [];
-      this.dates.set(quote, dates);
-      this.values.set(quote, values);
+    let rates = this.quotes.get(quote);
+    if (!rates) {
+      rates = { keys: [], dates: [], rates: [] };
+      this.quotes.set(quote, rates);
     }
-    const at = firstNotBefore(dates, date);
-    if (dates[at] === date) {
-      values[at] = rate;
+    const key = dayKey(date);
+    const at = firstNotBefore(rates.keys, key);
+    if (rates.keys[at] === key) {
+      rates.rates[at] = rate;
     } else {
-      dates.splice(at, 0, date);
-      values.splice(at, 0, rate);
+      rates.keys.splice(at, 0, key);
+      rates.dates.splice(at, 0, date);
+      rates.rates.splice(at, 0, rate);
     }
   }
 
   /** Units of `currency` per 1 USD valid on `date`, or null without a rate on or before it. */
   usdRate(currency: string, date: string): number | null {
     if (currency === "USD" || currency === "USDT") return 1;
-    const dates = this.dates.get(currency);
-    if (!dates) return null;
-    // The last index whose date is on or before `date`.
-    let low = 0;
-    let high = dates.length;
-    while (low < high) {
-      const middle = (low + high) >>> 1;
-      if ((dates[middle] as string) <= date) low = middle + 1;
-      else high = middle;
-    }
-    return low === 0 ? null : ((this.values.get(currency) as number[])[low - 1] ?? null);
+    const rates = this.quotes.get(currency);
+    if (!rates) return null;
+    // The first index whose day is after `date`; the rate before it is the one valid then.
+    const at = firstNotBefore(rates.keys, dayKey(date) + 1);
+    return at === 0 ? null : (rates.rates[at - 1] as number);
   }
 
   /** The greatest last date over all currencies, or null for an empty table. */
   latestDate(): string | null {
     let latest: string | null = null;
-    for (const dates of this.dates.values()) {
+    for (const { dates } of this.quotes.values()) {
       const last = dates[dates.length - 1];
       if (last !== undefined && (latest === null || last > latest)) latest = last;
     }
@@ -61,12 +67,13 @@ export class RateTable {
   }
 }
 
-function firstNotBefore(dates: readonly string[], date: string): number {
+/** The first index whose key is not below `key` (the length when none). */
+function firstNotBefore(keys: readonly number[], key: number): number {
   let low = 0;
-  let high = dates.length;
+  let high = keys.length;
   while (low < high) {
     const middle = (low + high) >>> 1;
-    if ((dates[middle] as string) < date) low = middle + 1;
+    if ((keys[middle] as number) < key) low = middle + 1;
     else high = middle;
   }
   return low;
