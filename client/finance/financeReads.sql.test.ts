@@ -44,4 +44,7 @@ it("sums income and a category's expenses with its children, converted at their 
   expect(await reads.expenseCategoryTotal("def-cat-2", "2026-03-01", "2026-03-31")).toBe(223.45);
   const inEuro = createFinanceReads(db.adapter, async () => "EUR");
   expect(await inEuro.incomeTotal("2026-03-01", "2026-03-31")).toBe(15);
+  // A replaced rate reaches the next read.
+  await finance.saveRates([{ date: "2026-03-01", quote: "EUR", rate: "0.25" }]);
+  expect(await inEuro.incomeTotal("2026-03-01", "2026-03-31")).toBe(12.5);
 });

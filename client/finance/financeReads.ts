@@ -3,7 +3,7 @@ import { readMainCurrency } from "./currencies";
 import { createFinanceRepository } from "./financeRepository";
 import { minorToMajor } from "./money";
 import { transactionFromRow } from "./model";
-import { totals } from "./rates";
+import { type RateTable, totals } from "./rates";
 
 /**
  * The figures other domains read from the ledger (goals linked to income or to a category's
@@ -24,11 +24,22 @@ export function createFinanceReads(
   mainCurrency: () => Promise<unknown>,
 ): FinanceReads {
   const ledger = createFinanceRepository(db);
+  // The rate table is read again only when the cache changed (linked goals ask one by one).
+  let cached: { fingerprint: string; table: Promise<RateTable> } | null = null;
+
+  async function rateTable(): Promise<RateTable> {
+    const [row] = await db.query(
+      "SELECT COUNT(*) AS n, MAX(date) AS latest, TOTAL(CAST(rate AS REAL)) AS total FROM fx_rates",
+    );
+    const fingerprint = JSON.stringify(row ?? null);
+    if (cached?.fingerprint !== fingerprint) cached = { fingerprint, table: ledger.fxTable() };
+    return cached.table;
+  }
 
   async function sum(sql: string, params: string[], kind: "income" | "expense") {
     const [rows, rates, stored] = await Promise.all([
       db.query(sql, params),
-      ledger.fxTable(),
+      rateTable(),
       mainCurrency(),
     ]);
     const main = readMainCurrency(stored);
