@@ -60,12 +60,31 @@ export default tseslint.config(
     ["cloud", "app", ...domains],
     "shell renders what the modules contribute and imports no domain, no cloud and no app.",
   ),
-  // No domain needs the cloud yet; one that must gets its own exception here.
+  // A domain that needs the cloud gets its own exception here.
   forbidImports(
-    domains,
+    domains.filter((domain) => domain !== "finance"),
     ["cloud", "app"],
     "a domain imports data and shell; app is the composition root.",
   ),
+  // Finance asks the API server for exchange rates through the one client's context, nothing more.
+  forbidImports(["finance"], ["app"], "app is the composition root."),
+  {
+    files: ["finance/**/*.{ts,tsx}"],
+    rules: {
+      "no-restricted-imports": [
+        "error",
+        {
+          patterns: [
+            { regex: "^(@app|(\\.\\./)+app)(/|$)", message: "app is the composition root." },
+            {
+              regex: "^(@cloud|(\\.\\./)+cloud)(/(?!cloudContext$)|$)",
+              message: "finance reaches the cloud only through @cloud/cloudContext.",
+            },
+          ],
+        },
+      ],
+    },
+  },
   forbidImports(["cloud"], ["app"], "app is the composition root and imports the cloud."),
   {
     // Tests index into results they have just checked the length of.

@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Runs the benchmarks and prints their figures. They measure; they never fail a build.
-# Usage: scripts/bench.sh [native|backups|server|browser|client|goals|tasks|habits|all]   (default all; build first)
+# Usage: scripts/bench.sh [native|backups|server|browser|client|goals|tasks|habits|finance|all]   (default all; build first)
 set -euo pipefail
 cd "$(dirname "$0")/.."
 what=${1:-all}
@@ -46,4 +46,9 @@ if [[ $what == all || $what == tasks ]]; then
     scripts/with-keyring.sh node bench/tasks/page-render.mjs 20
     scripts/with-keyring.sh node bench/tasks/quick-entry.mjs 20
     scripts/with-keyring.sh node bench/tasks/drag.mjs 10
+fi
+if [[ $what == all || $what == finance ]]; then
+    echo "== finance"
+    scripts/with-keyring.sh node bench/finance/report.mjs 20
+    scripts/with-keyring.sh node bench/finance/page-render.mjs 20
 fi

@@ -5,6 +5,7 @@
 // reference volumes hold whatever `today` is; a domain draws from a random source of its own,
 // so adding a domain, or draws to one, never changes the rows of another.
 import { tenYears } from "./calendar.mjs";
+import { financeDomain } from "./domains/finance.mjs";
 import { goalsDomain } from "./domains/goals.mjs";
 import { habitsDomain } from "./domains/habits.mjs";
 import { healthDomain } from "./domains/health.mjs";
@@ -17,10 +18,16 @@ import { insertStatements, runStatements } from "../../e2e/support/seed.mjs";
  * In generation order: a domain may read the rows of the domains before it (habits and health
  * follow the goals that link to them). A new domain is one module here.
  */
-export const DOMAINS = [goalsDomain, habitsDomain, healthDomain, tasksDomain];
+export const DOMAINS = [goalsDomain, habitsDomain, healthDomain, tasksDomain, financeDomain];
 
 /** Live rows of ten years, the figures the benchmarks' goals are stated against. */
-export const VOLUMES = { goals: 2000, goal_values: 20000, goal_milestones: 5000, tasks: 5000 };
+export const VOLUMES = {
+  goals: 2000,
+  goal_values: 20000,
+  goal_milestones: 5000,
+  tasks: 5000,
+  fin_transactions: 30000,
+};
 
 export const DEFAULT_SEED = "dovrik-ten-years";
 

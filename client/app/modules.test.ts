@@ -16,14 +16,14 @@ const itemById = (id: string) => {
 };
 
 describe("the module list", () => {
-  it("gives the sidebar its ten sections in order, goals, tasks and account built", () => {
+  it("gives the sidebar its ten sections in order, the built ones without the Soon mark", () => {
     expect(navItems.map((item) => [item.path, item.labelKey, item.comingSoon])).toEqual([
       ["/", "nav.today", true],
       ["/goals", "nav.goals", false],
       ["/tasks", "nav.tasks", false],
       ["/habits", "nav.habits", false],
       ["/health", "nav.health", true],
-      ["/finance", "nav.finance", true],
+      ["/finance", "nav.finance", false],
       ["/calendar", "nav.calendar", true],
       ["/business", "nav.business", true],
       ["/support", "nav.support", true],

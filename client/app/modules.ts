@@ -1,4 +1,5 @@
 import { accountModule } from "@cloud/module";
+import { financeModule } from "@finance/module";
 import { calendarModule } from "@planning/calendar/module";
 import { goalsModule } from "@planning/goals/module";
 import { habitsModule } from "@planning/habits/module";
@@ -6,7 +7,6 @@ import { tasksModule } from "@planning/tasks/module";
 import type { DomainModule } from "@shell/modules/domainModule";
 import {
   businessSection,
-  financeSection,
   healthSection,
   journalsSection,
   supportSection,
@@ -24,7 +24,7 @@ export const modules: readonly DomainModule[] = [
   tasksModule,
   habitsModule,
   healthSection,
-  financeSection,
+  financeModule,
   calendarModule,
   businessSection,
   supportSection,

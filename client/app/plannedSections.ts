@@ -4,7 +4,6 @@ import {
   type LucideIcon,
   MessageCircleHeart,
   Sun,
-  Wallet,
 } from "lucide-react";
 import type { QueryDomain } from "@data/queryKeys";
 import type { MessageKey } from "@shell/i18n/catalogue";
@@ -54,15 +53,6 @@ export const healthSection = planned({
   order: 5,
   labelKey: "nav.health",
   icon: HeartPulse,
-});
-
-export const financeSection = planned({
-  id: "finance",
-  queryDomain: "finance",
-  path: "/finance",
-  order: 6,
-  labelKey: "nav.finance",
-  icon: Wallet,
 });
 
 export const businessSection = planned({

@@ -26,7 +26,7 @@ export interface BoardWrites {
 
 export type BoardRepositories = Pick<
   GoalsRepositories,
-  "goals" | "progress" | "health" | "settings"
+  "goals" | "progress" | "health" | "finance" | "settings"
 >;
 
 /**
@@ -48,7 +48,7 @@ export async function loadGoalBoard(
   const timeZone = effectiveTimeZone(storedZone);
   const today = localDayOf(now, timeZone);
   let goals = listed;
-  const changes = await linkedValueChanges(goals, today, timeZone, repositories.health);
+  const changes = await linkedValueChanges(goals, today, timeZone, repositories);
   if (changes.length > 0) {
     // The board is the one read that shows current values, and it reads them again just below.
     await writes.run(() => goalsRepository.setCurrentValues(changes), []);

@@ -4,6 +4,7 @@ import { type SettingsRepository, settingsRepositoryKey } from "@data/settings/s
 import type { RepositoryClock } from "@data/tableRepository";
 import { createGoalItemsRepository, type GoalItemsRepository } from "./goalItemsRepository";
 import { createGoalsRepository, type GoalsRepository, systemClock } from "./goalsRepository";
+import { createFinanceReads, type FinanceReads } from "@finance/financeReads";
 import { createHabitReads, type HabitReads } from "@planning/habits/habitReads";
 import { createHealthReads, type HealthReads } from "./linkedSourceReads";
 import { createProgressRepository, type ProgressRepository } from "./progressRepository";
@@ -16,6 +17,8 @@ export interface GoalsRepositories {
   /** Reads of other domains' tables: linked figures and habit titles. */
   health: HealthReads;
   habits: HabitReads;
+  /** Income and category expenses in the main currency, and the categories to link to. */
+  finance: FinanceReads;
   /** The user's time zone decides which day "today" is. */
   settings: Pick<SettingsRepository, "get">;
 }
@@ -31,6 +34,7 @@ export function createGoalsRepositories(
     progress: createProgressRepository(db),
     health: createHealthReads(db),
     habits: createHabitReads(db),
+    finance: createFinanceReads(db, () => settings.get("finance.main_currency")),
     settings,
   };
 }

@@ -6,7 +6,7 @@ import { roundHalfUp } from "@data/numbers";
 export const HEALTH_SOURCES = ["weight", "run_km", "walk_km", "swim_m"] as const;
 export type HealthSource = (typeof HEALTH_SOURCES)[number];
 
-/** Sources that need currency conversion or businesses; stored keys stay valid but are not computed yet. */
+/** Money sources (converted by finance) and business sources (not computed yet; stored keys stay valid). */
 const PLAIN_MONEY_SOURCES = ["income_total"] as const;
 const SUFFIXED_SOURCES = ["expense_category", "business_revenue", "business_profit"] as const;
 
@@ -31,8 +31,8 @@ export function parseLinkedSource(key: string | null): LinkedSource | null {
   return null;
 }
 
-/** The sources the goal form offers until money and business sources arrive. */
-export const OFFERED_SOURCES: readonly HealthSource[] = HEALTH_SOURCES;
+/** The sources the goal form offers; a category's expenses are computed when stored but not offered. */
+export const OFFERED_SOURCES: readonly string[] = [...HEALTH_SOURCES, "income_total"];
 
 export interface GoalPeriod {
   from: string;

@@ -8,21 +8,33 @@ import {
   parseLinkedSource,
   planLinkedRefresh,
 } from "./linkedSources";
+import type { FinanceReads } from "@finance/financeReads";
 import type { HealthReads } from "./linkedSourceReads";
 import type { Goal } from "./model";
 
+/** The domains whose figures linked goals follow. */
+export interface LinkedReads {
+  health: HealthReads;
+  finance: Pick<FinanceReads, "incomeTotal" | "expenseCategoryTotal">;
+}
+
 /**
  * The current value of a linked data source. Undefined for sources this build cannot compute
- * yet (money and business figures), so their stored value is kept.
+ * yet (business figures), so their stored value is kept.
  */
 export async function readLinkedValue(
-  health: HealthReads,
+  reads: LinkedReads,
   key: string | null,
   period: GoalPeriod,
 ): Promise<number | null | undefined> {
   const source = parseLinkedSource(key);
   if (source === null) return null;
+  if (source.kind === "income_total") return reads.finance.incomeTotal(period.from, period.to);
+  if (source.kind === "expense_category") {
+    return reads.finance.expenseCategoryTotal(source.id, period.from, period.to);
+  }
   if (!isHealthSource(source.kind)) return undefined;
+  const { health } = reads;
   if (source.kind === "weight") return health.latestWeightKg();
   const { type, divisor } = DISTANCE_SOURCES[source.kind];
   return (await health.activityDistanceM(type, period.from, period.to)) / divisor;
@@ -40,12 +52,12 @@ export async function linkedValueChanges(
   goals: readonly Goal[],
   today: string,
   timeZone: string,
-  health: HealthReads,
+  reads: LinkedReads,
 ): Promise<LinkedRefresh[]> {
   const computed = new Map<string, number | null>();
   for (const goal of goals.filter(followsLinkedSource)) {
     const value = await readLinkedValue(
-      health,
+      reads,
       goal.linked_metric,
       goalPeriod(goal, today, timeZone),
     );

@@ -1,0 +1,73 @@
+import type { DbAdapter } from "@data/adapter";
+import { readMainCurrency } from "./currencies";
+import { createFinanceRepository } from "./financeRepository";
+import { minorToMajor } from "./money";
+import { transactionFromRow } from "./model";
+import { type RateTable, totals } from "./rates";
+
+/**
+ * The figures other domains read from the ledger (goals linked to income or to a category's
+ * expenses). Amounts convert at each transaction's own date into the main currency and come back
+ * in major units; transactions without a rate are left out, as in every ledger total.
+ */
+export interface FinanceReads {
+  /** Income dated within the period, both ends included. */
+  incomeTotal(from: string, to: string): Promise<number>;
+  /** Expenses within the period in the category or any category whose parent it is. */
+  expenseCategoryTotal(categoryId: string, from: string, to: string): Promise<number>;
+  /** Live expense categories, for choosing one: id, name and parent. */
+  expenseCategories(): Promise<{ id: string; name: string; parent_id: string | null }[]>;
+}
+
+export function createFinanceReads(
+  db: DbAdapter,
+  mainCurrency: () => Promise<unknown>,
+): FinanceReads {
+  const ledger = createFinanceRepository(db);
+  // The rate table is read again only when the cache changed (linked goals ask one by one).
+  let cached: { fingerprint: string; table: Promise<RateTable> } | null = null;
+
+  async function rateTable(): Promise<RateTable> {
+    const [row] = await db.query(
+      "SELECT COUNT(*) AS n, MAX(date) AS latest, TOTAL(CAST(rate AS REAL)) AS total FROM fx_rates",
+    );
+    const fingerprint = JSON.stringify(row ?? null);
+    if (cached?.fingerprint !== fingerprint) cached = { fingerprint, table: ledger.fxTable() };
+    return cached.table;
+  }
+
+  async function sum(sql: string, params: string[], kind: "income" | "expense") {
+    const [rows, rates, stored] = await Promise.all([
+      db.query(sql, params),
+      rateTable(),
+      mainCurrency(),
+    ]);
+    const main = readMainCurrency(stored);
+    const result = totals(rows.map(transactionFromRow), main, rates);
+    return minorToMajor(kind === "income" ? result.income : result.expense, main);
+  }
+
+  return {
+    incomeTotal: (from, to) =>
+      sum(
+        `SELECT * FROM fin_transactions
+          WHERE deleted_at IS NULL AND kind = 'income' AND date >= ? AND date <= ?`,
+        [from, to],
+        "income",
+      ),
+    expenseCategoryTotal: (categoryId, from, to) =>
+      sum(
+        `SELECT * FROM fin_transactions
+          WHERE deleted_at IS NULL AND kind = 'expense' AND date >= ? AND date <= ?
+            AND category_id IN (SELECT id FROM fin_categories WHERE id = ? OR parent_id = ?)`,
+        [from, to, categoryId, categoryId],
+        "expense",
+      ),
+    async expenseCategories() {
+      const categories = await ledger.listCategories();
+      return categories
+        .filter((category) => category.kind === "expense")
+        .map(({ id, name, parent_id }) => ({ id, name, parent_id }));
+    },
+  };
+}

@@ -1,0 +1,352 @@
+import type { DbAdapter, SqlValue, Statement } from "@data/adapter";
+import { newId } from "@data/ids";
+import {
+  createTableRepository,
+  type RepositoryClock,
+  type TableRepository,
+} from "@data/tableRepository";
+import { nowTimestamp } from "@data/time";
+import type { Budget } from "./budgets";
+import {
+  type Account,
+  accountFromRow,
+  type Category,
+  categoryFromRow,
+  DEFAULT_CATEGORIES,
+  type Kind,
+  MAIN_ACCOUNT_ID,
+  MAIN_ACCOUNT_NAME,
+  type Transaction,
+  transactionFromRow,
+} from "./model";
+import { RateTable } from "./rates";
+
+/**
+ * The ledger's tables: categories, accounts, transactions, the rate cache and budgets.
+ *
+ * Invariants kept here (the tables' checks back the first):
+ * - a transaction's amount is a safe integer above zero, in minor units of its currency;
+ * - a category with transactions or live children is never deleted, and transactions move only
+ *   between categories of the same kind;
+ * - the defaults are created once per database: a database that ever held a category (deleted
+ *   ones count) gets none.
+ */
+
+export const badAmount = "Сумма — положительное целое число минимальных единиц";
+export const categoryNotFound = "Статья не найдена";
+export const kindsDiffer = "Статьи разного типа";
+
+export class CategoryInUseError extends Error {
+  constructor(readonly count: number) {
+    super(`У статьи есть операции: ${count}`);
+    this.name = "CategoryInUseError";
+  }
+}
+
+export const CATEGORY_COLUMNS = [
+  "kind",
+  "parent_id",
+  "name",
+  "icon",
+  "color",
+  "sort",
+  "archived",
+] as const;
+export const TRANSACTION_COLUMNS = [
+  "kind",
+  "amount_minor",
+  "currency",
+  "date",
+  "category_id",
+  "account_id",
+  "source",
+  "comment",
+  "origin",
+  "origin_ref",
+] as const;
+
+export interface NewTransaction {
+  kind: Kind;
+  amount_minor: number;
+  currency: string;
+  date: string;
+  category_id: string;
+  account_id?: string | null;
+  source?: string | null;
+  comment?: string | null;
+  origin?: Transaction["origin"];
+  origin_ref?: string | null;
+}
+
+export interface TransactionFilter {
+  from?: string;
+  to?: string;
+  kind?: Kind;
+  accountId?: string;
+  categoryIds?: readonly string[];
+  search?: string;
+  limit?: number;
+}
+
+export interface RateInput {
+  date: string;
+  quote: string;
+  rate: string;
+}
+
+export interface FinanceRepository {
+  categories: TableRepository<Category>;
+  accounts: TableRepository<Account>;
+  transactions: TableRepository<Transaction>;
+  ensureDefaults(currency: string, accountName?: string): Promise<boolean>;
+  listCategories(includeArchived?: boolean): Promise<Category[]>;
+  countTransactions(categoryId: string): Promise<number>;
+  deleteCategory(id: string): Promise<void>;
+  moveTransactions(from: string, to: string): Promise<number>;
+  recentCategoryIds(kind: Kind, n?: number): Promise<string[]>;
+  addTransaction(input: NewTransaction): Promise<Transaction>;
+  updateTransaction(id: string, patch: Partial<NewTransaction>): Promise<Transaction>;
+  listTransactions(filter?: TransactionFilter): Promise<Transaction[]>;
+  saveRates(rates: readonly RateInput[]): Promise<void>;
+  latestRateDate(): Promise<string | null>;
+  fxTable(): Promise<RateTable>;
+  setBudget(budget: Budget): Promise<void>;
+  deleteBudget(categoryId: string, month: string): Promise<void>;
+  listBudgets(month: string): Promise<Budget[]>;
+}
+
+const defaultClock: RepositoryClock = { newId, now: () => nowTimestamp() };
+
+/** Lower case by the Russian rules, ё as е, trimmed: how comments are searched. */
+export function searchText(text: string): string {
+  return text.toLocaleLowerCase("ru").replace(/ё/g, "е").trim();
+}
+
+function assertAmount(value: unknown): void {
+  if (typeof value !== "number" || !Number.isSafeInteger(value) || value <= 0) {
+    throw new Error(badAmount);
+  }
+}
+
+export function createFinanceRepository(
+  db: DbAdapter,
+  clock: RepositoryClock = defaultClock,
+): FinanceRepository {
+  const categories = createTableRepository<Category>(
+    db,
+    {
+      table: "fin_categories",
+      columns: CATEGORY_COLUMNS,
+      orderBy: "sort ASC",
+      fromRow: categoryFromRow,
+    },
+    clock,
+  );
+  const accounts = createTableRepository<Account>(
+    db,
+    {
+      table: "fin_accounts",
+      columns: ["name", "currency", "archived", "sort"],
+      orderBy: "sort ASC",
+      fromRow: accountFromRow,
+    },
+    clock,
+  );
+  const transactions = createTableRepository<Transaction>(
+    db,
+    {
+      table: "fin_transactions",
+      columns: TRANSACTION_COLUMNS,
+      orderBy: "date DESC",
+      fromRow: transactionFromRow,
+    },
+    clock,
+  );
+
+  async function countOf(sql: string, params: SqlValue[]): Promise<number> {
+    const rows = await db.query<{ n: unknown }>(sql, params);
+    return Number(rows[0]?.n ?? 0);
+  }
+
+  const countTransactions = (categoryId: string) =>
+    countOf(
+      "SELECT COUNT(*) AS n FROM fin_transactions WHERE category_id = ? AND deleted_at IS NULL",
+      [categoryId],
+    );
+
+  async function liveCategory(id: string): Promise<Category> {
+    const category = await categories.get(id);
+    if (!category) throw new Error(categoryNotFound);
+    return category;
+  }
+
+  return {
+    categories,
+    accounts,
+    transactions,
+
+    async ensureDefaults(currency, accountName = MAIN_ACCOUNT_NAME) {
+      if ((await countOf("SELECT COUNT(*) AS n FROM fin_categories", [])) > 0) return false;
+      const now = clock.now();
+      const statements: Statement[] = DEFAULT_CATEGORIES.map((category, index) => ({
+        // OR IGNORE: a second window that got here at the same moment changes nothing.
+        sql: `INSERT OR IGNORE INTO fin_categories (id, kind, parent_id, name, icon, color, sort, archived, created_at, updated_at)
+              VALUES (?, ?, NULL, ?, ?, NULL, ?, 0, ?, ?)`,
+        params: [`def-cat-${index}`, category.kind, category.name, category.icon, index, now, now],
+      }));
+      statements.push({
+        sql: `INSERT OR IGNORE INTO fin_accounts (id, name, currency, archived, sort, created_at, updated_at)
+              VALUES (?, ?, ?, 0, 0, ?, ?)`,
+        params: [MAIN_ACCOUNT_ID, accountName, currency, now, now],
+      });
+      await db.batch(statements);
+      return true;
+    },
+
+    async listCategories(includeArchived = false) {
+      const all = await categories.list();
+      return includeArchived ? all : all.filter((category) => !category.archived);
+    },
+
+    countTransactions,
+
+    async deleteCategory(id) {
+      const used = await countTransactions(id);
+      if (used > 0) throw new CategoryInUseError(used);
+      const children = await countOf(
+        "SELECT COUNT(*) AS n FROM fin_categories WHERE parent_id = ? AND deleted_at IS NULL",
+        [id],
+      );
+      if (children > 0) throw new CategoryInUseError(0);
+      await categories.softDelete(id);
+    },
+
+    async moveTransactions(from, to) {
+      const [source, target] = [await liveCategory(from), await liveCategory(to)];
+      if (source.kind !== target.kind) throw new Error(kindsDiffer);
+      const [moved] = await db.batch([
+        {
+          sql: `UPDATE fin_transactions SET category_id = ?, updated_at = ?
+                 WHERE category_id = ? AND deleted_at IS NULL`,
+          params: [to, clock.now(), from],
+        },
+        { sql: "DELETE FROM fin_budgets WHERE category_id = ?", params: [from] },
+      ]);
+      return moved?.changes ?? 0;
+    },
+
+    async recentCategoryIds(kind, n = 5) {
+      const rows = await db.query<{ category_id: unknown }>(
+        `SELECT category_id FROM fin_transactions
+          WHERE kind = ? AND deleted_at IS NULL
+          GROUP BY category_id ORDER BY MAX(created_at) DESC LIMIT ?`,
+        [kind, Math.trunc(n)],
+      );
+      return rows.map((row) => String(row.category_id));
+    },
+
+    async addTransaction(input) {
+      assertAmount(input.amount_minor);
+      return transactions.create({
+        source: null,
+        origin: "manual",
+        origin_ref: null,
+        ...input,
+      });
+    },
+
+    async updateTransaction(id, patch) {
+      if ("amount_minor" in patch) assertAmount(patch.amount_minor);
+      return transactions.update(id, patch);
+    },
+
+    async listTransactions(filter = {}) {
+      const conditions = ["deleted_at IS NULL"];
+      const params: SqlValue[] = [];
+      const add = (condition: string, ...values: SqlValue[]) => {
+        conditions.push(condition);
+        params.push(...values);
+      };
+      if (filter.from) add("date >= ?", filter.from);
+      if (filter.to) add("date <= ?", filter.to);
+      if (filter.kind) add("kind = ?", filter.kind);
+      if (filter.accountId) add("account_id = ?", filter.accountId);
+      if (filter.categoryIds) {
+        if (filter.categoryIds.length === 0) return [];
+        add(
+          `category_id IN (${filter.categoryIds.map(() => "?").join(", ")})`,
+          ...filter.categoryIds,
+        );
+      }
+      const q = searchText(filter.search ?? "");
+      let sql = `SELECT * FROM fin_transactions WHERE ${conditions.join(" AND ")}
+                  ORDER BY date DESC, created_at DESC`;
+      if (q === "" && filter.limit !== undefined) {
+        sql += " LIMIT ?";
+        params.push(Math.trunc(filter.limit));
+      }
+      let rows = (await db.query(sql, params)).map(transactionFromRow);
+      if (q !== "") {
+        rows = rows.filter((row) => searchText(row.comment ?? "").includes(q));
+        if (filter.limit !== undefined) rows = rows.slice(0, Math.max(0, filter.limit));
+      }
+      return rows;
+    },
+
+    async saveRates(rates) {
+      if (rates.length === 0) return;
+      await db.batch(
+        rates.map((rate) => ({
+          sql: `INSERT INTO fx_rates (date, base, quote, rate) VALUES (?, 'USD', ?, ?)
+                ON CONFLICT (date, base, quote) DO UPDATE SET rate = excluded.rate`,
+          params: [rate.date, rate.quote, String(rate.rate)],
+        })),
+      );
+    },
+
+    async latestRateDate() {
+      const rows = await db.query<{ date: unknown }>("SELECT MAX(date) AS date FROM fx_rates");
+      const date = rows[0]?.date;
+      return typeof date === "string" ? date : null;
+    },
+
+    async fxTable() {
+      const rows = await db.query<{ date: unknown; quote: unknown; rate: unknown }>(
+        "SELECT date, quote, rate FROM fx_rates WHERE base = 'USD' ORDER BY quote, date",
+      );
+      const table = new RateTable();
+      for (const row of rows) table.add(String(row.date), String(row.quote), Number(row.rate));
+      return table;
+    },
+
+    async setBudget(budget) {
+      assertAmount(budget.amount_minor);
+      await db.execute(
+        `INSERT INTO fin_budgets (category_id, month, amount_minor, currency) VALUES (?, ?, ?, ?)
+         ON CONFLICT (category_id, month) DO UPDATE
+           SET amount_minor = excluded.amount_minor, currency = excluded.currency`,
+        [budget.category_id, budget.month, budget.amount_minor, budget.currency],
+      );
+    },
+
+    async deleteBudget(categoryId, month) {
+      await db.execute("DELETE FROM fin_budgets WHERE category_id = ? AND month = ?", [
+        categoryId,
+        month,
+      ]);
+    },
+
+    async listBudgets(month) {
+      const rows = await db.query(
+        "SELECT category_id, month, amount_minor, currency FROM fin_budgets WHERE month = ?",
+        [month],
+      );
+      return rows.map((row) => ({
+        category_id: String(row.category_id),
+        month: String(row.month),
+        amount_minor: Number(row.amount_minor),
+        currency: String(row.currency),
+      }));
+    },
+  };
+}

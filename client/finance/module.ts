@@ -1,0 +1,17 @@
+import { lazyRouteComponent } from "@tanstack/react-router";
+import { Wallet } from "lucide-react";
+import type { DomainModule } from "@shell/modules/domainModule";
+import { financeRepositoriesFactory } from "./financeRepositories";
+
+export const financeModule: DomainModule = {
+  id: "finance",
+  queryDomain: "finance",
+  // Totals are shown in the main currency, a setting.
+  readsFrom: ["settings"],
+  repositories: financeRepositoriesFactory,
+  page: {
+    path: "/finance",
+    component: lazyRouteComponent(() => import("./ui/FinancePage"), "FinancePage"),
+  },
+  nav: { order: 6, labelKey: "nav.finance", icon: Wallet, comingSoon: false },
+};

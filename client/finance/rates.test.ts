@@ -1,0 +1,95 @@
+import { describe, expect, it } from "vitest";
+import { convert, RateTable, rateTableOf, readServerRates, totals } from "./rates";
+
+const rates = rateTableOf([
+  { date: "2026-03-06", quote: "EUR", rate: 0.93 }, // Friday
+  { date: "2026-03-09", quote: "EUR", rate: 0.92 }, // Monday; nothing on the weekend
+  { date: "2026-03-09", quote: "RUB", rate: 90.5 },
+  { date: "2026-03-12", quote: "RUB", rate: 95 },
+]);
+
+describe("usdRate", () => {
+  it.each([
+    ["EUR", "2026-03-05", null], // before the first rate, though later ones exist
+    ["EUR", "2026-03-06", 0.93],
+    ["EUR", "2026-03-08", 0.93], // Sunday takes Friday's rate
+    ["EUR", "2026-03-09", 0.92],
+    ["EUR", "2030-01-01", 0.92],
+    ["RUB", "2026-03-11", 90.5], // never the later 95
+    ["PLN", "2026-03-10", null],
+    ["USD", "1900-01-01", 1],
+    ["USDT", "2026-03-10", 1],
+  ])("%s on %s → %s", (currency, date, rate) => {
+    expect(rates.usdRate(currency, date)).toBe(rate);
+  });
+
+  it("adds out of order, replaces a date's rate and ignores rates that are not positive", () => {
+    const table = new RateTable();
+    table.add("2026-02-03", "PLN", 4);
+    table.add("2026-02-01", "PLN", 3.9);
+    table.add("2026-02-02", "PLN", 0);
+    table.add("2026-02-02", "PLN", -1);
+    table.add("2026-02-03", "PLN", 4.1);
+    expect(table.usdRate("PLN", "2026-02-02")).toBe(3.9);
+    expect(table.usdRate("PLN", "2026-02-03")).toBe(4.1);
+    expect(table.latestDate()).toBe("2026-02-03");
+    expect(new RateTable().latestDate()).toBeNull();
+  });
+});
+
+describe("convert", () => {
+  it.each([
+    // 10000 ÷ 100 ÷ 0.92 × 90.5 × 100 = 983695.65…
+    [10000, "EUR", "RUB", "2026-03-10", 983696],
+    [5000000, "USDT", "USD", "2026-03-10", 500],
+    [500, "USD", "USDT", "2026-03-10", 5000000],
+    [12345, "RUB", "RUB", "1900-01-01", 12345],
+    [10000, "EUR", "RUB", "2026-03-07", null], // EUR has a rate, RUB not yet
+    [1, "RUB", "USD", "2026-03-09", 0],
+  ])("%d %s → %s on %s = %s", (amount, from, to, date, result) => {
+    expect(convert(amount, from, to, date, rates)).toBe(result);
+  });
+});
+
+describe("totals", () => {
+  it("sums converted amounts and counts the items without a rate", () => {
+    const result = totals(
+      [
+        { kind: "income", amount_minor: 100000, currency: "RUB", date: "2026-03-10" },
+        { kind: "expense", amount_minor: 1000, currency: "EUR", date: "2026-03-10" },
+        { kind: "expense", amount_minor: 500, currency: "USD", date: "2026-03-10" },
+        { kind: "expense", amount_minor: 500, currency: "EUR", date: "2026-03-01" },
+      ],
+      "RUB",
+      rates,
+    );
+    expect(result).toEqual({
+      income: 100000,
+      expense: 98370 + 45250,
+      balance: 100000 - 143620,
+      missingFx: 1,
+    });
+  });
+});
+
+describe("readServerRates", () => {
+  it("keeps positive decimal rates and drops the rest", () => {
+    expect(
+      readServerRates({
+        rates: [
+          { date: "2026-03-09", quote: "EUR", rate: "0.9212" },
+          { date: "2026-03-09", quote: "RUB", rate: "0" },
+          { date: "2026-03-09", quote: "PLN", rate: "-4" },
+          { date: "2026-03-09", quote: "BYN", rate: "abc" },
+          { date: "09.03.2026", quote: "BYN", rate: "3.2" },
+          { date: "2026-03-09", quote: "BYN", rate: 3.25 },
+        ],
+      }),
+    ).toEqual([
+      { date: "2026-03-09", quote: "EUR", rate: "0.9212" },
+      { date: "2026-03-09", quote: "BYN", rate: "3.25" },
+    ]);
+    expect(readServerRates({})).toEqual([]);
+    expect(readServerRates(null)).toEqual([]);
+  });
+});
