@@ -103,8 +103,8 @@ describe("workout energy", () => {
   });
 
   it("recognises a built-in workout by the message's first word", () => {
-    expect(["Бег 5 км", "пробежка", "Прогулка 3 км", "бассейн 1000", "йога"].map(builtinActivityForText)).toEqual(
-      ["run", "run", "walk", "swim", null],
-    );
+    expect(
+      ["Бег 5 км", "пробежка", "Прогулка 3 км", "бассейн 1000", "йога"].map(builtinActivityForText),
+    ).toEqual(["run", "run", "walk", "swim", null]);
   });
 });

@@ -60,7 +60,9 @@ const EGG = "(?:яйц|яичк)\\S*";
 /** Everyday names of built-in foods whose words differ from the catalogue's, in testing order. */
 const SYNONYMS: readonly { pattern: RegExp; canonical: string }[] = [
   {
-    pattern: new RegExp(`${START}(?:глазунь|яичниц)|${START}${EGG} жар|${START}жар\\S* (?:яйц|яичк)`),
+    pattern: new RegExp(
+      `${START}(?:глазунь|яичниц)|${START}${EGG} жар|${START}жар\\S* (?:яйц|яичк)`,
+    ),
     canonical: "яичница",
   },
   {

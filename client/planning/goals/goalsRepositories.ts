@@ -4,12 +4,8 @@ import { type SettingsRepository, settingsRepositoryKey } from "@data/settings/s
 import type { RepositoryClock } from "@data/tableRepository";
 import { createGoalItemsRepository, type GoalItemsRepository } from "./goalItemsRepository";
 import { createGoalsRepository, type GoalsRepository, systemClock } from "./goalsRepository";
-import {
-  createHabitReads,
-  createHealthReads,
-  type HabitReads,
-  type HealthReads,
-} from "./linkedSourceReads";
+import { createHealthReads, type HealthReads } from "@health/healthReads";
+import { createHabitReads, type HabitReads } from "./linkedSourceReads";
 import { createProgressRepository, type ProgressRepository } from "./progressRepository";
 
 /** Everything the goal screens read and write, one repository per concern. */

@@ -8,7 +8,7 @@ import {
   parseLinkedSource,
   planLinkedRefresh,
 } from "./linkedSources";
-import type { HealthReads } from "./linkedSourceReads";
+import type { HealthReads } from "@health/healthReads";
 import type { Goal } from "./model";
 
 /**
