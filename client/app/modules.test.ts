@@ -16,13 +16,13 @@ const itemById = (id: string) => {
 };
 
 describe("the module list", () => {
-  it("gives the sidebar its ten sections in order, only goals and account built", () => {
+  it("gives the sidebar its ten sections in order, only goals, health and account built", () => {
     expect(navItems.map((item) => [item.path, item.labelKey, item.comingSoon])).toEqual([
       ["/", "nav.today", true],
       ["/goals", "nav.goals", false],
       ["/tasks", "nav.tasks", true],
       ["/habits", "nav.habits", true],
-      ["/health", "nav.health", true],
+      ["/health", "nav.health", false],
       ["/finance", "nav.finance", true],
       ["/calendar", "nav.calendar", true],
       ["/business", "nav.business", true],

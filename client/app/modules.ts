@@ -1,12 +1,12 @@
 import { accountModule } from "@cloud/module";
 import { calendarModule } from "@planning/calendar/module";
 import { goalsModule } from "@planning/goals/module";
+import { healthModule } from "@health/module";
 import type { DomainModule } from "@shell/modules/domainModule";
 import {
   businessSection,
   financeSection,
   habitsSection,
-  healthSection,
   journalsSection,
   supportSection,
   tasksSection,
@@ -23,7 +23,7 @@ export const modules: readonly DomainModule[] = [
   goalsModule,
   tasksSection,
   habitsSection,
-  healthSection,
+  healthModule,
   financeSection,
   calendarModule,
   businessSection,

@@ -1,6 +1,5 @@
 import {
   Briefcase,
-  HeartPulse,
   ListChecks,
   type LucideIcon,
   MessageCircleHeart,
@@ -66,15 +65,6 @@ export const habitsSection = planned({
   order: 4,
   labelKey: "nav.habits",
   icon: Repeat,
-});
-
-export const healthSection = planned({
-  id: "health",
-  queryDomain: "health",
-  path: "/health",
-  order: 5,
-  labelKey: "nav.health",
-  icon: HeartPulse,
 });
 
 export const financeSection = planned({

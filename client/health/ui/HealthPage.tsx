@@ -1,0 +1,31 @@
+import { useState } from "react";
+import { t } from "@shell/i18n/translate";
+import { PageHeader } from "@shell/ui/PageHeader";
+import { Tabs } from "@shell/ui/Tabs";
+import { useToday } from "../useToday";
+import { ChartsTab } from "./ChartsTab";
+import { DayView } from "./DayView";
+
+/** The health page: the Day view of one date and the charts. */
+export function HealthPage() {
+  const today = useToday();
+  const [tab, setTab] = useState("day");
+  return (
+    <>
+      <PageHeader title={t("health.title")} />
+      <Tabs
+        label={t("health.tabs.label")}
+        value={tab}
+        onValueChange={setTab}
+        tabs={[
+          { value: "day", label: t("health.tabs.day"), content: <DayView today={today} /> },
+          {
+            value: "charts",
+            label: t("health.tabs.charts"),
+            content: tab === "charts" ? <ChartsTab today={today} /> : null,
+          },
+        ]}
+      />
+    </>
+  );
+}
