@@ -1,12 +1,10 @@
 import { keepPreviousData, useQuery } from "@tanstack/react-query";
 import { useRepositories } from "@data/repositoryContext";
 import type { LocaleCode } from "@shell/i18n/locales";
-import { localizeProduct } from "./builtinCatalogue";
 import { loadHealthDay } from "./dayView";
 import { healthKeys } from "./healthKeys";
 import { type HealthRepository, healthRepositoryKey } from "./healthRepository";
-import type { Product } from "./model";
-import { nameMatches } from "./names";
+import { searchLocalized, SEARCH_LIMIT } from "./productSearch";
 
 export function useHealthRepository(): HealthRepository {
   return useRepositories(healthRepositoryKey);
@@ -31,7 +29,6 @@ export function useProfile() {
   return useQuery({ queryKey: healthKeys.profile, queryFn: () => repo.getProfile() });
 }
 
-const SEARCH_LIMIT = 30;
 const ALL_PRODUCTS_LIMIT = 2000;
 
 /**
@@ -58,17 +55,6 @@ export function useProductSearch(query: string, locale: LocaleCode, enabled = tr
     data: all.data ? searchLocalized(all.data, query, locale) : undefined,
     isLoading: all.isLoading,
   };
-}
-
-export function searchLocalized(products: readonly Product[], query: string, locale: LocaleCode) {
-  const found: Product[] = [];
-  for (const product of products) {
-    const shown = localizeProduct(product, locale);
-    if (!nameMatches(shown.name, query)) continue;
-    found.push(shown);
-    if (found.length >= SEARCH_LIMIT) break;
-  }
-  return found;
 }
 
 export function useDishes(enabled = true) {
