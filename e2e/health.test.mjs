@@ -199,8 +199,10 @@ describe("health", () => {
     await dialog().getByRole("button", { name: de.food.add }).click();
     await dialog().waitFor({ state: "hidden" });
     await mealCard("breakfast").getByText("Haferbrei mit Wasser").waitFor();
+    // Entries keep the name they were logged under; built-in names follow the language.
     await page.evaluate(() => localStorage.setItem("dovrik.locale", "ru"));
     await page.reload();
-    await mealCard("breakfast").getByText("Овсянка на воде").waitFor();
+    await mealCard("breakfast").getByText("Гречка варёная").waitFor();
+    await mealCard("breakfast").getByText("Haferbrei mit Wasser").waitFor();
   });
 });

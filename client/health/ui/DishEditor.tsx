@@ -125,7 +125,7 @@ export function DishEditor({ onClose }: { onClose: () => void }) {
           </Field>
           {query.trim() !== "" ? (
             <ProductResults
-              label={t("health.products.dishAddItem")}
+              label={t("health.food.tabProducts")}
               products={(search.data ?? []).slice(0, 8)}
               onChoose={(product) => {
                 setItems((all) => [...all, { product, grams: "100" }]);
