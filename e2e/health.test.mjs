@@ -143,7 +143,7 @@ describe("health", () => {
 
     // The product eaten before now comes first for its prefix; the same meal again for dinner.
     await page.keyboard.press("Control+n");
-    await dialog().getByText(`${h.food.title} · ${h.meal.snack}`).waitFor();
+    await page.getByRole("dialog", { name: `${h.food.title} · ${h.meal.snack}` }).waitFor();
     await dialog().getByLabel(h.food.search).fill("гре");
     const first = dialog().getByRole("list", { name: h.food.tabProducts }).getByRole("button").first();
     await first.getByText("Гречка варёная").waitFor();
