@@ -72,12 +72,13 @@ try {
   console.log(`health, ${volume}, ${runs} runs after a warm-up (ms):`);
 
   const nav = page.locator("nav[aria-label]");
+  await nav.locator('a[href="/health"]').waitFor();
   await timeNavigation(page); // loads the page's chunk
   const fresh = [];
   const cached = [];
   for (let i = 0; i < runs; i += 1) {
     await page.goto(`${app.host.origin}/`);
-    await nav.waitFor();
+    await nav.locator('a[href="/health"]').waitFor();
     fresh.push(await timeNavigation(page));
     await nav.locator('a[href="/"]').click();
     await page.waitForFunction(() => location.pathname === "/");

@@ -13,10 +13,20 @@ export interface BodyRepository {
   deleteWeight(date: string): Promise<void>;
   listWeights(from?: string, to?: string): Promise<Weighing[]>;
   weightOn(date: string): Promise<number | null>;
+  /** The latest weighing on or before `date` (its own date tells whether it is that day's). */
+  weighingOn(date: string): Promise<Weighing | null>;
   latestWeight(): Promise<Weighing | null>;
 }
 
 export function createBodyRepository(db: DbAdapter, clock: RepositoryClock): BodyRepository {
+  async function weighingOn(date: string) {
+    const rows = await db.query(
+      "SELECT id, date, kg FROM health_weight WHERE date <= ? ORDER BY date DESC LIMIT 1",
+      [date],
+    );
+    return rows[0] ? weighingFromRow(rows[0]) : null;
+  }
+
   return {
     async getProfile() {
       const rows = await db.query(
@@ -54,12 +64,9 @@ export function createBodyRepository(db: DbAdapter, clock: RepositoryClock): Bod
       return rows.map(weighingFromRow);
     },
     async weightOn(date) {
-      const rows = await db.query(
-        "SELECT kg FROM health_weight WHERE date <= ? ORDER BY date DESC LIMIT 1",
-        [date],
-      );
-      return rows[0] ? weighingFromRow(rows[0]).kg : null;
+      return (await weighingOn(date))?.kg ?? null;
     },
+    weighingOn,
     async latestWeight() {
       const rows = await db.query(
         "SELECT id, date, kg FROM health_weight ORDER BY date DESC LIMIT 1",

@@ -221,3 +221,19 @@ describe("workouts", () => {
     expect(await repo.kcalByDay("2026-03-01", "2026-03-31")).toHaveLength(2);
   });
 });
+
+describe("the Day view's read", () => {
+  it("sums the day from its lists and tells the day's own weighing from an earlier one", async () => {
+    const { loadHealthDay } = await import("./dayView");
+    await repo.setProfile(man);
+    await repo.setWeight("2026-03-08", 80);
+    const entry = await repo.addFoodFromProduct("2026-03-10", "lunch", "b0001", 150);
+    await repo.addQuickFood("2026-03-10", "snack", { title: "Пирог", kcal: 350 });
+    await repo.food.softDelete(entry.id);
+    const day = await loadHealthDay(repo, "2026-03-10");
+    expect(day).toMatchObject({ weighingKg: null, weightOnKg: 80, target: 2136 });
+    expect(day.summary).toEqual(await repo.daySummary("2026-03-10"));
+    await repo.setWeight("2026-03-10", 79);
+    expect((await loadHealthDay(repo, "2026-03-10")).weighingKg).toBe(79);
+  });
+});

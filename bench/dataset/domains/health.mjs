@@ -2,7 +2,7 @@
 // weight; runs, walks or swims while a goal follows that distance), then ten years of everyday
 // use drawn from a source of its own, so the goals' rows stay exactly as they were.
 // Invariants: at most one weigh-in a day (the table's unique date), one every day of the last
-// 3,650; 2,000 everyday workouts on top of the goals' ones; 500 own products; 50,000 food
+// 3,650; a filled-in profile; 2,000 everyday workouts on top of the goals' ones; 500 own products; 50,000 food
 // entries from built-in and own products and quick entries; nothing after `today`.
 import { readFileSync } from "node:fs";
 import { dateText, dayOf, epochMs, timestamp } from "../calendar.mjs";
@@ -38,7 +38,7 @@ const linkedTo = (rows, metric) =>
 export const healthDomain = {
   name: "health",
   // Products before food: entries point at them.
-  tables: ["health_weight", "health_activity", "health_products", "health_food"],
+  tables: ["health_profile", "health_weight", "health_activity", "health_products", "health_food"],
 
   generate({ random, timeline, rows, newId }) {
     const { today, first } = timeline;
@@ -86,6 +86,10 @@ export const healthDomain = {
     }
     const everyday = everydayUse(random.fork("everyday"), timeline, newId, health_weight);
     return {
+      // Someone who weighs in every day has filled in the profile long ago.
+      health_profile: [
+        { id: 1, sex: "m", birth_year: 1990, height_cm: 180, activity_factor: 1.375, kcal_target: null },
+      ],
       health_weight: [...health_weight, ...everyday.weighings],
       health_activity: [...health_activity, ...everyday.workouts],
       health_products: everyday.products,

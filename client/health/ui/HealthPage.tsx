@@ -1,10 +1,13 @@
-import { useState } from "react";
+import { lazy, Suspense, useState } from "react";
 import { t } from "@shell/i18n/translate";
 import { PageHeader } from "@shell/ui/PageHeader";
 import { Tabs } from "@shell/ui/Tabs";
 import { useToday } from "../useToday";
-import { ChartsTab } from "./ChartsTab";
 import { DayView } from "./DayView";
+
+// The charts (and their drawing library) load only when their tab is first opened, so the Day
+// view, the page's first screen, does not wait for them.
+const ChartsTab = lazy(() => import("./ChartsTab").then((m) => ({ default: m.ChartsTab })));
 
 /** The health page: the Day view of one date and the charts. */
 export function HealthPage() {
@@ -22,7 +25,12 @@ export function HealthPage() {
           {
             value: "charts",
             label: t("health.tabs.charts"),
-            content: tab === "charts" ? <ChartsTab today={today} /> : null,
+            content:
+              tab === "charts" ? (
+                <Suspense fallback={<p>{t("common.loading")}</p>}>
+                  <ChartsTab today={today} />
+                </Suspense>
+              ) : null,
           },
         ]}
       />
