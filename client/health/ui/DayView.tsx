@@ -26,6 +26,9 @@ let profilePromptShown = false;
 
 type Editor = "product" | "dish" | null;
 
+// Weekday names are lower case in Russian and Polish; only the heading's first letter is raised.
+const capitalized = (text: string) => text.charAt(0).toLocaleUpperCase() + text.slice(1);
+
 export function DayView({ today }: { today: string }) {
   const [date, setDate] = useState(today);
   const day = useHealthDay(date);
@@ -92,7 +95,7 @@ export function DayView({ today }: { today: string }) {
           <ChevronLeft aria-hidden="true" />
         </Button>
         <h2 className={styles.dayTitle} aria-live="polite">
-          {formatWeekday(date, "long")}, {formatDate(date, "dayMonth")}
+          {capitalized(formatWeekday(date, "long"))}, {formatDate(date, "dayMonth")}
         </h2>
         <Button
           variant="outline"
