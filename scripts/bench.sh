@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Runs the benchmarks and prints their figures. They measure; they never fail a build.
-# Usage: scripts/bench.sh [native|backups|server|browser|client|goals|tasks|habits|finance|all]   (default all; build first)
+# Usage: scripts/bench.sh [native|backups|server|browser|client|goals|tasks|habits|health|finance|all]   (default all; build first)
 set -euo pipefail
 cd "$(dirname "$0")/.."
 what=${1:-all}
@@ -51,4 +51,8 @@ if [[ $what == all || $what == finance ]]; then
     echo "== finance"
     scripts/with-keyring.sh node bench/finance/report.mjs 20
     scripts/with-keyring.sh node bench/finance/page-render.mjs 20
+fi
+if [[ $what == all || $what == health ]]; then
+    echo "== health"
+    scripts/with-keyring.sh node bench/health/health.mjs 20
 fi

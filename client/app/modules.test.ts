@@ -22,7 +22,7 @@ describe("the module list", () => {
       ["/goals", "nav.goals", false],
       ["/tasks", "nav.tasks", false],
       ["/habits", "nav.habits", false],
-      ["/health", "nav.health", true],
+      ["/health", "nav.health", false],
       ["/finance", "nav.finance", false],
       ["/calendar", "nav.calendar", true],
       ["/business", "nav.business", true],

@@ -2,12 +2,12 @@ import { accountModule } from "@cloud/module";
 import { financeModule } from "@finance/module";
 import { calendarModule } from "@planning/calendar/module";
 import { goalsModule } from "@planning/goals/module";
+import { healthModule } from "@health/module";
 import { habitsModule } from "@planning/habits/module";
 import { tasksModule } from "@planning/tasks/module";
 import type { DomainModule } from "@shell/modules/domainModule";
 import {
   businessSection,
-  healthSection,
   journalsSection,
   supportSection,
   todaySection,
@@ -23,7 +23,7 @@ export const modules: readonly DomainModule[] = [
   goalsModule,
   tasksModule,
   habitsModule,
-  healthSection,
+  healthModule,
   financeModule,
   calendarModule,
   businessSection,

@@ -1,6 +1,5 @@
 import {
   Briefcase,
-  HeartPulse,
   type LucideIcon,
   MessageCircleHeart,
   Sun,
@@ -46,13 +45,6 @@ export const todaySection = planned({
   readsFrom: ["calendar"],
 });
 
-export const healthSection = planned({
-  id: "health",
-  queryDomain: "health",
-  path: "/health",
-  order: 5,
-  labelKey: "nav.health",
-  icon: HeartPulse,
 });
 
 export const businessSection = planned({

@@ -5,8 +5,8 @@ import type { RepositoryClock } from "@data/tableRepository";
 import { createGoalItemsRepository, type GoalItemsRepository } from "./goalItemsRepository";
 import { createGoalsRepository, type GoalsRepository, systemClock } from "./goalsRepository";
 import { createFinanceReads, type FinanceReads } from "@finance/financeReads";
+import { createHealthReads, type HealthReads } from "@health/healthReads";
 import { createHabitReads, type HabitReads } from "@planning/habits/habitReads";
-import { createHealthReads, type HealthReads } from "./linkedSourceReads";
 import { createProgressRepository, type ProgressRepository } from "./progressRepository";
 
 /** Everything the goal screens read and write, one repository per concern. */

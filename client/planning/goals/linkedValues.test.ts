@@ -1,5 +1,5 @@
 import { describe, expect, it, vi } from "vitest";
-import type { HealthReads } from "./linkedSourceReads";
+import type { HealthReads } from "@health/healthReads";
 import { linkedValueChanges } from "./linkedValues";
 import { makeGoal } from "./testGoals";
 

@@ -9,7 +9,7 @@ import {
   planLinkedRefresh,
 } from "./linkedSources";
 import type { FinanceReads } from "@finance/financeReads";
-import type { HealthReads } from "./linkedSourceReads";
+import type { HealthReads } from "@health/healthReads";
 import type { Goal } from "./model";
 
 /** The domains whose figures linked goals follow. */

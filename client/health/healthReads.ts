@@ -1,0 +1,24 @@
+import type { DbAdapter } from "@data/adapter";
+import { createActivityRepository } from "./activityRepository";
+import { createBodyRepository } from "./bodyRepository";
+import { systemClock } from "./healthRepository";
+
+/**
+ * What other domains read of health: the figures linked goals follow. Read-only, so a reader
+ * never needs the health repository's writes.
+ */
+export interface HealthReads {
+  /** The most recent weighing in kg, whatever its date; null without any. */
+  latestWeightKg(): Promise<number | null>;
+  /** Metres of live workouts of one type dated within the period, both ends included. */
+  activityDistanceM(type: "run" | "walk" | "swim", from: string, to: string): Promise<number>;
+}
+
+export function createHealthReads(db: DbAdapter): HealthReads {
+  const body = createBodyRepository(db, systemClock);
+  const activity = createActivityRepository(db, body, systemClock);
+  return {
+    latestWeightKg: async () => (await body.latestWeight())?.kg ?? null,
+    activityDistanceM: (type, from, to) => activity.distanceSum(type, from, to),
+  };
+}

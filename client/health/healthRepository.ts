@@ -1,0 +1,51 @@
+import type { DbAdapter } from "@data/adapter";
+import { newId } from "@data/ids";
+import { roundHalfUp } from "@data/numbers";
+import { repositoryKey, type RepositoryFactory } from "@data/repositories";
+import type { RepositoryClock } from "@data/tableRepository";
+import { nowTimestamp } from "@data/time";
+import { type ActivityRepository, createActivityRepository } from "./activityRepository";
+import { type BodyRepository, createBodyRepository } from "./bodyRepository";
+import { createFoodRepository, type FoodRepository } from "./foodRepository";
+import type { DaySummary } from "./model";
+
+/** The health repository: profile and weight, food and products, workouts, one object. */
+export interface HealthRepository extends BodyRepository, FoodRepository, ActivityRepository {
+  daySummary(date: string): Promise<DaySummary>;
+}
+
+export const systemClock: RepositoryClock = { newId, now: () => nowTimestamp() };
+
+export function createHealthRepository(
+  db: DbAdapter,
+  clock: RepositoryClock = systemClock,
+): HealthRepository {
+  const body = createBodyRepository(db, clock);
+  const food = createFoodRepository(db, clock);
+  const activity = createActivityRepository(db, body, clock);
+  return {
+    ...body,
+    ...food,
+    ...activity,
+    async daySummary(date) {
+      const [eaten, burned] = await Promise.all([food.eatenOn(date), activity.burnedOn(date)]);
+      return {
+        eaten: {
+          kcal: eaten.kcal,
+          protein: roundHalfUp(eaten.protein ?? 0, 1),
+          fat: roundHalfUp(eaten.fat ?? 0, 1),
+          carbs: roundHalfUp(eaten.carbs ?? 0, 1),
+        },
+        burned: burned.burned,
+        distance_m: burned.distance_m,
+      };
+    },
+  };
+}
+
+export const healthRepositoryKey = repositoryKey<HealthRepository>("health");
+
+export const healthRepositoryFactory: RepositoryFactory<HealthRepository> = {
+  key: healthRepositoryKey,
+  create: (db) => createHealthRepository(db),
+};

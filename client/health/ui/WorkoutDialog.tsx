@@ -1,0 +1,227 @@
+import { useState } from "react";
+import { formatNumber } from "@shell/format/format";
+import { t, tDynamic, useActiveLocale } from "@shell/i18n/translate";
+import { Checkbox } from "@shell/ui/Checkbox";
+import { Field } from "@shell/ui/Field";
+import { FormDialog } from "@shell/ui/FormDialog";
+import { OptionSelect } from "@shell/ui/OptionSelect";
+import { TextInput } from "@shell/ui/TextInput";
+import { useToast } from "@shell/ui/toastContext";
+import { INTENSITY_MET, paceOf } from "../activityEnergy";
+import type { HealthDay } from "../dayView";
+import { activityTypeName, intensityLabel, styleLabel } from "../labels";
+import { type Activity, type ActivityInput, INTENSITIES, SWIM_STYLES } from "../model";
+import { useHealthMutation } from "../useHealthMutations";
+import {
+  emptyWorkoutForm,
+  kindOfChoice,
+  previewKcal,
+  readWorkoutForm,
+  type WorkoutForm,
+} from "../workoutForm";
+import { workoutFormOf } from "../workoutForm";
+import styles from "./HealthPage.module.css";
+
+const BUILTIN_CHOICES = ["run", "walk", "swim"] as const;
+
+/** Adding or editing a workout; a new own type can be created on the way. */
+export function WorkoutDialog({
+  day,
+  activity,
+  onClose,
+}: {
+  day: HealthDay;
+  activity: Activity | null;
+  onClose: () => void;
+}) {
+  const locale = useActiveLocale();
+  const toast = useToast();
+  const [form, setForm] = useState<WorkoutForm>(
+    activity ? workoutFormOf(activity) : emptyWorkoutForm,
+  );
+  const set = (patch: Partial<WorkoutForm>) => setForm((current) => ({ ...current, ...patch }));
+  const ownTypes = day.types.filter(
+    (type) => !type.archived || type.id === activity?.custom_type_id,
+  );
+  const choices = [...BUILTIN_CHOICES, ...ownTypes.map((type) => type.id), "new"];
+  const choiceLabel = (choice: string) => {
+    if (choice === "new") return t("health.activity.newType");
+    const own = ownTypes.find((type) => type.id === choice);
+    return own ? activityTypeName(own.name, locale) : tDynamic(`health.activity.types.${choice}`);
+  };
+  const kind = kindOfChoice(form.choice);
+  const input = readWorkoutForm(form, day.date);
+  const save = useHealthMutation(
+    async (repo, values: { input: ActivityInput; form: WorkoutForm }) => {
+      let next = values.input;
+      if (values.form.choice === "new") {
+        const created = await repo.createActivityType(
+          values.form.newTypeName,
+          INTENSITY_MET[values.form.intensity],
+        );
+        next = { ...next, custom_type_id: created.id };
+      }
+      return activity ? repo.updateActivity(activity.id, next) : repo.addActivity(next);
+    },
+    {
+      onSuccess: () => {
+        toast.show(t("health.saved"), "success");
+        onClose();
+      },
+    },
+  );
+
+  let liveLine: string[] = [];
+  if (input && (kind === "run" || kind === "walk") && input.distance_m && input.duration_sec) {
+    const pace = paceOf(input.distance_m, input.duration_sec);
+    if (pace) {
+      liveLine.push(
+        t("health.activity.pace", {
+          pace: pace.pace,
+          speed: formatNumber(pace.speed, { maximumFractionDigits: 1 }),
+        }),
+      );
+    }
+  }
+  if (!form.manual) {
+    if (day.weightOnKg === null) liveLine.push(t("health.weightNeeded"));
+    else if (input) {
+      const kcal = previewKcal(input, form, day.types, day.profile, day.weightOnKg);
+      if (kcal !== null) liveLine.push(t("health.activity.kcalAuto", { kcal }));
+    }
+  }
+  liveLine = liveLine.filter(Boolean);
+
+  return (
+    <FormDialog
+      title={t("health.activity.title")}
+      submitLabel={t("common.save")}
+      submitDisabled={input === null}
+      busy={save.isPending}
+      onSubmit={() => {
+        if (input) save.mutate({ input, form });
+      }}
+      onClose={onClose}
+    >
+      <div className={styles.form}>
+        <Field label={t("health.activity.type")}>
+          {(control) => (
+            <OptionSelect
+              {...control}
+              value={form.choice}
+              options={choices}
+              labelOf={choiceLabel}
+              onChange={(choice) => set({ choice })}
+            />
+          )}
+        </Field>
+        {form.choice === "new" ? (
+          <>
+            <Field label={t("health.activity.typeName")}>
+              {(control) => (
+                <TextInput
+                  {...control}
+                  placeholder={t("health.activity.typeNameHint")}
+                  value={form.newTypeName}
+                  onChange={(event) => set({ newTypeName: event.target.value })}
+                />
+              )}
+            </Field>
+            <Field label={t("health.activity.intensity")}>
+              {(control) => (
+                <OptionSelect
+                  {...control}
+                  value={form.intensity}
+                  options={INTENSITIES}
+                  labelOf={intensityLabel}
+                  onChange={(intensity) => set({ intensity })}
+                />
+              )}
+            </Field>
+          </>
+        ) : null}
+        {kind !== "custom" ? (
+          <Field
+            label={
+              kind === "swim" ? t("health.activity.distanceM") : t("health.activity.distanceKm")
+            }
+          >
+            {(control) => (
+              <TextInput
+                {...control}
+                inputMode="decimal"
+                value={form.distance}
+                onChange={(event) => set({ distance: event.target.value })}
+              />
+            )}
+          </Field>
+        ) : null}
+        <Field label={t("health.activity.duration")} hint={t("health.activity.durationHint")}>
+          {(control) => (
+            <TextInput
+              {...control}
+              value={form.duration}
+              onChange={(event) => set({ duration: event.target.value })}
+            />
+          )}
+        </Field>
+        {kind === "walk" ? (
+          <Field label={t("health.activity.steps")} hint={t("health.activity.stepsHint")}>
+            {(control) => (
+              <TextInput
+                {...control}
+                inputMode="numeric"
+                value={form.steps}
+                onChange={(event) => set({ steps: event.target.value })}
+              />
+            )}
+          </Field>
+        ) : null}
+        {kind === "swim" ? (
+          <Field label={t("health.activity.style")}>
+            {(control) => (
+              <OptionSelect
+                {...control}
+                value={form.style}
+                options={SWIM_STYLES}
+                labelOf={styleLabel}
+                onChange={(style) => set({ style })}
+              />
+            )}
+          </Field>
+        ) : null}
+        {liveLine.length > 0 ? (
+          <p className={styles.note} aria-live="polite">
+            {liveLine.join(" · ")}
+          </p>
+        ) : null}
+        <Checkbox
+          label={t("health.activity.kcalManual")}
+          checked={form.manual}
+          onChange={(event) => set({ manual: event.target.checked })}
+        />
+        {form.manual ? (
+          <Field label={t("health.activity.kcal")}>
+            {(control) => (
+              <TextInput
+                {...control}
+                inputMode="numeric"
+                value={form.kcal}
+                onChange={(event) => set({ kcal: event.target.value })}
+              />
+            )}
+          </Field>
+        ) : null}
+        <Field label={t("health.activity.note")}>
+          {(control) => (
+            <TextInput
+              {...control}
+              value={form.note}
+              onChange={(event) => set({ note: event.target.value })}
+            />
+          )}
+        </Field>
+      </div>
+    </FormDialog>
+  );
+}
