@@ -1,14 +1,13 @@
 import { accountModule } from "@cloud/module";
 import { calendarModule } from "@planning/calendar/module";
 import { goalsModule } from "@planning/goals/module";
+import { companionModule, journalsModule } from "@journals/module";
 import type { DomainModule } from "@shell/modules/domainModule";
 import {
   businessSection,
   financeSection,
   habitsSection,
   healthSection,
-  journalsSection,
-  supportSection,
   tasksSection,
   todaySection,
 } from "./plannedSections";
@@ -27,7 +26,7 @@ export const modules: readonly DomainModule[] = [
   financeSection,
   calendarModule,
   businessSection,
-  supportSection,
+  companionModule,
   accountModule,
-  journalsSection,
+  journalsModule,
 ];
