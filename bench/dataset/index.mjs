@@ -8,6 +8,7 @@ import { tenYears } from "./calendar.mjs";
 import { goalsDomain } from "./domains/goals.mjs";
 import { habitsDomain } from "./domains/habits.mjs";
 import { healthDomain } from "./domains/health.mjs";
+import { journalsDomain } from "./domains/journals.mjs";
 import { createIdSource } from "./ids.mjs";
 import { createRandom } from "./random.mjs";
 import { insertStatements, runStatements } from "../../e2e/support/seed.mjs";
@@ -16,10 +17,16 @@ import { insertStatements, runStatements } from "../../e2e/support/seed.mjs";
  * In generation order: a domain may read the rows of the domains before it (habits and health
  * follow the goals that link to them). A new domain is one module here.
  */
-export const DOMAINS = [goalsDomain, habitsDomain, healthDomain];
+export const DOMAINS = [goalsDomain, habitsDomain, healthDomain, journalsDomain];
 
 /** Live rows of ten years, the figures the benchmarks' goals are stated against. */
-export const VOLUMES = { goals: 2000, goal_values: 20000, goal_milestones: 5000 };
+export const VOLUMES = {
+  goals: 2000,
+  goal_values: 20000,
+  goal_milestones: 5000,
+  diary_entries: 3650,
+  journal_notes: 2000,
+};
 
 export const DEFAULT_SEED = "dovrik-ten-years";
 
