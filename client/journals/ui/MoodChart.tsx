@@ -60,6 +60,7 @@ export function MoodChart({
           <AxisLeft
             scale={y}
             tickValues={[1, 2, 3, 4, 5]}
+            tickFormat={(value) => String(value)}
             tickLabelProps={{ className: styles.axis, textAnchor: "end", dx: -4, dy: 3 }}
             hideAxisLine
             hideTicks
@@ -70,6 +71,7 @@ export function MoodChart({
             numTicks={Math.min(6, days)}
             tickFormat={(value) => dayMonthLabel(addDays(from, Math.round(Number(value))))}
             tickLabelProps={{ className: styles.axis, textAnchor: "middle" }}
+            hideAxisLine
             hideTicks
           />
         </Group>
