@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Runs the benchmarks and prints their figures. They measure; they never fail a build.
-# Usage: scripts/bench.sh [native|backups|server|browser|client|goals|tasks|habits|health|finance|all]   (default all; build first)
+# Usage: scripts/bench.sh [native|backups|server|browser|client|goals|tasks|habits|health|finance|journals|all]   (default all; build first)
 set -euo pipefail
 cd "$(dirname "$0")/.."
 what=${1:-all}
@@ -55,4 +55,9 @@ fi
 if [[ $what == all || $what == health ]]; then
     echo "== health"
     scripts/with-keyring.sh node bench/health/health.mjs 20
+fi
+if [[ $what == all || $what == journals ]]; then
+    echo "== journals"
+    scripts/with-keyring.sh node bench/journals/diary.mjs 20
+    scripts/with-keyring.sh node bench/journals/search.mjs 20
 fi

@@ -10,6 +10,7 @@ import { goalsDomain } from "./domains/goals.mjs";
 import { habitsDomain } from "./domains/habits.mjs";
 import { healthDomain } from "./domains/health.mjs";
 import { tasksDomain } from "./domains/tasks.mjs";
+import { journalsDomain } from "./domains/journals.mjs";
 import { createIdSource } from "./ids.mjs";
 import { createRandom } from "./random.mjs";
 import { insertStatements, runStatements } from "../../e2e/support/seed.mjs";
@@ -18,7 +19,14 @@ import { insertStatements, runStatements } from "../../e2e/support/seed.mjs";
  * In generation order: a domain may read the rows of the domains before it (habits and health
  * follow the goals that link to them). A new domain is one module here.
  */
-export const DOMAINS = [goalsDomain, habitsDomain, healthDomain, tasksDomain, financeDomain];
+export const DOMAINS = [
+  goalsDomain,
+  habitsDomain,
+  healthDomain,
+  tasksDomain,
+  financeDomain,
+  journalsDomain,
+];
 
 /** Live rows of ten years, the figures the benchmarks' goals are stated against. */
 export const VOLUMES = {
@@ -27,6 +35,8 @@ export const VOLUMES = {
   goal_milestones: 5000,
   tasks: 5000,
   fin_transactions: 30000,
+  diary_entries: 3650,
+  journal_notes: 2000,
 };
 
 export const DEFAULT_SEED = "dovrik-ten-years";

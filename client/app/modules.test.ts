@@ -26,7 +26,7 @@ describe("the module list", () => {
       ["/finance", "nav.finance", false],
       ["/calendar", "nav.calendar", true],
       ["/business", "nav.business", true],
-      ["/support", "nav.support", true],
+      ["/support", "nav.support", false],
       ["/account", "nav.account", false],
     ]);
   });
@@ -49,9 +49,9 @@ describe("the module list", () => {
     expect(action?.kind === "go" && navItems[action.itemIndex]?.path).toBe("/support");
   });
 
-  it("puts the time-zone card before the calendar card and hosts the bot welcome", () => {
+  it("puts the time-zone card before the calendar card and hosts the bot welcome and the journal manager", () => {
     expect(settingsCards.map((card) => card.order)).toEqual([10, 20]);
-    expect(layoutDialogs).toHaveLength(1);
+    expect(layoutDialogs).toHaveLength(2);
   });
 
   it("lists every section in the palette for an empty query", () => {
@@ -60,7 +60,9 @@ describe("the module list", () => {
 
   it.each<[QueryDomain, QueryDomain[]]>([
     ["tasks", ["tasks"]],
-    ["health", ["health", "goals"]],
+    ["health", ["health", "goals", "diary"]],
+    ["diary", ["diary"]],
+    ["journals", ["journals"]],
     ["finance", ["finance", "goals"]],
     ["business", ["business", "goals"]],
     ["habits", ["habits", "goals"]],

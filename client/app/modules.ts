@@ -3,13 +3,12 @@ import { financeModule } from "@finance/module";
 import { calendarModule } from "@planning/calendar/module";
 import { goalsModule } from "@planning/goals/module";
 import { healthModule } from "@health/module";
+import { companionModule, journalsModule } from "@journals/module";
 import { habitsModule } from "@planning/habits/module";
 import { tasksModule } from "@planning/tasks/module";
 import type { DomainModule } from "@shell/modules/domainModule";
 import {
   businessSection,
-  journalsSection,
-  supportSection,
   todaySection,
 } from "./plannedSections";
 
@@ -27,7 +26,7 @@ export const modules: readonly DomainModule[] = [
   financeModule,
   calendarModule,
   businessSection,
-  supportSection,
+  companionModule,
   accountModule,
-  journalsSection,
+  journalsModule,
 ];

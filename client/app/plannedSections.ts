@@ -1,7 +1,6 @@
 import {
   Briefcase,
   type LucideIcon,
-  MessageCircleHeart,
   Sun,
 } from "lucide-react";
 import type { QueryDomain } from "@data/queryKeys";
@@ -55,19 +54,3 @@ export const businessSection = planned({
   labelKey: "nav.business",
   icon: Briefcase,
 });
-
-export const supportSection = planned({
-  id: "support",
-  queryDomain: "support",
-  path: "/support",
-  order: 9,
-  labelKey: "nav.support",
-  icon: MessageCircleHeart,
-});
-
-/** One journal's page; the sidebar lists the journals once the journals domain supplies them. */
-export const journalsSection: DomainModule = {
-  id: "journals",
-  queryDomain: "journals",
-  page: { path: "/journal/$journalId" },
-};

@@ -1,0 +1,209 @@
+import { useParams } from "@tanstack/react-router";
+import { NotebookPen, Pencil, Trash2 } from "lucide-react";
+import { useDeferredValue, useMemo, useState } from "react";
+import { ignoreShownFailure } from "@data/useDomainMutation";
+import { formatDate, formatWeekday } from "@shell/format/format";
+import { t, tDynamic } from "@shell/i18n/translate";
+import { Button } from "@shell/ui/Button";
+import { SectionCard } from "@shell/ui/Card";
+import { Dialog } from "@shell/ui/Dialog";
+import { EmptyState } from "@shell/ui/EmptyState";
+import { Field } from "@shell/ui/Field";
+import { PageHeader } from "@shell/ui/PageHeader";
+import { TextInput } from "@shell/ui/TextInput";
+import { useToast } from "@shell/ui/toastContext";
+import { moodStrip } from "../entryLists";
+import type { NoteValues } from "../journalsRepository";
+import { type Journal, type JournalNote, moodStripColours } from "../model";
+import { filterNotes } from "../search";
+import { streak } from "../streak";
+import { useAddNote, useRemoveNote, useUpdateNote } from "../useJournalMutations";
+import { useJournalNotes, useJournals, useToday } from "../useJournalQueries";
+import { journalIcon } from "./journalIcons";
+import { journalTitle } from "./journalTitle";
+import { MoodMark, moodLabel } from "./MoodPicker";
+import { NoteForm } from "./NoteForm";
+import styles from "./Journals.module.css";
+
+/** One journal's page; the journal is looked up among all of them, hidden ones included. */
+export function JournalPage() {
+  const { journalId } = useParams({ strict: false }) as { journalId?: string };
+  const journals = useJournals();
+  const journal = journals.data?.find((candidate) => candidate.id === journalId);
+  // An unknown id shows nothing.
+  if (!journal) return null;
+  return <JournalView key={journal.id} journal={journal} />;
+}
+
+function JournalView({ journal }: { journal: Journal }) {
+  const today = useToday();
+  const notes = useJournalNotes(journal.id);
+  const add = useAddNote();
+  const toast = useToast();
+  const [search, setSearch] = useState("");
+  const deferredSearch = useDeferredValue(search);
+  const all = useMemo(() => notes.data ?? [], [notes.data]);
+  const shown = useMemo(() => filterNotes(all, deferredSearch), [all, deferredSearch]);
+  const days = useMemo(() => moodStrip(all, today), [all, today]);
+  const streakDays = useMemo(
+    () =>
+      streak(
+        all.map((note) => note.date),
+        today,
+      ),
+    [all, today],
+  );
+  const Icon = journalIcon(journal.icon);
+  const title = journalTitle(journal);
+
+  const save = (values: NoteValues) =>
+    add.mutateAsync(values).then(() => toast.success(t("journals.saved")), ignoreShownFailure);
+
+  return (
+    <div className={styles.page}>
+      <PageHeader
+        title={
+          <span className={styles.heading}>
+            <Icon className={styles.headingIcon} aria-hidden="true" />
+            {title}
+          </span>
+        }
+      />
+      <div className={styles.columns}>
+        <div className={styles.stack}>
+          <SectionCard title={t("journals.new")}>
+            <NoteForm journal={journal} today={today} busy={add.isPending} onSave={save} />
+          </SectionCard>
+          <SectionCard title={t("journals.moodMonth")}>
+            <p className={styles.row}>
+              <span>{t("journals.count", { n: all.length })}</span>
+              <span>{t("journals.streak", { n: streakDays })}</span>
+            </p>
+            <div className={styles.strip} role="list" aria-label={t("journals.moodMonth")}>
+              {days.map((day) => {
+                const label = `${formatDate(day.date, "dayMonth")}${day.mood ? `: ${moodLabel(day.mood)}` : ""}`;
+                return (
+                  <span
+                    key={day.date}
+                    role="listitem"
+                    className={styles.stripDay}
+                    title={label}
+                    aria-label={label}
+                    style={day.mood ? { background: moodStripColours[day.mood] } : undefined}
+                  />
+                );
+              })}
+            </div>
+          </SectionCard>
+          <Field label={t("journals.search")}>
+            {(control) => (
+              <TextInput
+                {...control}
+                type="search"
+                value={search}
+                onChange={(e) => setSearch(e.target.value)}
+              />
+            )}
+          </Field>
+          {notes.isSuccess && shown.length === 0 ? (
+            <EmptyState
+              icon={<NotebookPen aria-hidden="true" />}
+              title={t("journals.empty")}
+              text={t("journals.emptyText")}
+            />
+          ) : (
+            <ul className={styles.list} aria-label={title}>
+              {shown.map((note) => (
+                <NoteItem key={note.id} note={note} journal={journal} onTag={setSearch} />
+              ))}
+            </ul>
+          )}
+        </div>
+        {/* The journal's AI conversation comes here; until it exists the place only says what it is for. */}
+        <aside className={styles.aside} aria-label={t("journals.chatTitle")}>
+          <SectionCard title={t("journals.chatTitle")} className={styles.chatPlace}>
+            <p className={styles.muted}>{tDynamic(`journals.chatHint.${journal.kind}`)}</p>
+          </SectionCard>
+        </aside>
+      </div>
+    </div>
+  );
+}
+
+function NoteItem({
+  note,
+  journal,
+  onTag,
+}: {
+  note: JournalNote;
+  journal: Journal;
+  onTag: (tag: string) => void;
+}) {
+  const remove = useRemoveNote();
+  const update = useUpdateNote();
+  const toast = useToast();
+  const [editing, setEditing] = useState(false);
+  const when = `${formatWeekday(note.date)}, ${formatDate(note.date, "dayMonth")}`;
+  return (
+    <li className={styles.note}>
+      <div className={styles.noteHead}>
+        <MoodMark mood={note.mood} />
+        <span className={styles.muted}>
+          {when}
+          {note.about ? ` · ${note.about}` : ""}
+        </span>
+        <span className={styles.row}>
+          <Button
+            size="icon"
+            variant="ghost"
+            aria-label={t("journals.edit")}
+            title={t("journals.edit")}
+            onClick={() => setEditing(true)}
+          >
+            <Pencil aria-hidden="true" size={16} />
+          </Button>
+          <Button
+            size="icon"
+            variant="ghost"
+            aria-label={t("common.delete")}
+            title={t("common.delete")}
+            onClick={() =>
+              remove
+                .mutateAsync(note.id)
+                .then(() => toast.success(t("journals.deleted")), ignoreShownFailure)
+            }
+          >
+            <Trash2 aria-hidden="true" size={16} />
+          </Button>
+        </span>
+      </div>
+      {note.title ? <p className={styles.noteTitle}>{note.title}</p> : null}
+      {note.text ? <p className={styles.noteText}>{note.text}</p> : null}
+      {note.tags.length > 0 ? (
+        <div className={styles.row}>
+          {note.tags.map((tag) => (
+            <button key={tag} type="button" className={styles.chip} onClick={() => onTag(tag)}>
+              {`#${tag}`}
+            </button>
+          ))}
+        </div>
+      ) : null}
+      {editing ? (
+        <Dialog open onClose={() => setEditing(false)} title={t("journals.edit")}>
+          <NoteForm
+            journal={journal}
+            today={note.date}
+            note={note}
+            busy={update.isPending}
+            onSave={({ journalId: _journal, ...patch }) =>
+              update.mutateAsync({ id: note.id, patch }).then(() => {
+                toast.success(t("journals.saved"));
+                setEditing(false);
+              }, ignoreShownFailure)
+            }
+          />
+        </Dialog>
+      ) : null}
+    </li>
+  );
+}
