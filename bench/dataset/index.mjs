@@ -47,21 +47,34 @@ export function todayIn(timeZone) {
 }
 
 /** The rows of every table of every domain, keyed by table, in insertion order. */
-export function generateLife({ seed = DEFAULT_SEED, today = todayIn("UTC"), volumes = VOLUMES } = {}) {
-  if (!/^\d{4}-\d{2}-\d{2}$/.test(today)) throw new Error(`today must be YYYY-MM-DD, not ${today}`);
+export function generateLife({
+  seed = DEFAULT_SEED,
+  today = todayIn("UTC"),
+  volumes = VOLUMES,
+} = {}) {
+  if (!/^\d{4}-\d{2}-\d{2}$/.test(today))
+    throw new Error(`today must be YYYY-MM-DD, not ${today}`);
   const timeline = tenYears(today);
   const tables = {};
   for (const domain of DOMAINS) {
     const random = createRandom(`${seed}/${domain.name}`);
     const newId = createIdSource(random.fork("ids"));
-    const produced = domain.generate({ random, timeline, volumes, rows: tables, newId });
+    const produced = domain.generate({
+      random,
+      timeline,
+      volumes,
+      rows: tables,
+      newId,
+    });
     for (const table of domain.tables) tables[table] = produced[table] ?? [];
   }
   return { seed, today, tables };
 }
 
 export function lifeStatements(life) {
-  return Object.entries(life.tables).flatMap(([table, rows]) => insertStatements(table, rows));
+  return Object.entries(life.tables).flatMap(([table, rows]) =>
+    insertStatements(table, rows),
+  );
 }
 
 /** Writes the life into the account database that the host has open, in batches. */
@@ -74,7 +87,12 @@ export function lifeCounts(life) {
   return Object.fromEntries(
     Object.entries(life.tables).map(([table, rows]) => [
       table,
-      { rows: rows.length, live: rows.filter((r) => r.deleted_at === undefined || r.deleted_at === null).length },
+      {
+        rows: rows.length,
+        live: rows.filter(
+          (r) => r.deleted_at === undefined || r.deleted_at === null,
+        ).length,
+      },
     ]),
   );
 }
@@ -82,7 +100,8 @@ export function lifeCounts(life) {
 function sqlLiteral(value) {
   if (value === null || value === undefined) return "NULL";
   if (typeof value === "number") {
-    if (!Number.isFinite(value)) throw new Error(`not a finite number: ${value}`);
+    if (!Number.isFinite(value))
+      throw new Error(`not a finite number: ${value}`);
     return String(value);
   }
   return `'${String(value).replaceAll("'", "''")}'`;
@@ -90,7 +109,10 @@ function sqlLiteral(value) {
 
 /** The life as one SQL script (a transaction of plain INSERTs), for tools that take SQL. */
 export function lifeSql(life) {
-  const lines = [`-- Dovrik ten-year life, seed ${life.seed}, ending ${life.today}`, "BEGIN;"];
+  const lines = [
+    `-- Dovrik ten-year life, seed ${life.seed}, ending ${life.today}`,
+    "BEGIN;",
+  ];
   for (const { sql, params } of lifeStatements(life)) {
     let i = 0;
     lines.push(`${sql.replace(/\?/g, () => sqlLiteral(params[i++]))};`);

@@ -7,10 +7,7 @@ import { companionModule, journalsModule } from "@journals/module";
 import { habitsModule } from "@planning/habits/module";
 import { tasksModule } from "@planning/tasks/module";
 import type { DomainModule } from "@shell/modules/domainModule";
-import {
-  businessSection,
-  todaySection,
-} from "./plannedSections";
+import { businessSection, todaySection } from "./plannedSections";
 
 /**
  * THE list of domains. Router, sidebar, palette, shortcuts, settings tab, layout dialogs,
