@@ -124,6 +124,10 @@ export function HabitDialog({ habit, onClose }: HabitDialogProps) {
           )}
         </Field>
         <div className={styles.group}>
+          {/* The radio group carries the same name for assistive technology. */}
+          <span className={styles.label} aria-hidden="true">
+            {t("habits.fields.schedule")}
+          </span>
           <SegmentedControl<ScheduleType>
             label={t("habits.fields.schedule")}
             value={draft.scheduleType}
