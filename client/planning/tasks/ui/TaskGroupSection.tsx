@@ -10,6 +10,8 @@ import styles from "./TasksPage.module.css";
 interface TaskGroupSectionProps {
   group: TaskGroup;
   tasks: readonly Task[];
+  /** How many of the tasks to draw now; the heading counts them all. */
+  rowLimit?: number;
   today: string;
   goalTitles: ReadonlyMap<string, string>;
   showArea: boolean;
@@ -26,6 +28,7 @@ interface TaskGroupSectionProps {
 export function TaskGroupSection({
   group,
   tasks,
+  rowLimit = Number.POSITIVE_INFINITY,
   today,
   goalTitles,
   showArea,
@@ -68,7 +71,7 @@ export function TaskGroupSection({
       </h2>
       {folded || tasks.length === 0 ? null : (
         <ul className={styles.list}>
-          {tasks.map((task) => (
+          {(rowLimit < tasks.length ? tasks.slice(0, rowLimit) : tasks).map((task) => (
             <TaskRow
               key={task.id}
               task={task}
