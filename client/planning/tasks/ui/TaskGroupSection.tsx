@@ -17,7 +17,7 @@ interface TaskGroupSectionProps {
   showArea: boolean;
   /** A task is being dragged: the section is a drop zone even when empty. */
   dragging: boolean;
-  /** Only the "done" group folds; undefined for the others. */
+  /** Only the "done" group folds (a drag unfolds it); undefined for the others. */
   collapsed?: boolean;
   onToggleCollapsed?: () => void;
   onDrop: (taskId: string, group: TaskGroup) => void;
@@ -46,7 +46,7 @@ export function TaskGroupSection({
     acceptsDrops(group),
   );
   const heading = `${groupLabel(group)} · ${tasks.length}`;
-  const folded = collapsed === true && !dragging;
+  const folded = collapsed === true;
   return (
     <section
       {...zone}

@@ -148,7 +148,8 @@ interface TaskGroupListProps {
 
 /**
  * The groups in page order. The first frame draws a screenful of rows and the rest follow in
- * a background render at once, so a long list does not hold up the first screen.
+ * a background render at once, so a long list does not hold up the first screen; likewise a
+ * drag shows its drop zones first and the rows of the group it unfolds just after.
  */
 function TaskGroupList({
   groups,
@@ -158,15 +159,18 @@ function TaskGroupList({
   ...rows
 }: TaskGroupListProps) {
   const rowLimit = useDeferredValue(Number.POSITIVE_INFINITY, FIRST_SCREEN_ROWS);
+  // A drag opens the folded "done" group; its rows follow the frame that shows the drop zones.
+  const openedByDrag = useDeferredValue(dragging);
   let budget = rowLimit;
   return (
     <div className={styles.groups}>
       {TASK_GROUPS.map((group) => {
         const shown = groups[group].length > 0 || (dragging && group !== "overdue");
         if (!shown) return null;
-        const collapsed = group === "done" ? doneCollapsed : undefined;
+        const collapsed =
+          group === "done" ? doneCollapsed && !(dragging && openedByDrag) : undefined;
         const limit = budget;
-        if (collapsed !== true || dragging) budget = Math.max(0, budget - groups[group].length);
+        if (collapsed !== true) budget = Math.max(0, budget - groups[group].length);
         return (
           <TaskGroupSection
             key={group}
