@@ -1,26 +1,42 @@
 #!/usr/bin/env node
 // The tasks page over the ten-year life (bench/dataset: 5,000 tasks, 300 open) in browser mode:
-// time from the click on the sidebar link to the moment every open task's row is on screen (the
-// done group starts folded). "fresh" runs start from a newly loaded app (the page's chunk is in
-// the browser cache, the query cache is empty); "cached" runs navigate back while the list is
-// still fresh.
+// time from the click on the sidebar link to the first screen of rows, and to every open task's
+// row (the done group starts folded). "fresh" runs start from a newly loaded app (the page's
+// chunk is in the browser cache, the query cache is empty); "cached" runs navigate back while
+// the list is still fresh.
 // Goal ≤ 150 ms. Usage: scripts/with-keyring.sh node bench/tasks/page-render.mjs [RUNS]
+import { availableParallelism, loadavg } from "node:os";
 import { summarise } from "../client/stats.mjs";
 import { openAppWithLife } from "../dataset/app.mjs";
 
 const runs = Number(process.argv[2] ?? 20);
 
-// Starts the clock at the click and stops it at the frame after `expected` rows exist.
+// Starts the clock at the click. The first screen is there at the frame after the rows reach
+// the bottom of the window (or every open task is drawn); the whole list at the frame after
+// every open task's row exists.
 export async function timeNavigation(page, expected) {
   return page.evaluate(
     (count) =>
       new Promise((resolve) => {
         const link = document.querySelector('nav[aria-label] a[href="/tasks"]');
         const start = performance.now();
+        let firstScreen = null;
         const check = () => {
-          if (document.querySelectorAll("[data-task-id]").length >= count) {
+          const rows = document.querySelectorAll("[data-task-id]");
+          if (firstScreen === null && rows.length > 0) {
+            const full = rows.length >= count || rows[rows.length - 1].getBoundingClientRect().top >= innerHeight;
+            if (full) {
+              firstScreen = 0;
+              requestAnimationFrame(() => {
+                firstScreen = performance.now() - start;
+              });
+            }
+          }
+          if (rows.length >= count) {
             observer.disconnect();
-            requestAnimationFrame(() => resolve(performance.now() - start));
+            requestAnimationFrame(() =>
+              requestAnimationFrame(() => resolve({ firstScreen, whole: performance.now() - start })),
+            );
           }
         };
         const observer = new MutationObserver(check);
@@ -40,18 +56,25 @@ try {
   await nav.waitFor();
   await timeNavigation(page, open); // loads the page's chunk once
 
-  const samples = { fresh: [], cached: [] };
+  const samples = { fresh: [], cached: [], freshWhole: [], cachedWhole: [] };
+  const note = (kind, { firstScreen, whole }) => {
+    samples[kind].push(firstScreen);
+    samples[`${kind}Whole`].push(whole);
+  };
   for (let i = 0; i < runs; i += 1) {
     await page.goto(`${app.host.origin}/`);
     await nav.waitFor();
-    samples.fresh.push(await timeNavigation(page, open));
+    note("fresh", await timeNavigation(page, open));
     await nav.locator('a[href="/"]').click();
     await page.waitForFunction(() => location.pathname === "/");
-    samples.cached.push(await timeNavigation(page, open));
+    note("cached", await timeNavigation(page, open));
   }
   console.log(`tasks page, ${open} open tasks shown of ${live.length}, ${runs} runs after a warm-up (ms from the click):`);
-  console.log(`  fresh app, list read     ${summarise(samples.fresh)}`);
-  console.log(`  list still cached        ${summarise(samples.cached)}`);
+  console.log(`  first screen, fresh app (list read)   ${summarise(samples.fresh)}`);
+  console.log(`  first screen, list still cached      ${summarise(samples.cached)}`);
+  console.log(`  every open row, fresh app            ${summarise(samples.freshWhole)}`);
+  console.log(`  every open row, list still cached    ${summarise(samples.cachedWhole)}`);
+  console.log(`  machine load ${loadavg()[0].toFixed(1)} on ${availableParallelism()} cores`);
 } finally {
   await app.close();
 }

@@ -2,6 +2,7 @@
 // A quick entry on the tasks page over the ten-year life (5,000 tasks, 300 open): time from the
 // entry's submission (what Enter does in the field) to the new task's row on screen.
 // Goal ≤ 50 ms. Usage: scripts/with-keyring.sh node bench/tasks/quick-entry.mjs [RUNS]
+import { availableParallelism, loadavg } from "node:os";
 import { summarise } from "../client/stats.mjs";
 import { openAppWithLife } from "../dataset/app.mjs";
 
@@ -43,6 +44,7 @@ try {
   }
   console.log(`quick entry, ${runs} entries after ${warmUp} warm-up (ms from Enter):`);
   console.log(`  row shown                ${summarise(samples)}`);
+  console.log(`  machine load ${loadavg()[0].toFixed(1)} on ${availableParallelism()} cores`);
 } finally {
   await app.close();
 }

@@ -14,8 +14,11 @@ export function useTaskList() {
   return useQuery({ queryKey: taskKeys.list, queryFn: () => loadTaskList(repositories) });
 }
 
-/** Every live goal; the choosers pick the ones a task may link to. */
-export function useTaskGoals() {
+/**
+ * Every live goal; the choosers pick the ones a task may link to. `enabled` lets the page read
+ * them after its task list, which the first screen waits for and the goals do not.
+ */
+export function useTaskGoals(enabled = true) {
   const repositories = useTasksRepositories();
-  return useQuery({ queryKey: taskKeys.goals, queryFn: () => repositories.goals.list() });
+  return useQuery({ queryKey: taskKeys.goals, queryFn: () => repositories.goals.list(), enabled });
 }

@@ -10,12 +10,14 @@ import styles from "./TasksPage.module.css";
 interface TaskGroupSectionProps {
   group: TaskGroup;
   tasks: readonly Task[];
+  /** How many of the tasks to draw now; the heading counts them all. */
+  rowLimit?: number;
   today: string;
   goalTitles: ReadonlyMap<string, string>;
   showArea: boolean;
   /** A task is being dragged: the section is a drop zone even when empty. */
   dragging: boolean;
-  /** Only the "done" group folds; undefined for the others. */
+  /** Only the "done" group folds (a drag unfolds it); undefined for the others. */
   collapsed?: boolean;
   onToggleCollapsed?: () => void;
   onDrop: (taskId: string, group: TaskGroup) => void;
@@ -26,6 +28,7 @@ interface TaskGroupSectionProps {
 export function TaskGroupSection({
   group,
   tasks,
+  rowLimit = Number.POSITIVE_INFINITY,
   today,
   goalTitles,
   showArea,
@@ -43,7 +46,7 @@ export function TaskGroupSection({
     acceptsDrops(group),
   );
   const heading = `${groupLabel(group)} · ${tasks.length}`;
-  const folded = collapsed === true && !dragging;
+  const folded = collapsed === true;
   return (
     <section
       {...zone}
@@ -68,7 +71,7 @@ export function TaskGroupSection({
       </h2>
       {folded || tasks.length === 0 ? null : (
         <ul className={styles.list}>
-          {tasks.map((task) => (
+          {(rowLimit < tasks.length ? tasks.slice(0, rowLimit) : tasks).map((task) => (
             <TaskRow
               key={task.id}
               task={task}

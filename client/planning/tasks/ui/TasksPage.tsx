@@ -1,13 +1,13 @@
 import { useNavigate, useSearch } from "@tanstack/react-router";
 import { ListChecks } from "lucide-react";
-import { useCallback, useEffect, useMemo, useState } from "react";
+import { useCallback, useDeferredValue, useEffect, useMemo, useState } from "react";
 import { errorText } from "@data/bridge/errorText";
 import { useDragging } from "@shell/dnd/useDrag";
 import { t } from "@shell/i18n/translate";
 import { readTasksSearch } from "@shell/navigation/search";
 import { EmptyState } from "@shell/ui/EmptyState";
 import { PageHeader } from "@shell/ui/PageHeader";
-import { groupTasks } from "../grouping";
+import { groupTasks, type TaskGroups } from "../grouping";
 import { TASK_GROUPS, type Task, type TaskGroup } from "../model";
 import { dropOnGroup } from "../taskDrop";
 import { areaFilterChips, filterByArea, type AreaFilter } from "../taskForm";
@@ -21,7 +21,7 @@ import styles from "./TasksPage.module.css";
 
 export function TasksPage() {
   const list = useTaskList();
-  const goals = useTaskGoals();
+  const goals = useTaskGoals(list.isSuccess);
   const [filter, setFilter] = useState<AreaFilter>("all");
   const [editingId, setEditingId] = useState<string | null>(null);
   const [doneCollapsed, setDoneCollapsed] = useState(true);
@@ -97,30 +97,18 @@ export function TasksPage() {
             </button>
           ))}
         </div>
-        <div className={styles.groups}>
-          {TASK_GROUPS.map((group) => {
-            const shown = groups[group].length > 0 || (draggingTask && group !== "overdue");
-            if (!shown) return null;
-            return (
-              <TaskGroupSection
-                key={group}
-                group={group}
-                tasks={groups[group]}
-                today={today}
-                goalTitles={goalTitles}
-                showArea={activeFilter === "all"}
-                dragging={draggingTask}
-                collapsed={group === "done" ? doneCollapsed : undefined}
-                onToggleCollapsed={
-                  group === "done" ? () => setDoneCollapsed(!doneCollapsed) : undefined
-                }
-                onDrop={onDrop}
-                onToggle={onToggle}
-                onOpen={onOpen}
-              />
-            );
-          })}
-        </div>
+        <TaskGroupList
+          groups={groups}
+          today={today}
+          goalTitles={goalTitles}
+          showArea={activeFilter === "all"}
+          dragging={draggingTask}
+          doneCollapsed={doneCollapsed}
+          onToggleDone={() => setDoneCollapsed(!doneCollapsed)}
+          onDrop={onDrop}
+          onToggle={onToggle}
+          onOpen={onOpen}
+        />
       </>
     );
   }
@@ -139,5 +127,63 @@ export function TasksPage() {
         />
       ) : null}
     </>
+  );
+}
+
+/** Rows drawn in the list's first frame: more than a screen holds. */
+const FIRST_SCREEN_ROWS = 60;
+
+interface TaskGroupListProps {
+  groups: TaskGroups<Task>;
+  today: string;
+  goalTitles: ReadonlyMap<string, string>;
+  showArea: boolean;
+  dragging: boolean;
+  doneCollapsed: boolean;
+  onToggleDone: () => void;
+  onDrop: (taskId: string, group: TaskGroup) => void;
+  onToggle: (task: Task, done: boolean) => void;
+  onOpen: (task: Task) => void;
+}
+
+/**
+ * The groups in page order. The first frame draws a screenful of rows and the rest follow in
+ * a background render at once, so a long list does not hold up the first screen; likewise a
+ * drag shows its drop zones first and the rows of the group it unfolds just after.
+ */
+function TaskGroupList({
+  groups,
+  dragging,
+  doneCollapsed,
+  onToggleDone,
+  ...rows
+}: TaskGroupListProps) {
+  const rowLimit = useDeferredValue(Number.POSITIVE_INFINITY, FIRST_SCREEN_ROWS);
+  // A drag opens the folded "done" group; its rows follow the frame that shows the drop zones.
+  const openedByDrag = useDeferredValue(dragging);
+  let budget = rowLimit;
+  return (
+    <div className={styles.groups}>
+      {TASK_GROUPS.map((group) => {
+        const shown = groups[group].length > 0 || (dragging && group !== "overdue");
+        if (!shown) return null;
+        const collapsed =
+          group === "done" ? doneCollapsed && !(dragging && openedByDrag) : undefined;
+        const limit = budget;
+        if (collapsed !== true) budget = Math.max(0, budget - groups[group].length);
+        return (
+          <TaskGroupSection
+            key={group}
+            group={group}
+            tasks={groups[group]}
+            rowLimit={limit}
+            dragging={dragging}
+            collapsed={collapsed}
+            onToggleCollapsed={group === "done" ? onToggleDone : undefined}
+            {...rows}
+          />
+        );
+      })}
+    </div>
   );
 }
