@@ -10,6 +10,13 @@ import { openAppWithLife } from "../dataset/app.mjs";
 
 const runs = Number(process.argv[2] ?? 20);
 
+// A fresh load of "/" opens the goals page, whose reads over 2,000 goals (and its progress log
+// write) share the host's one connection; the clock starts only once the page has settled.
+async function settle(page) {
+  await page.waitForLoadState("networkidle");
+  await page.waitForTimeout(1000);
+}
+
 async function timeNavigation(page, expected) {
   return page.evaluate(
     (count) =>
@@ -38,14 +45,18 @@ try {
     (tx) => tx.deleted_at === null && tx.date.startsWith(month),
   ).length;
   const nav = page.locator("nav[aria-label]");
+  await nav.locator('a[href="/finance"]').waitFor();
+  await settle(page);
   await timeNavigation(page, shown); // loads the page chunk
   const samples = { fresh: [], cached: [] };
   for (let i = 0; i < runs; i += 1) {
     await page.goto(`${app.host.origin}/`);
     await nav.waitFor();
+    await settle(page);
     samples.fresh.push(await timeNavigation(page, shown));
     await nav.locator('a[href="/"]').click();
-    await page.waitForFunction(() => location.pathname === "/");
+    await page.waitForFunction(() => location.pathname !== "/finance");
+    await settle(page);
     samples.cached.push(await timeNavigation(page, shown));
   }
   console.log(`finance page, ${shown} transactions this month of ${life.tables.fin_transactions.length}, ${runs} runs after a warm-up (ms from the click):`);

@@ -237,7 +237,9 @@ export function createFinanceRepository(
 
     async recentCategoryIds(kind, n = 5) {
       const rows = await db.query<{ category_id: unknown }>(
-        `SELECT category_id FROM fin_transactions
+        // A plain scan: through the category index every row is a random read of the table,
+        // fifteen times slower on ten years of entries.
+        `SELECT category_id FROM fin_transactions NOT INDEXED
           WHERE kind = ? AND deleted_at IS NULL
           GROUP BY category_id ORDER BY MAX(created_at) DESC LIMIT ?`,
         [kind, Math.trunc(n)],

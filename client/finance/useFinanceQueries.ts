@@ -49,7 +49,8 @@ export function useTransactionsBetween(from: string, to: string) {
   });
 }
 
-export function useRecentCategoryIds(kind: string) {
+/** `enabled` false holds the read back (it scans the ledger; the list goes first). */
+export function useRecentCategoryIds(kind: string, enabled = true) {
   const { finance } = useFinanceRepositories();
   const limit = useSetting("finance.recent_categories").value;
   return useQuery({
@@ -59,6 +60,7 @@ export function useRecentCategoryIds(kind: string) {
         kind === "income" ? "income" : "expense",
         typeof limit === "number" ? limit : 5,
       ),
+    enabled,
   });
 }
 

@@ -25,10 +25,12 @@ interface EntryFormProps {
   editing?: Transaction;
   onDone?: () => void;
   formId?: string;
+  /** False while the page's first read is on its way: the recent categories wait for it. */
+  recentReady?: boolean;
 }
 
 /** The entry form at the top of the Transactions tab, and the body of the edit dialog. */
-export function EntryForm({ base, editing, onDone, formId }: EntryFormProps) {
+export function EntryForm({ base, editing, onDone, formId, recentReady = true }: EntryFormProps) {
   const today = useToday();
   const toast = useToast();
   const repositories = useFinanceRepositories();
@@ -45,7 +47,7 @@ export function EntryForm({ base, editing, onDone, formId }: EntryFormProps) {
   const [errors, setErrors] = useState<{ amount?: string; category?: string }>({});
   const [creatingCategory, setCreatingCategory] = useState(false);
   const amountRef = useRef<HTMLInputElement>(null);
-  const recent = useRecentCategoryIds(kind);
+  const recent = useRecentCategoryIds(kind, recentReady);
   const add = useAddTransaction();
   const update = useUpdateTransaction();
   useCreateShortcut(() => {

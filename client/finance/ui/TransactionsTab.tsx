@@ -53,7 +53,7 @@ export function TransactionsTab({ base }: { base: FinanceBase }) {
   return (
     <div className={styles.stack}>
       <DueBlock />
-      <EntryForm key={base.main} base={base} />
+      <EntryForm key={base.main} base={base} recentReady={!list.isPending} />
       <div className={styles.row} role="group" aria-label={t("finance.filters.label")}>
         <Field label={t("finance.filters.from")} className={styles.narrow}>
           {(control) => (
