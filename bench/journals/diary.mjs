@@ -20,8 +20,8 @@ async function timeDiaryScreen(page) {
         const start = performance.now();
         const check = () => {
           const points = document.querySelectorAll('svg[role="img"] circle').length;
-          const links = document.querySelectorAll("main ul li span[aria-hidden='true']").length;
-          if (points > 1 && links > 0) {
+          const links = document.querySelector("[data-mood-links]");
+          if (points > 1 && links && (links.getAttribute("data-mood-links") !== "0" || links.tagName === "P")) {
             observer.disconnect();
             requestAnimationFrame(() => resolve(performance.now() - start));
           }
@@ -37,6 +37,7 @@ const app = await openAppWithLife("bench-journals-diary");
 try {
   const { page, life } = app;
   const nav = page.locator("nav[aria-label]");
+  await nav.waitFor();
   await timeDiaryScreen(page); // loads the page's chunk
   const samples = { fresh: [], cached: [] };
   for (let i = 0; i < runs; i += 1) {
