@@ -76,7 +76,7 @@ describe("application frame", () => {
           return id ? document.getElementById(id)?.textContent ?? "" : null;
         });
     for (const section of sections) {
-      const built = section.id === "goals" || section.id === "account";
+      const built = ["goals", "support", "account"].includes(section.id);
       assert.equal(
         await descriptionOf(section.label),
         built ? null : ru.nav.soonLabel.replace("{label}", section.label),
