@@ -126,6 +126,14 @@ describe("accessibility (axe-core: serious and critical)", () => {
       await page.getByRole("combobox", { name: ru.account.tz.title }).waitFor();
       found.push(...(await violations(page, "account")));
 
+      await show("/support");
+      await page.getByRole("button", { name: ru.support.save }).waitFor();
+      found.push(...(await violations(page, "companion diary")));
+
+      await show("/journal/def-journal-travel");
+      await page.getByRole("button", { name: ru.journals.save }).waitFor();
+      found.push(...(await violations(page, "journal")));
+
       await show("/tasks");
       await page.getByText(ru.common.soonText).waitFor();
       found.push(...(await violations(page, "coming soon")));

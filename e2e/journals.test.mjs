@@ -140,4 +140,41 @@ describe("journals and the mood diary", () => {
     assert.equal(await page.getByLabel(j.search).inputValue(), "тревога");
     await eventually(async () => assert.equal(await page.getByText("Полёт над Гданьском").count(), 0));
   });
+  it("edits a note, hides a built-in journal and deletes the custom one with its notes", async () => {
+    await page.getByRole("button", { name: j.edit }).last().click();
+    const dialog = page.getByRole("dialog");
+    await dialog.getByLabel(j.text, { exact: true }).fill("Снова забыл билет, но сдал");
+    await dialog.getByRole("button", { name: j.save }).click();
+    await dialog.waitFor({ state: "hidden" });
+    const [edited] = await rows("SELECT text FROM journal_notes WHERE title = 'Экзамен'");
+    assert.equal(edited.text, "Снова забыл билет, но сдал");
+
+    await layout(page).getByRole("button", { name: j.manage }).click();
+    const manager = page.getByRole("dialog");
+    const friends = manager.getByRole("listitem").filter({ hasText: "Друзья" });
+    await friends.getByRole("button", { name: j.manager.hide }).click();
+    await friends.getByRole("button", { name: j.manager.show }).waitFor();
+    // Built-in journals offer no delete; the custom one asks twice.
+    assert.equal(await friends.getByRole("button", { name: /Удалить/ }).count(), 0);
+    const dreams = manager.getByRole("listitem").filter({ hasText: "Сны" });
+    await dreams.getByRole("button", { name: fill(j.manager.removeConfirm, { title: "Сны" }) }).click();
+    await dreams.getByRole("button", { name: j.manager.remove, exact: true }).click();
+    await eventually(async () =>
+      assert.ok((await rows("SELECT deleted_at FROM journals WHERE title = 'Сны'"))[0].deleted_at),
+    );
+    const [notes] = await rows(
+      `SELECT count(*) AS live FROM journal_notes
+        WHERE deleted_at IS NULL AND journal_id IN (SELECT id FROM journals WHERE title = 'Сны')`,
+    );
+    assert.equal(notes.live, 0);
+
+    // The dialog keeps the page behind it out of reach; once closed, the sidebar shows the change.
+    await page.keyboard.press("Escape");
+    await manager.waitFor({ state: "hidden" });
+    await eventually(async () => {
+      assert.equal(await layout(page).getByRole("link", { name: "Сны" }).count(), 0);
+      assert.equal(await layout(page).getByRole("link", { name: "Друзья" }).count(), 0);
+    });
+    assert.equal(await layout(page).getByRole("link", { name: "Путешествия" }).count(), 1);
+  });
 });

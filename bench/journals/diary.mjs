@@ -18,12 +18,13 @@ async function timeDiaryScreen(page) {
       new Promise((resolve) => {
         const link = document.querySelector('nav[aria-label] a[href="/support"]');
         const start = performance.now();
-        const check = () => {
+                const check = () => {
           const points = document.querySelectorAll('svg[role="img"] circle').length;
-          const links = document.querySelectorAll("main ul li span[aria-hidden='true']").length;
-          if (points > 1 && links > 0) {
+          const links = document.querySelector("[data-mood-links]");
+          if (points > 1 && links && (links.getAttribute("data-mood-links") !== "0" || links.tagName === "P")) {
             observer.disconnect();
-            requestAnimationFrame(() => resolve(performance.now() - start));
+            const seen = performance.now() - start;
+            requestAnimationFrame(() => resolve({ heading: seen, full: performance.now() - start }));
           }
         };
         const observer = new MutationObserver(check);
@@ -37,19 +38,26 @@ const app = await openAppWithLife("bench-journals-diary");
 try {
   const { page, life } = app;
   const nav = page.locator("nav[aria-label]");
+  await nav.waitFor();
   await timeDiaryScreen(page); // loads the page's chunk
-  const samples = { fresh: [], cached: [] };
+  const samples = { fresh: [], freshHeading: [], cached: [], cachedHeading: [] };
   for (let i = 0; i < runs; i += 1) {
     await page.goto(`${app.host.origin}/`);
     await nav.waitFor();
-    samples.fresh.push(await timeDiaryScreen(page));
+    const fresh = await timeDiaryScreen(page);
+    samples.fresh.push(fresh.full);
+    samples.freshHeading.push(fresh.heading);
     await nav.locator('a[href="/"]').click();
     await page.waitForFunction(() => location.pathname === "/");
-    samples.cached.push(await timeDiaryScreen(page));
+    const cached = await timeDiaryScreen(page);
+    samples.cached.push(cached.full);
+    samples.cachedHeading.push(cached.heading);
   }
-  console.log(`companion diary, ${life.tables.diary_entries.length} entries, ${runs} runs after a warm-up (ms from the click to chart and links):`);
-  console.log(`  fresh app, reads made    ${summarise(samples.fresh)}`);
-  console.log(`  reads still cached       ${summarise(samples.cached)}`);
+  console.log(`companion diary, ${life.tables.diary_entries.length} entries, ${runs} runs after a warm-up (ms from the click):`);
+  console.log(`  fresh app, in the DOM    ${summarise(samples.freshHeading)}`);
+  console.log(`  fresh app, chart + links ${summarise(samples.fresh)}`);
+  console.log(`  cached, in the DOM       ${summarise(samples.cachedHeading)}`);
+  console.log(`  cached, chart + links    ${summarise(samples.cached)}`);
 
   await loadJournalsProbe(page);
   const obs = { reads: [], rule: [], total: [] };

@@ -1,6 +1,7 @@
-// The mood diary and the journals of ten years: 3,650 diary entries, one on each of the last
-// 3,650 days that are spread over the ten years (some days get two, some none), and 2,000
-// journal notes across the three built-in journals and two custom ones.
+// The mood diary and the journals of ten years: 3,650 diary entries spread over the ten years
+// (most days one, some two, some none) and 2,000 journal notes across the three built-in
+// journals (the migration's own rows, so every table of the data set holds exactly the rows
+// generated for it).
 // Invariants: exactly 3,650 live diary entries and 2,000 live journal notes; no date after
 // `today`; moods 1–5 or null, tags from the built-in activity words; the diary's mood leans on
 // its tags (sport and sleep up, alcohol down), so the mood links have something honest to find.
@@ -24,11 +25,7 @@ const DIARY_TEXTS = [
   "Встретился с друзьями, много смеялись.",
   null,
 ];
-const CUSTOM_JOURNALS = [
-  { id: "bench-journal-dreams", title: "Сны", icon: "moon", sort: 4 },
-  { id: "bench-journal-ideas", title: "Идеи", icon: "sparkles", sort: 5 },
-];
-const NOTE_JOURNALS = ["def-journal-relationships", "def-journal-friends", "def-journal-travel", ...CUSTOM_JOURNALS.map((j) => j.id)];
+const NOTE_JOURNALS = ["def-journal-relationships", "def-journal-friends", "def-journal-travel"];
 const PEOPLE = ["Анна", "Олег", "Мария", "Paweł", "Łucja", "Jürgen", "Катя"];
 const PLACES = ["Гданьск", "Kraków", "Тбилиси", "Berlin", "Łódź", "Казань"];
 const WORDS = ["море", "поезд", "ужин", "разговор", "планы", "забота", "идея", "вывод", "дорога", "город"];
@@ -43,18 +40,13 @@ const SENTENCES = [
 
 export const journalsDomain = {
   name: "journals",
-  tables: ["journals", "diary_entries", "journal_notes"],
+  tables: ["diary_entries", "journal_notes"],
 
   generate({ random, timeline, volumes, newId }) {
     const DIARY_ENTRIES = volumes.diary_entries ?? 3650;
     const JOURNAL_NOTES = volumes.journal_notes ?? 2000;
     const { today, first } = timeline;
     const span = today - first + 1;
-
-    const journals = CUSTOM_JOURNALS.map((journal) => {
-      const created = timestamp(first + 30);
-      return { ...journal, kind: "custom", hidden: 0, created_at: created, updated_at: created };
-    });
 
     const diary_entries = [];
     // Ten years ending this month may hold fewer days than entries: the rest are second entries.
@@ -100,6 +92,6 @@ export const journalsDomain = {
         updated_at: at,
       });
     }
-    return { journals, diary_entries, journal_notes };
+    return { diary_entries, journal_notes };
   },
 };

@@ -1,5 +1,5 @@
 import { SmilePlus, Trash2 } from "lucide-react";
-import { useMemo, useState } from "react";
+import { useDeferredValue, useMemo, useState } from "react";
 import { useSetSetting, useSetting } from "@data/settings/useSettings";
 import { ignoreShownFailure } from "@data/useDomainMutation";
 import { formatDate, formatNumber, formatWeekday } from "@shell/format/format";
@@ -266,9 +266,9 @@ function MoodLinksCard({ today }: { today: string }) {
     <SectionCard title={t("support.links")}>
       <p className={styles.muted}>{t("support.linksHint")}</p>
       {links.isSuccess && shown.length === 0 ? (
-        <p>{t("support.linksEmpty", { n: MIN_DAYS_WITH })}</p>
+        <p data-mood-links="0">{t("support.linksEmpty", { n: MIN_DAYS_WITH })}</p>
       ) : (
-        <ul className={styles.links} aria-label={t("support.links")}>
+        <ul className={styles.links} aria-label={t("support.links")} data-mood-links={shown.length}>
           {shown.map((link) => {
             const params = {
               tag: translateName(link.tag, locale),
@@ -293,8 +293,10 @@ function MoodLinksCard({ today }: { today: string }) {
 
 function DiaryList() {
   const entries = useDiaryEntries();
-  const groups = useMemo(() => groupDiaryEntries(entries.data ?? []), [entries.data]);
-  if (entries.isSuccess && groups.length === 0) {
+  // The list of up to 200 entries is drawn after the chart and the links, not with them.
+  const shownEntries = useDeferredValue(entries.data, undefined);
+  const groups = useMemo(() => groupDiaryEntries(shownEntries ?? []), [shownEntries]);
+  if (entries.isSuccess && shownEntries !== undefined && groups.length === 0) {
     return <EmptyState icon={<SmilePlus aria-hidden="true" />} title={t("support.empty")} />;
   }
   return (

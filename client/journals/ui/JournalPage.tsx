@@ -1,6 +1,6 @@
 import { useParams } from "@tanstack/react-router";
 import { NotebookPen, Pencil, Trash2 } from "lucide-react";
-import { useDeferredValue, useMemo, useState } from "react";
+import { memo, useCallback, useDeferredValue, useMemo, useState } from "react";
 import { ignoreShownFailure } from "@data/useDomainMutation";
 import { formatDate, formatWeekday } from "@shell/format/format";
 import { t, tDynamic } from "@shell/i18n/translate";
@@ -40,7 +40,9 @@ function JournalView({ journal }: { journal: Journal }) {
   const notes = useJournalNotes(journal.id);
   const add = useAddNote();
   const toast = useToast();
+  const remove = useRemoveNote();
   const [search, setSearch] = useState("");
+  const [editing, setEditing] = useState<JournalNote | null>(null);
   const deferredSearch = useDeferredValue(search);
   const all = useMemo(() => notes.data ?? [], [notes.data]);
   const shown = useMemo(() => filterNotes(all, deferredSearch), [all, deferredSearch]);
@@ -55,6 +57,16 @@ function JournalView({ journal }: { journal: Journal }) {
   );
   const Icon = journalIcon(journal.icon);
   const title = journalTitle(journal);
+
+  const { mutateAsync: removeAsync } = remove;
+  const removeNote = useCallback(
+    (note: JournalNote) =>
+      void removeAsync(note.id).then(
+        () => toast.success(t("journals.deleted")),
+        ignoreShownFailure,
+      ),
+    [removeAsync, toast],
+  );
 
   const save = (values: NoteValues) =>
     add.mutateAsync(values).then(() => toast.success(t("journals.saved")), ignoreShownFailure);
@@ -114,10 +126,19 @@ function JournalView({ journal }: { journal: Journal }) {
           ) : (
             <ul className={styles.list} aria-label={title}>
               {shown.map((note) => (
-                <NoteItem key={note.id} note={note} journal={journal} onTag={setSearch} />
+                <NoteItem
+                  key={note.id}
+                  note={note}
+                  onTag={setSearch}
+                  onEdit={setEditing}
+                  onRemove={removeNote}
+                />
               ))}
             </ul>
           )}
+          {editing ? (
+            <EditNoteDialog note={editing} journal={journal} onClose={() => setEditing(null)} />
+          ) : null}
         </div>
         {/* The journal's AI conversation comes here; until it exists the place only says what it is for. */}
         <aside className={styles.aside} aria-label={t("journals.chatTitle")}>
@@ -130,19 +151,15 @@ function JournalView({ journal }: { journal: Journal }) {
   );
 }
 
-function NoteItem({
-  note,
-  journal,
-  onTag,
-}: {
+interface NoteItemProps {
   note: JournalNote;
-  journal: Journal;
   onTag: (tag: string) => void;
-}) {
-  const remove = useRemoveNote();
-  const update = useUpdateNote();
-  const toast = useToast();
-  const [editing, setEditing] = useState(false);
+  onEdit: (note: JournalNote) => void;
+  onRemove: (note: JournalNote) => void;
+}
+
+// Memoised: a keystroke in the search field keeps most notes as they were, and they stay drawn.
+const NoteItem = memo(function NoteItem({ note, onTag, onEdit, onRemove }: NoteItemProps) {
   const when = `${formatWeekday(note.date)}, ${formatDate(note.date, "dayMonth")}`;
   return (
     <li className={styles.note}>
@@ -158,7 +175,7 @@ function NoteItem({
             variant="ghost"
             aria-label={t("journals.edit")}
             title={t("journals.edit")}
-            onClick={() => setEditing(true)}
+            onClick={() => onEdit(note)}
           >
             <Pencil aria-hidden="true" size={16} />
           </Button>
@@ -167,11 +184,7 @@ function NoteItem({
             variant="ghost"
             aria-label={t("common.delete")}
             title={t("common.delete")}
-            onClick={() =>
-              remove
-                .mutateAsync(note.id)
-                .then(() => toast.success(t("journals.deleted")), ignoreShownFailure)
-            }
+            onClick={() => onRemove(note)}
           >
             <Trash2 aria-hidden="true" size={16} />
           </Button>
@@ -188,22 +201,35 @@ function NoteItem({
           ))}
         </div>
       ) : null}
-      {editing ? (
-        <Dialog open onClose={() => setEditing(false)} title={t("journals.edit")}>
-          <NoteForm
-            journal={journal}
-            today={note.date}
-            note={note}
-            busy={update.isPending}
-            onSave={({ journalId: _journal, ...patch }) =>
-              update.mutateAsync({ id: note.id, patch }).then(() => {
-                toast.success(t("journals.saved"));
-                setEditing(false);
-              }, ignoreShownFailure)
-            }
-          />
-        </Dialog>
-      ) : null}
     </li>
+  );
+});
+
+function EditNoteDialog({
+  note,
+  journal,
+  onClose,
+}: {
+  note: JournalNote;
+  journal: Journal;
+  onClose: () => void;
+}) {
+  const update = useUpdateNote();
+  const toast = useToast();
+  return (
+    <Dialog open onClose={onClose} title={t("journals.edit")}>
+      <NoteForm
+        journal={journal}
+        today={note.date}
+        note={note}
+        busy={update.isPending}
+        onSave={({ journalId: _journal, ...patch }) =>
+          update.mutateAsync({ id: note.id, patch }).then(() => {
+            toast.success(t("journals.saved"));
+            onClose();
+          }, ignoreShownFailure)
+        }
+      />
+    </Dialog>
   );
 }
