@@ -59,9 +59,21 @@ async function timeNavigation(page) {
         };
         const observer = new MutationObserver(check);
         observer.observe(document.body, { subtree: true, childList: true });
+        // A click lost to the start-up's own navigation would otherwise wait for ever.
+        setTimeout(() => {
+          observer.disconnect();
+          resolve(Number.NaN);
+        }, 10_000);
         link.click();
       }),
   );
+}
+
+/** Navigation samples that completed; lost clicks are counted, not measured. */
+function completed(samples, label) {
+  const done = samples.filter((ms) => Number.isFinite(ms));
+  if (done.length < samples.length) console.log(`  (${label}: ${samples.length - done.length} clicks lost)`);
+  return done;
 }
 
 const app = await openAppWithLife("bench-health");
@@ -84,8 +96,8 @@ try {
     await page.waitForFunction(() => location.pathname === "/");
     cached.push(await timeNavigation(page));
   }
-  console.log(`  day view, click to first screen, fresh   ${summarise(fresh)}`);
-  console.log(`  day view, click to first screen, cached  ${summarise(cached)}`);
+  console.log(`  day view, click to first screen, fresh   ${summarise(completed(fresh, "fresh"))}`);
+  console.log(`  day view, click to first screen, cached  ${summarise(completed(cached, "cached"))}`);
 
   await page.evaluate(probe.outputFiles[0].text);
   const dayData = [];
