@@ -134,7 +134,7 @@ describe("accessibility (axe-core: serious and critical)", () => {
       await page.getByRole("button", { name: ru.journals.save }).waitFor();
       found.push(...(await violations(page, "journal")));
 
-      await show("/tasks");
+      await show("/business");
       await page.getByText(ru.common.soonText).waitFor();
       found.push(...(await violations(page, "coming soon")));
       assert.deepEqual(found, []);

@@ -33,8 +33,11 @@ describe("ten-year benchmark life", () => {
   });
 
   it("loads every row, with parents one level up or more and nothing dated after today", async () => {
+    // Rows the migrations seed (the built-in products) are not the life's.
+    const seeded = { health_products: "source = 'user'" };
     for (const [table, { rows }] of Object.entries(lifeCounts(life))) {
-      assert.equal(await one(`SELECT count(*) FROM ${table}`), rows, table);
+      const where = seeded[table] ? ` WHERE ${seeded[table]}` : "";
+      assert.equal(await one(`SELECT count(*) FROM ${table}${where}`), rows, table);
     }
     const rank = (goal) => `CASE ${goal}.level WHEN 'decade' THEN 0 WHEN 'year' THEN 1 WHEN 'quarter' THEN 2 ELSE 3 END`;
     assert.equal(

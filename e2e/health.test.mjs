@@ -95,7 +95,7 @@ describe("health", () => {
     await page.getByRole("tab", { name: h.tabs.charts }).click();
     const chart = page.getByRole("img", { name: h.charts.weight });
     await chart.waitFor();
-    assert.equal(await chart.locator("circle title").count(), 7);
+    await eventually(async () => assert.equal(await chart.locator("circle title").count(), 7));
     await page.getByRole("tab", { name: h.tabs.day }).click();
   });
 
@@ -157,6 +157,18 @@ describe("health", () => {
     });
     const [product] = await rows("SELECT uses FROM health_products WHERE id = 'b0001'");
     assert.equal(product.uses, 2);
+
+    // The snack dragged by the pointer onto dinner changes its meal.
+    const snack = mealCard("snack").locator("[data-food-id]").first();
+    const box = await snack.boundingBox();
+    await page.mouse.move(box.x + box.width / 3, box.y + box.height / 2);
+    await page.mouse.down();
+    await page.mouse.move(box.x + box.width / 3 + 12, box.y + box.height / 2 + 12, { steps: 3 });
+    await mealCard("dinner").scrollIntoViewIfNeeded();
+    const dinner = await mealCard("dinner").boundingBox();
+    await page.mouse.move(dinner.x + dinner.width / 2, dinner.y + dinner.height / 2, { steps: 8 });
+    await page.mouse.up();
+    await eventually(async () => assert.equal((await food())[2].meal, "dinner"));
   });
 
   it("logs a run with its calories and a walk by steps", async () => {

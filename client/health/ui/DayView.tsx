@@ -1,5 +1,5 @@
 import { ChevronLeft, ChevronRight, UserRound } from "lucide-react";
-import { type DragEvent, useEffect, useState } from "react";
+import { useEffect, useState } from "react";
 import { addDays } from "@data/days";
 import { formatDate, formatWeekday } from "@shell/format/format";
 import { t } from "@shell/i18n/translate";
@@ -12,7 +12,8 @@ import { useHealthMutation } from "../useHealthMutations";
 import { useHealthDay } from "../useHealthQueries";
 import { AddFoodDialog } from "./AddFoodDialog";
 import { DishEditor } from "./DishEditor";
-import { draggedId, draggedKind } from "./dragKinds";
+import type { DraggedItem } from "@shell/dnd/dropZones";
+import { useDropZone } from "@shell/dnd/useDrag";
 import { EnergySummary } from "./EnergySummary";
 import styles from "./HealthPage.module.css";
 import { MealCard } from "./MealCard";
@@ -20,6 +21,8 @@ import { ProductEditor } from "./ProductEditor";
 import { ProfileDialog } from "./ProfileDialog";
 import { WeightBox } from "./WeightBox";
 import { WorkoutsCard } from "./WorkoutsCard";
+
+const DAY_DROPS = ["food", "activity"] as const;
 
 // The profile prompt opens by itself once per run of the application, not on every visit.
 let profilePromptShown = false;
@@ -36,7 +39,6 @@ export function DayView({ today }: { today: string }) {
   const [profileOpen, setProfileOpen] = useState(false);
   const [addFor, setAddFor] = useState<{ meal: Meal; tab?: string } | null>(null);
   const [editor, setEditor] = useState<Editor>(null);
-  const [dropDay, setDropDay] = useState<string | null>(null);
 
   const data = day.data;
   const needsProfile = data
@@ -61,24 +63,16 @@ export function DayView({ today }: { today: string }) {
     { onSuccess: (to) => toast.show(t("health.movedTo", { date: formatDate(to) }), "success") },
   );
 
-  const dayButtonDrop = (target: string) => ({
-    onDragOver: (event: DragEvent) => {
-      if (draggedKind(event) === null) return;
-      event.preventDefault();
-      setDropDay(target);
-    },
-    onDragLeave: () => setDropDay(null),
-    onDrop: (event: DragEvent) => {
-      const kind = draggedKind(event);
-      setDropDay(null);
-      if (kind === null) return;
-      event.preventDefault();
-      moveToDay.mutate({ kind, id: draggedId(event, kind), to: target });
-    },
-  });
-
   const previous = addDays(date, -1);
   const next = addDays(date, 1);
+  // An entry or workout dropped on a day button moves to that day.
+  const moveOnDrop = (to: string) => (item: DraggedItem) => {
+    if (item.kind === "food" || item.kind === "activity") {
+      moveToDay.mutate({ kind: item.kind, id: item.id, to });
+    }
+  };
+  const previousZone = useDropZone("health:previous-day", DAY_DROPS, moveOnDrop(previous));
+  const nextZone = useDropZone("health:next-day", DAY_DROPS, moveOnDrop(next));
 
   return (
     <div className={styles.stack}>
@@ -88,9 +82,9 @@ export function DayView({ today }: { today: string }) {
           size="icon"
           aria-label={t("health.prevDay")}
           title={t("health.dropHint")}
-          className={dropDay === previous ? styles.dropTarget : undefined}
+          className={styles.dropZone}
           onClick={() => setDate(previous)}
-          {...dayButtonDrop(previous)}
+          {...previousZone}
         >
           <ChevronLeft aria-hidden="true" />
         </Button>
@@ -102,9 +96,9 @@ export function DayView({ today }: { today: string }) {
           size="icon"
           aria-label={t("health.nextDay")}
           title={t("health.dropHint")}
-          className={dropDay === next ? styles.dropTarget : undefined}
+          className={styles.dropZone}
           onClick={() => setDate(next)}
-          {...dayButtonDrop(next)}
+          {...nextZone}
         >
           <ChevronRight aria-hidden="true" />
         </Button>

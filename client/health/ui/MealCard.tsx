@@ -1,5 +1,5 @@
 import { Pencil, Plus, Trash2 } from "lucide-react";
-import { type DragEvent, useState } from "react";
+import { useState } from "react";
 import { formatNumber } from "@shell/format/format";
 import { t, useActiveLocale } from "@shell/i18n/translate";
 import { Button } from "@shell/ui/Button";
@@ -8,9 +8,12 @@ import { localizeFoodTitle } from "../builtinCatalogue";
 import { mealLabel } from "../labels";
 import type { FoodEntry, Meal } from "../model";
 import { useHealthMutation } from "../useHealthMutations";
-import { draggedId, draggedKind, startDrag } from "./dragKinds";
+import { useDropZone } from "@shell/dnd/useDrag";
+import { DraggableRow } from "./DraggableRow";
 import { EditFoodDialog } from "./EditFoodDialog";
 import styles from "./HealthPage.module.css";
+
+const FOOD_DROPS = ["food"] as const;
 
 const whole = (value: number) => formatNumber(value, { maximumFractionDigits: 0 });
 
@@ -26,31 +29,16 @@ export function MealCard({
 }) {
   const locale = useActiveLocale();
   const [editing, setEditing] = useState<FoodEntry | null>(null);
-  const [dropping, setDropping] = useState(false);
   const remove = useHealthMutation((repo, id: string) => repo.food.softDelete(id));
   const changeMeal = useHealthMutation((repo, id: string) => repo.food.update(id, { meal }));
   const total = entries.reduce((sum, entry) => sum + entry.kcal, 0);
 
-  const onDrop = (event: DragEvent) => {
-    setDropping(false);
-    if (draggedKind(event) !== "food") return;
-    event.preventDefault();
-    const id = draggedId(event, "food");
+  const dropZone = useDropZone(`health:meal:${meal}`, FOOD_DROPS, ({ id }) => {
     if (!entries.some((entry) => entry.id === id)) changeMeal.mutate(id);
-  };
+  });
 
   return (
-    <div
-      onDragOver={(event) => {
-        if (draggedKind(event) !== "food") return;
-        event.preventDefault();
-        setDropping(true);
-      }}
-      onDragLeave={() => setDropping(false)}
-      onDrop={onDrop}
-      className={dropping ? styles.dropTarget : undefined}
-      data-meal={meal}
-    >
+    <div {...dropZone} className={styles.dropZone} data-meal={meal}>
       <SectionCard
         title={`${mealLabel(meal)} · ${t("health.kcal", { value: whole(total) })}`}
         action={
@@ -63,12 +51,12 @@ export function MealCard({
           {entries.map((entry) => {
             const title = localizeFoodTitle(entry.title, locale);
             return (
-              <li
+              <DraggableRow
                 key={entry.id}
+                kind="food"
+                id={entry.id}
                 className={styles.row}
-                draggable
                 title={t("health.dragEntry")}
-                onDragStart={(event) => startDrag(event, "food", entry.id)}
                 data-food-id={entry.id}
               >
                 <span className={styles.rowTitle}>{title}</span>
@@ -98,7 +86,7 @@ export function MealCard({
                 >
                   <Trash2 aria-hidden="true" />
                 </Button>
-              </li>
+              </DraggableRow>
             );
           })}
         </ul>

@@ -9,7 +9,7 @@ import { activityKindName } from "../labels";
 import type { Activity } from "../model";
 import { useHealthMutation } from "../useHealthMutations";
 import { ActivityTypesDialog } from "./ActivityTypesDialog";
-import { startDrag } from "./dragKinds";
+import { DraggableRow } from "./DraggableRow";
 import styles from "./HealthPage.module.css";
 import { WorkoutDialog } from "./WorkoutDialog";
 import { workoutDetails } from "./workoutText";
@@ -36,11 +36,11 @@ export function WorkoutsCard({ day }: { day: HealthDay }) {
           {day.activities.map((activity) => {
             const type = day.types.find((candidate) => candidate.id === activity.custom_type_id);
             return (
-              <li
+              <DraggableRow
                 key={activity.id}
+                kind="activity"
+                id={activity.id}
                 className={styles.row}
-                draggable
-                onDragStart={(event) => startDrag(event, "activity", activity.id)}
                 data-activity-id={activity.id}
               >
                 <span className={styles.rowTitle}>
@@ -70,7 +70,7 @@ export function WorkoutsCard({ day }: { day: HealthDay }) {
                 >
                   <Trash2 aria-hidden="true" />
                 </Button>
-              </li>
+              </DraggableRow>
             );
           })}
         </ul>
