@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Runs the benchmarks and prints their figures. They measure; they never fail a build.
-# Usage: scripts/bench.sh [native|backups|server|browser|client|goals|all]   (default all; build first)
+# Usage: scripts/bench.sh [native|backups|server|browser|client|goals|export|all]   (default all; build first)
 set -euo pipefail
 cd "$(dirname "$0")/.."
 what=${1:-all}
@@ -35,4 +35,9 @@ if [[ $what == all || $what == goals ]]; then
     echo "== goals"
     scripts/with-keyring.sh node bench/goals/progress-map.mjs 20
     scripts/with-keyring.sh node bench/goals/page-render.mjs 20
+fi
+if [[ $what == all || $what == export ]]; then
+    echo "== export and import of the ten-year life"
+    build/bench/export/dovrik_kdf_bench
+    scripts/with-keyring.sh node bench/export/export.mjs 5
 fi

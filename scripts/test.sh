@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Builds and runs every test: the style and layering checks, native unit and integration tests
-# (also under ASan/UBSan), a minute of fuzzing per libFuzzer target, the interface's unit tests, and the end-to-end suites against the real
-# host and server.
+# (also under ASan/UBSan), about a minute of fuzzing per libFuzzer target, the interface's unit
+# tests, and the end-to-end suites against the real host and server.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 root=$(pwd)
