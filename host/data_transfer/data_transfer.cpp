@@ -137,6 +137,9 @@ void export_database(sqlite::Connection& connection, const fs::path& target, con
         throw TransferError::sqlite(failure.what());
     }
     try {
+        // The copy is read back whole and deleted: it needs neither a journal nor flushes.
+        connection.exec("PRAGMA dovrik_export.journal_mode = OFF");
+        connection.exec("PRAGMA dovrik_export.synchronous = OFF");
         connection.prepare("SELECT sqlcipher_export('dovrik_export')").step();
         connection.exec("PRAGMA dovrik_export.user_version = " + std::to_string(version));
         connection.exec("DETACH DATABASE dovrik_export");
