@@ -100,7 +100,11 @@ describe("start gate", () => {
     const session = await keyMissingScreen("nokey");
     const page = browser.page;
     assert.ok(await page.getByRole("heading", { name: "Не удалось открыть ваши данные" }).isVisible());
-    assert.ok(await page.getByRole("button", { name: "Восстановить из экспорта" }).isDisabled());
+    // Restoring opens the import dialog; closing it returns to the screen.
+    await page.getByRole("button", { name: "Восстановить из экспорта" }).click();
+    await page.getByRole("dialog", { name: "Импорт данных" }).waitFor();
+    await page.keyboard.press("Escape");
+    await page.getByRole("dialog").waitFor({ state: "detached" });
 
     await page.getByRole("button", { name: "Начать заново" }).click();
     await signedInLayout(page, session);

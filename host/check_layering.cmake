@@ -5,13 +5,14 @@
 # the lists only ever name folders listed earlier, which is what keeps the graph acyclic. Test
 # folders (*/tests) may include anything.
 cmake_minimum_required(VERSION 3.25)
-set(layers platform assets migrations db google_auth commands browser window lib self_test)
+set(layers platform assets migrations db data_transfer google_auth commands browser window lib self_test)
 set(allowed_platform "")
 set(allowed_assets platform)
 set(allowed_migrations "")
 set(allowed_db platform)
+set(allowed_data_transfer platform db)
 set(allowed_google_auth platform)
-set(allowed_commands platform db google_auth)
+set(allowed_commands platform db data_transfer google_auth)
 set(allowed_browser platform assets db commands)
 set(allowed_window platform assets db commands)
 set(allowed_lib platform assets db commands browser window)

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Runs the benchmarks and prints their figures. They measure; they never fail a build.
-# Usage: scripts/bench.sh [native|backups|server|browser|client|goals|tasks|habits|health|finance|journals|all]   (default all; build first)
+# Usage: scripts/bench.sh [native|backups|server|browser|client|goals|tasks|habits|health|finance|journals|export|all]
+#   (default all; build first)
 set -euo pipefail
 cd "$(dirname "$0")/.."
 what=${1:-all}
@@ -60,4 +61,9 @@ if [[ $what == all || $what == journals ]]; then
     echo "== journals"
     scripts/with-keyring.sh node bench/journals/diary.mjs 20
     scripts/with-keyring.sh node bench/journals/search.mjs 20
+fi
+if [[ $what == all || $what == export ]]; then
+    echo "== export and import of the ten-year life"
+    build/bench/export/dovrik_kdf_bench
+    scripts/with-keyring.sh node bench/export/export.mjs 5
 fi

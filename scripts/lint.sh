@@ -9,7 +9,7 @@ cd "$(dirname "$0")/.."
 echo "-- eslint and prettier (client)"
 (cd client && npm run --silent lint)
 
-echo "-- clang-format (host, common, server, bench)"
-mapfile -d '' sources < <(find host common server bench -type f \
+echo "-- clang-format (host, common, server, bench, fuzz)"
+mapfile -d '' sources < <(find host common server bench fuzz -type f \
     \( -name '*.cpp' -o -name '*.cc' -o -name '*.hpp' -o -name '*.h' \) -print0 | sort -z)
 clang-format --dry-run --Werror "${sources[@]}"

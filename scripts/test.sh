@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Builds and runs every test: the style and layering checks, native unit and integration tests
-# (also under ASan/UBSan), the interface's unit tests, and the end-to-end suites against the real
-# host and server.
+# (also under ASan/UBSan), about a minute of fuzzing per libFuzzer target, the interface's unit
+# tests, and the end-to-end suites against the real host and server.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 root=$(pwd)
@@ -22,6 +22,9 @@ headless ctest --test-dir build --output-on-failure --timeout 300
 echo "== native tests under AddressSanitizer and UndefinedBehaviorSanitizer"
 ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1 \
     headless ctest --test-dir build-asan --output-on-failure --timeout 600
+
+echo "== fuzzing the export file, the bridge's arguments and the JSON-to-SQL values"
+scripts/fuzz.sh 55
 
 if [ -f client/package.json ]; then
     echo "== interface unit tests"

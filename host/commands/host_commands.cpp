@@ -1,6 +1,7 @@
 #include "commands/host_commands.hpp"
 
 #include "commands/credential_commands.hpp"
+#include "commands/data_commands.hpp"
 #include "commands/db_commands.hpp"
 #include "commands/platform_commands.hpp"
 
@@ -9,6 +10,7 @@ namespace dovrik {
 CommandTable make_command_table(HostServices& services) {
     CommandTable table;
     add_db_commands(table, services.db_state, services.store, services.app_dir);
+    add_data_commands(table, services.db_state, services.store, services.app_dir);
     add_credential_commands(table, services.store, services.db_state);
     add_platform_commands(table, services.platform);
     return table;

@@ -49,7 +49,7 @@ class HostTable : public ::testing::Test {
 
 TEST_F(HostTable, UnknownAndWrongCaseNamesAreRejectedByTheBridge) {
     for (const std::string name :
-         {"no_such_command", "Session_get", "SESSION_GET", "session-get", "data_export_open", ""}) {
+         {"no_such_command", "Session_get", "SESSION_GET", "session-get", "data_export", ""}) {
         const Outcome outcome = call(dispatcher_, name);
         EXPECT_EQ(outcome.kind, Outcome::Kind::unknown_command) << name;
         EXPECT_EQ(outcome.text, "неизвестная команда: " + name);

@@ -1,4 +1,5 @@
 import { useState } from "react";
+import { ImportDialog } from "@cloud/ui/DataDialogs";
 import { useStartOperations } from "@shell/session/startContext";
 import { Button } from "@shell/ui/Button";
 import { t } from "@shell/i18n/translate";
@@ -6,12 +7,13 @@ import { GateAlertCard } from "./GateAlertCard";
 import styles from "./GateAlertCard.module.css";
 
 /**
- * The data file exists but its key is missing or wrong. Restoring from an export needs the
- * import dialog, which is not part of the interface yet, so that action is shown disabled.
+ * The data file exists but its key is missing or wrong. Restoring from an export runs the
+ * import dialog; its success makes the start state ready.
  */
 export function CannotOpenDataScreen() {
   const startOperations = useStartOperations();
   const [busy, setBusy] = useState(false);
+  const [importing, setImporting] = useState(false);
   const run = (action: () => Promise<void>) => async () => {
     setBusy(true);
     try {
@@ -23,7 +25,7 @@ export function CannotOpenDataScreen() {
   return (
     <GateAlertCard title={t("db.openFailedTitle")} text={t("db.openFailedText")}>
       <div className={styles.actions}>
-        <Button variant="outline" disabled title={t("common.soonText")}>
+        <Button variant="outline" disabled={busy} onClick={() => setImporting(true)}>
           {t("db.restoreFromExport")}
         </Button>
         <Button variant="danger" disabled={busy} onClick={run(startOperations.startOver)}>
@@ -34,6 +36,11 @@ export function CannotOpenDataScreen() {
           {t("auth.signOut")}
         </Button>
       </div>
+      <ImportDialog
+        open={importing}
+        onClose={() => setImporting(false)}
+        onDone={() => startOperations.afterImport()}
+      />
     </GateAlertCard>
   );
 }

@@ -22,6 +22,7 @@ import {
   sendFeedback,
 } from "../account";
 import { useCloud } from "../cloudContext";
+import { DataCard } from "./DataDialogs";
 import styles from "./AccountPage.module.css";
 
 function ProfileCard() {
@@ -218,6 +219,7 @@ function SettingsTab({ insideHost }: { insideHost: boolean }): ReactNode {
     <div className={styles.stack}>
       {insideHost ? <LoginMethodsCard /> : null}
       <ModuleSettingsCards />
+      <DataCard insideHost={insideHost} />
       <FeedbackCard insideHost={insideHost} />
       <DeleteAccountCard insideHost={insideHost} />
     </div>
