@@ -53,6 +53,12 @@ describe("application frame", () => {
       await sidebar(page).getByRole("link", { name: section.label, exact: true }).click();
       await waitForPath(page, section.path);
       await heading(page).filter({ hasText: section.label }).waitFor();
+      if (section.id === "health") {
+        // Without a profile its dialog opens by itself once; the page is behind it.
+        await page.getByRole("dialog").waitFor();
+        await page.keyboard.press("Escape");
+        await page.getByRole("dialog").waitFor({ state: "detached" });
+      }
       const current = sidebar(page).locator('[aria-current="page"]');
       assert.equal(await current.count(), 1, `${section.id}: one active item`);
       assert.equal((await current.innerText()).split("\n")[0].trim(), section.label);
