@@ -43,7 +43,11 @@ describe("export and import", () => {
     await layout(page).waitFor();
     const life = generateLife({ today: todayIn(defaultTimeZone) });
     await writeLife(host.bridge, life);
-    counts = Object.fromEntries(Object.entries(lifeCounts(life)).map(([t, c]) => [t, c.rows]));
+    // What the file holds before the export: the life's rows and the rows the migrations seed
+    // (the built-in products).
+    counts = Object.fromEntries(Object.keys(lifeCounts(life)).map((table) => [table, 0]));
+    counts = await tableCounts();
+    assert.ok(counts.health_products >= lifeCounts(life).health_products.rows);
   });
 
   after(async () => {

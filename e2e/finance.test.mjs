@@ -97,6 +97,37 @@ describe("finance", () => {
     assert.equal((await rows("SELECT COUNT(*) AS n FROM fin_transactions"))[0].n, 3);
   });
 
+  it("moves a transaction a day back and forth by dragging it onto the day zones", async () => {
+    const cafe = () => page.getByTestId("finance-tx").filter({ hasText: "Кафе у дома" });
+    const dateOf = async () =>
+      (await rows("SELECT date FROM fin_transactions WHERE comment = 'Кафе у дома'"))[0].date;
+    const before = await dateOf();
+    async function dragOnto(zoneIndex) {
+      await cafe().scrollIntoViewIfNeeded();
+      const box = await cafe().boundingBox();
+      await page.mouse.move(box.x + box.width / 3, box.y + box.height / 2);
+      await page.mouse.down();
+      await page.mouse.move(box.x + box.width / 3 + 12, box.y + box.height / 2 + 12, { steps: 3 });
+      // Past the threshold the day before and the day after show as zones above the list.
+      const zone = page.locator('[data-drop-zone^="finance:shift:"]').nth(zoneIndex);
+      const target = await zone.boundingBox();
+      await page.mouse.move(target.x + target.width / 2, target.y + target.height / 2, { steps: 8 });
+      await eventually(async () => assert.equal(await zone.getAttribute("data-drop-over"), ""));
+      await page.mouse.up();
+    }
+    const shifted = (date, days) => {
+      const next = new Date(`${date}T00:00:00Z`);
+      next.setUTCDate(next.getUTCDate() + days);
+      return next.toISOString().slice(0, 10);
+    };
+    // Away and back within the month, so the later totals stay as they are.
+    const [away, back] = before.endsWith("-01") ? [1, 0] : [0, 1];
+    await dragOnto(away);
+    await eventually(async () => assert.equal(await dateOf(), shifted(before, away === 0 ? -1 : 1)));
+    await dragOnto(back);
+    await eventually(async () => assert.equal(await dateOf(), before));
+  });
+
   it("confirms a due monthly payment once", async () => {
     await tab(f.tabs.recurring).click();
     await page.getByRole("button", { name: f.recurring.add }).click();

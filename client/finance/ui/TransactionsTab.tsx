@@ -1,6 +1,11 @@
 import { clsx } from "clsx";
 import { Pencil, Trash2, Wallet } from "lucide-react";
-import { type DragEvent, useId, useMemo, useState } from "react";
+import { useDeferredValue, useId, useMemo, useState } from "react";
+import { ignoreShownFailure } from "@data/useDomainMutation";
+import { DraggableListItem } from "@shell/dnd/DraggableListItem";
+import type { DraggedItem } from "@shell/dnd/dropZones";
+import { DropZone } from "@shell/dnd/DropZone";
+import { useDragging } from "@shell/dnd/useDrag";
 import { addDays, firstDayOfMonth, lastDayOfMonth } from "@data/days";
 import { formatDate, formatWeekday } from "@shell/format/format";
 import { t } from "@shell/i18n/translate";
@@ -171,7 +176,10 @@ function groupByDay(rows: readonly Transaction[]): DayGroup[] {
   return groups;
 }
 
-const DRAG_TYPE = "application/x-dovrik-tx";
+const TX = ["tx"] as const;
+
+/** Rows drawn in the first frame; the rest of the month follows in a background render. */
+const FIRST_SCREEN_ROWS = 40;
 
 function TransactionList({
   base,
@@ -185,62 +193,62 @@ function TransactionList({
   const toast = useToast();
   const remove = useDeleteTransaction();
   const update = useUpdateTransaction();
-  const [dragged, setDragged] = useState<Transaction | null>(null);
-  const [over, setOver] = useState<string | null>(null);
+  const rowLimit = useDeferredValue(Number.POSITIVE_INFINITY, FIRST_SCREEN_ROWS);
+  let budget = rowLimit;
+  const dragging = useDragging();
+  const dragged =
+    dragging?.kind === "tx" ? (rows.find((row) => row.id === dragging.id) ?? null) : null;
   const byId = new Map(base.categories.map((c) => [c.id, c]));
 
-  function moveTo(date: string) {
-    const moving = dragged;
-    setDragged(null);
-    setOver(null);
+  const moveTo = (date: string) => (item: DraggedItem) => {
+    const moving = rows.find((row) => row.id === item.id);
     if (!moving || moving.date === date) return;
-    update.mutate(
-      { id: moving.id, patch: { date } },
-      { onSuccess: () => toast.success(t("finance.movedTo", { date: formatDate(date, "long") })) },
-    );
-  }
-  const dropProps = (date: string) => ({
-    onDragOver: (event: DragEvent) => {
-      if (!dragged) return;
-      event.preventDefault();
-      setOver(date);
-    },
-    onDragLeave: () => setOver((current) => (current === date ? null : current)),
-    onDrop: (event: DragEvent) => {
-      event.preventDefault();
-      moveTo(date);
-    },
-  });
+    update
+      .mutateAsync({ id: moving.id, patch: { date } })
+      .then(
+        () => toast.success(t("finance.movedTo", { date: formatDate(date, "long") })),
+        ignoreShownFailure,
+      );
+  };
 
   return (
     <div className={styles.stack}>
       {dragged ? (
         <div className={styles.dropZones}>
           {[addDays(dragged.date, -1), addDays(dragged.date, 1)].map((date, index) => (
-            <div
+            <DropZone
               key={date}
-              className={clsx(styles.dropZone, over === date && styles.dropTarget)}
-              {...dropProps(date)}
+              name={`finance:shift:${date}`}
+              kinds={TX}
+              onDrop={moveTo(date)}
+              className={styles.dropZone}
             >
               {t(index === 0 ? "finance.dropBefore" : "finance.dropAfter", {
                 date: formatDate(date, "dayMonth"),
               })}
-            </div>
+            </DropZone>
           ))}
         </div>
       ) : null}
       {groupByDay(rows).map((group) => {
+        // A day's sum counts all its rows, also those not drawn yet.
+        const shown = budget > 0 ? group.rows.slice(0, budget) : [];
+        budget -= shown.length;
+        if (shown.length === 0) return null;
         let spent = 0;
         for (const row of group.rows) {
           if (row.kind !== "expense") continue;
           spent += convert(row.amount_minor, row.currency, base.main, row.date, base.rates) ?? 0;
         }
         return (
-          <section
+          <DropZone
+            as="section"
             key={group.date}
+            name={`finance:day:${group.date}`}
+            kinds={TX}
+            onDrop={moveTo(group.date)}
             aria-label={formatDate(group.date, "long")}
-            className={clsx(over === group.date && styles.dropTarget)}
-            {...dropProps(group.date)}
+            className={styles.dayDrop}
           >
             <h3 className={styles.dayHeader}>
               <span>
@@ -249,26 +257,18 @@ function TransactionList({
               {spent > 0 ? <span>−{formatMoney(spent, base.main)}</span> : null}
             </h3>
             <ul className={styles.list}>
-              {group.rows.map((row) => {
+              {shown.map((row) => {
                 const category = byId.get(row.category_id);
                 const converted =
                   row.currency === base.main
                     ? null
                     : convert(row.amount_minor, row.currency, base.main, row.date, base.rates);
                 return (
-                  <li
+                  <DraggableListItem
                     key={row.id}
+                    kind="tx"
+                    itemId={row.id}
                     className={styles.item}
-                    draggable
-                    onDragStart={(event) => {
-                      event.dataTransfer.setData(DRAG_TYPE, row.id);
-                      event.dataTransfer.effectAllowed = "move";
-                      setDragged(row);
-                    }}
-                    onDragEnd={() => {
-                      setDragged(null);
-                      setOver(null);
-                    }}
                     data-testid="finance-tx"
                   >
                     <span className={styles.itemText}>
@@ -306,11 +306,11 @@ function TransactionList({
                     >
                       <Trash2 aria-hidden="true" />
                     </Button>
-                  </li>
+                  </DraggableListItem>
                 );
               })}
             </ul>
-          </section>
+          </DropZone>
         );
       })}
     </div>

@@ -9,7 +9,7 @@ import { mealLabel } from "../labels";
 import type { FoodEntry, Meal } from "../model";
 import { useHealthMutation } from "../useHealthMutations";
 import { useDropZone } from "@shell/dnd/useDrag";
-import { DraggableRow } from "./DraggableRow";
+import { DraggableListItem } from "@shell/dnd/DraggableListItem";
 import { EditFoodDialog } from "./EditFoodDialog";
 import styles from "./HealthPage.module.css";
 
@@ -51,10 +51,10 @@ export function MealCard({
           {entries.map((entry) => {
             const title = localizeFoodTitle(entry.title, locale);
             return (
-              <DraggableRow
+              <DraggableListItem
                 key={entry.id}
                 kind="food"
-                id={entry.id}
+                itemId={entry.id}
                 className={styles.row}
                 title={t("health.dragEntry")}
                 data-food-id={entry.id}
@@ -86,7 +86,7 @@ export function MealCard({
                 >
                   <Trash2 aria-hidden="true" />
                 </Button>
-              </DraggableRow>
+              </DraggableListItem>
             );
           })}
         </ul>

@@ -9,7 +9,7 @@ import { activityKindName } from "../labels";
 import type { Activity } from "../model";
 import { useHealthMutation } from "../useHealthMutations";
 import { ActivityTypesDialog } from "./ActivityTypesDialog";
-import { DraggableRow } from "./DraggableRow";
+import { DraggableListItem } from "@shell/dnd/DraggableListItem";
 import styles from "./HealthPage.module.css";
 import { WorkoutDialog } from "./WorkoutDialog";
 import { workoutDetails } from "./workoutText";
@@ -36,10 +36,10 @@ export function WorkoutsCard({ day }: { day: HealthDay }) {
           {day.activities.map((activity) => {
             const type = day.types.find((candidate) => candidate.id === activity.custom_type_id);
             return (
-              <DraggableRow
+              <DraggableListItem
                 key={activity.id}
                 kind="activity"
-                id={activity.id}
+                itemId={activity.id}
                 className={styles.row}
                 data-activity-id={activity.id}
               >
@@ -70,7 +70,7 @@ export function WorkoutsCard({ day }: { day: HealthDay }) {
                 >
                   <Trash2 aria-hidden="true" />
                 </Button>
-              </DraggableRow>
+              </DraggableListItem>
             );
           })}
         </ul>
