@@ -56,9 +56,9 @@ try {
   const nav = page.locator("nav[aria-label]");
   await nav.locator('a[href="/finance"]').waitFor();
   await settle(page);
-  await timeNavigation(page, firstScreen, shown); // loads the page chunk
   // The rows drawn in the first frame (the page draws the rest of the month just after).
   const firstScreen = Math.min(40, shown);
+  await timeNavigation(page, firstScreen, shown); // loads the page chunk
   const samples = { fresh: [], cached: [], freshAll: [], cachedAll: [] };
   for (let i = 0; i < runs; i += 1) {
     await page.goto(`${app.host.origin}/`);
