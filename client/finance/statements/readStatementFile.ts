@@ -1,3 +1,4 @@
+import { readSheet } from "read-excel-file/universal";
 import { parseCsv } from "./csv";
 import { decodeStatementBytes } from "./decode";
 
@@ -7,8 +8,20 @@ export interface StatementFile {
   arrayBuffer(): Promise<ArrayBuffer>;
 }
 
-/** Rows of text cells from a CSV or plain-text statement. */
+/** A workbook cell as the text a CSV export would have held; dates by their UTC day. */
+function cellText(cell: unknown): string {
+  if (cell === null || cell === undefined) return "";
+  if (cell instanceof Date)
+    return Number.isNaN(cell.getTime()) ? "" : cell.toISOString().slice(0, 10);
+  return typeof cell === "string" ? cell : String(cell as number | boolean);
+}
+
+/** Rows of text cells: the first worksheet of an .xlsx file, else CSV or plain text. */
 export async function readStatementFile(file: StatementFile): Promise<string[][]> {
-  const bytes = new Uint8Array(await file.arrayBuffer());
-  return parseCsv(decodeStatementBytes(bytes));
+  const buffer = await file.arrayBuffer();
+  if (file.name.toLowerCase().endsWith(".xlsx")) {
+    const rows = await readSheet(buffer);
+    return rows.map((row) => row.map(cellText));
+  }
+  return parseCsv(decodeStatementBytes(new Uint8Array(buffer)));
 }
