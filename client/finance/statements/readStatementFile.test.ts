@@ -29,6 +29,19 @@ describe("readStatementFile for workbooks", () => {
     ]);
   });
 
+  it("reads a long compressed workbook", async () => {
+    const body = Array.from({ length: 6000 }, (_, i) => [
+      { date: 46000 + (i % 300) },
+      -(i + 1),
+      `Покупка номер ${i} в магазине у дома`,
+    ]);
+    const workbook = buildXlsx([["Дата", "Сумма", "Описание"], ...body], 6);
+    expect(workbook.length).toBeLessThan(512 * 1024);
+    const rows = await readStatementFile(file("big.xlsx", workbook));
+    expect(rows).toHaveLength(6001);
+    expect(rows[6000]).toEqual(["2026-10-04", "-6000", "Покупка номер 5999 в магазине у дома"]);
+  });
+
   it("refuses a file that is not a workbook", async () => {
     await expect(
       readStatementFile(file("выписка.xlsx", new TextEncoder().encode("Дата;Сумма"))),
