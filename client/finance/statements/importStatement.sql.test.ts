@@ -3,10 +3,11 @@ import { openMigratedDatabase, type TestDatabase } from "@data/testing/sqliteAda
 import { createFinanceRepository, type FinanceRepository } from "../financeRepository";
 import { createRecurringRepository } from "../recurringRepository";
 import { detectColumns } from "./columns";
-import { parseCsv } from "./csv";
 import { importStatement } from "./importStatement";
 import { statementLines } from "./lines";
 import { previewLines } from "./preview";
+import { readStatementFile } from "./readStatementFile";
+import { encodeWindows1251 } from "./testing";
 
 let db: TestDatabase;
 let finance: FinanceRepository;
@@ -18,7 +19,9 @@ beforeEach(async () => {
 });
 afterEach(() => db.close());
 
+/** Split income and expense columns, as Belarusian and Polish banks export, in Windows-1251. */
 const STATEMENT = [
+  "Выписка по счёту BY00 0000 0000;;;;",
   "Дата;Приход;Расход;Валюта;Описание",
   "01.03.2026;;1 500,00;RUB;Такси",
   "01.03.2026;;1 500,00;RUB;Такси",
@@ -28,7 +31,11 @@ const STATEMENT = [
 ].join("\n");
 
 async function preview() {
-  const rows = parseCsv(STATEMENT);
+  const bytes = encodeWindows1251(STATEMENT);
+  const rows = await readStatementFile({
+    name: "statement.csv",
+    arrayBuffer: () => Promise.resolve(bytes.slice().buffer),
+  });
   const { headerRow, map } = detectColumns(rows);
   const rules = await createRecurringRepository(db.adapter).rules.list();
   return previewLines(
