@@ -107,6 +107,8 @@ export interface FinanceRepository {
   addTransaction(input: NewTransaction): Promise<Transaction>;
   updateTransaction(id: string, patch: Partial<NewTransaction>): Promise<Transaction>;
   listTransactions(filter?: TransactionFilter): Promise<Transaction[]>;
+  /** Which of the given `origin_ref` values any transaction carries, deleted ones included. */
+  existingOriginRefs(refs: readonly string[]): Promise<Set<string>>;
   saveRates(rates: readonly RateInput[]): Promise<void>;
   latestRateDate(): Promise<string | null>;
   fxTable(): Promise<RateTable>;
@@ -114,6 +116,8 @@ export interface FinanceRepository {
   deleteBudget(categoryId: string, month: string): Promise<void>;
   listBudgets(month: string): Promise<Budget[]>;
 }
+
+const ORIGIN_REF_CHUNK = 500;
 
 const defaultClock: RepositoryClock = { newId, now: () => nowTimestamp() };
 
@@ -293,6 +297,21 @@ export function createFinanceRepository(
         if (filter.limit !== undefined) rows = rows.slice(0, Math.max(0, filter.limit));
       }
       return rows;
+    },
+
+    async existingOriginRefs(refs) {
+      const found = new Set<string>();
+      // Chunks stay well under SQLite's limit on bound parameters.
+      for (let start = 0; start < refs.length; start += ORIGIN_REF_CHUNK) {
+        const chunk = refs.slice(start, start + ORIGIN_REF_CHUNK);
+        const rows = await db.query<{ origin_ref: unknown }>(
+          `SELECT origin_ref FROM fin_transactions
+            WHERE origin_ref IN (${chunk.map(() => "?").join(", ")})`,
+          [...chunk],
+        );
+        for (const row of rows) found.add(String(row.origin_ref));
+      }
+      return found;
     },
 
     async saveRates(rates) {

@@ -1,0 +1,129 @@
+import type { Currency } from "../currencies";
+import type { Kind } from "../model";
+import type { ColumnMap } from "./columns";
+
+/**
+ * Statement rows to import lines. Amounts come in every national notation (1 234,56; 1.234,56;
+ * 1,234.56; (500,00)), dates as texts or spreadsheet serial days. A row without a readable date
+ * or with no non-zero amount is not a transaction (balances, subtotals, footers) and is dropped.
+ */
+
+export interface ImportLine {
+  date: string;
+  kind: Kind;
+  /** Positive, in major units. */
+  amount: number;
+  /** Null: the main currency. */
+  currency: Currency | null;
+  description: string;
+  bankCategory: string | null;
+}
+
+const CURRENCY_CODES: Readonly<Record<string, Currency>> = {
+  RUB: "RUB",
+  RUR: "RUB",
+  "₽": "RUB",
+  РУБ: "RUB",
+  BYN: "BYN",
+  BYR: "BYN",
+  USD: "USD",
+  EUR: "EUR",
+  PLN: "PLN",
+  USDT: "USDT",
+};
+
+export function readStatementCurrency(cell: string | undefined): Currency | null {
+  return CURRENCY_CODES[(cell ?? "").trim().toUpperCase()] ?? null;
+}
+
+const NOISE = /[\s\u00a0\u202f₽$€]|руб\.?|byn|rub|pln|zł|usd|eur/giu;
+const NUMBER = /^[+-]?(?:\d+\.?\d*|\.\d+)$/;
+
+export function parseStatementAmount(text: string | undefined): number | null {
+  if (!text) return null;
+  let compact = text.replace(NOISE, "").replace(/\u2212/g, "-");
+  const negative = compact.startsWith("(") && compact.endsWith(")");
+  if (negative) compact = compact.slice(1, -1);
+  compact = /,\d{1,2}$/.test(compact)
+    ? compact.replace(/\./g, "").replace(",", ".")
+    : compact.replace(/,/g, "");
+  if (!NUMBER.test(compact)) return null;
+  const value = Number(compact);
+  if (!Number.isFinite(value)) return null;
+  return negative ? -Math.abs(value) : value;
+}
+
+const SERIAL_EPOCH = Date.UTC(1899, 11, 30);
+const DAY_MS = 86_400_000;
+
+function isoDate(year: number, month: number, day: number): string | null {
+  const time = new Date(Date.UTC(2000, month - 1, day));
+  time.setUTCFullYear(year);
+  // Rejects 31.02 and month 13 instead of rolling them into the next month.
+  if (time.getUTCMonth() !== month - 1 || time.getUTCDate() !== day) return null;
+  return `${String(year).padStart(4, "0")}-${String(month).padStart(2, "0")}-${String(day).padStart(2, "0")}`;
+}
+
+function serialDate(serial: number): string | null {
+  if (!Number.isFinite(serial)) return null;
+  const time = new Date(SERIAL_EPOCH + Math.floor(serial) * DAY_MS);
+  if (Number.isNaN(time.getTime())) return null;
+  return time.toISOString().slice(0, 10);
+}
+
+export function parseStatementDate(cell: string | number | null | undefined): string | null {
+  if (cell === null || cell === undefined) return null;
+  if (typeof cell === "number") return serialDate(cell);
+  const text = cell.trim();
+  if (text === "") return null;
+  if (/^\d{5}(?:\.\d+)?$/.test(text)) return serialDate(Number(text));
+  const iso = /^(\d{4})-(\d{2})-(\d{2})/.exec(text);
+  if (iso) return isoDate(Number(iso[1]), Number(iso[2]), Number(iso[3]));
+  const dayFirst = /^(\d{1,2})[./](\d{1,2})[./](\d{2,4})(?!\d)/.exec(text);
+  if (dayFirst) {
+    const year = dayFirst[3] ?? "";
+    return isoDate(
+      Number(year.length === 2 ? `20${year}` : year),
+      Number(dayFirst[2]),
+      Number(dayFirst[1]),
+    );
+  }
+  return null;
+}
+
+function cellAt(row: readonly string[], column: number | null): string | undefined {
+  return column === null ? undefined : row[column];
+}
+
+function signedValue(row: readonly string[], map: ColumnMap): number | null {
+  const amount = () => parseStatementAmount(cellAt(row, map.amount));
+  if (map.income === null && map.expense === null) return amount();
+  const income = Math.abs(parseStatementAmount(cellAt(row, map.income)) ?? 0);
+  const expense = Math.abs(parseStatementAmount(cellAt(row, map.expense)) ?? 0);
+  const value = income - expense;
+  return value === 0 && map.amount !== null ? amount() : value;
+}
+
+export function statementLines(
+  rows: readonly (readonly string[])[],
+  headerRow: number,
+  map: ColumnMap,
+): ImportLine[] {
+  const lines: ImportLine[] = [];
+  for (const row of rows.slice(headerRow + 1)) {
+    const date = parseStatementDate(cellAt(row, map.date));
+    if (date === null) continue;
+    const value = signedValue(row, map);
+    if (value === null || value === 0) continue;
+    const bankCategory = cellAt(row, map.category)?.trim();
+    lines.push({
+      date,
+      kind: value < 0 ? "expense" : "income",
+      amount: Math.abs(value),
+      currency: readStatementCurrency(cellAt(row, map.currency)),
+      description: cellAt(row, map.description)?.trim() ?? "",
+      bankCategory: bankCategory ? bankCategory : null,
+    });
+  }
+  return lines;
+}
