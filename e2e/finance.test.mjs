@@ -98,13 +98,23 @@ describe("finance", () => {
   });
 
   it("moves a transaction a day back and forth by dragging it onto the day zones", async () => {
-    const cafe = () => page.getByTestId("finance-tx").filter({ hasText: "Кафе у дома" });
+    // The row inside its day's drop zone: after a move it is drawn anew under the other day.
+    const cafe = (date) =>
+      page
+        .locator(`[data-drop-zone="finance:day:${date}"] [data-testid="finance-tx"]`)
+        .filter({ hasText: "Кафе у дома" });
     const dateOf = async () =>
       (await rows("SELECT date FROM fin_transactions WHERE comment = 'Кафе у дома'"))[0].date;
-    const before = await dateOf();
-    async function dragOnto(zoneIndex) {
-      await cafe().scrollIntoViewIfNeeded();
-      const box = await cafe().boundingBox();
+    const shifted = (date, days) => {
+      const next = new Date(`${date}T00:00:00Z`);
+      next.setUTCDate(next.getUTCDate() + days);
+      return next.toISOString().slice(0, 10);
+    };
+    async function drag(from, zoneIndex) {
+      const row = cafe(from);
+      await row.waitFor();
+      await row.scrollIntoViewIfNeeded();
+      const box = await row.boundingBox();
       await page.mouse.move(box.x + box.width / 3, box.y + box.height / 2);
       await page.mouse.down();
       await page.mouse.move(box.x + box.width / 3 + 12, box.y + box.height / 2 + 12, { steps: 3 });
@@ -115,17 +125,15 @@ describe("finance", () => {
       await eventually(async () => assert.equal(await zone.getAttribute("data-drop-over"), ""));
       await page.mouse.up();
     }
-    const shifted = (date, days) => {
-      const next = new Date(`${date}T00:00:00Z`);
-      next.setUTCDate(next.getUTCDate() + days);
-      return next.toISOString().slice(0, 10);
-    };
+    const before = await dateOf();
     // Away and back within the month, so the later totals stay as they are.
-    const [away, back] = before.endsWith("-01") ? [1, 0] : [0, 1];
-    await dragOnto(away);
-    await eventually(async () => assert.equal(await dateOf(), shifted(before, away === 0 ? -1 : 1)));
-    await dragOnto(back);
+    const step = before.endsWith("-01") ? 1 : -1;
+    const away = shifted(before, step);
+    await drag(before, step < 0 ? 0 : 1);
+    await eventually(async () => assert.equal(await dateOf(), away));
+    await drag(away, step < 0 ? 1 : 0);
     await eventually(async () => assert.equal(await dateOf(), before));
+    await cafe(before).waitFor();
   });
 
   it("confirms a due monthly payment once", async () => {
