@@ -22,3 +22,14 @@ export function createHealthReads(db: DbAdapter): HealthReads {
     activityDistanceM: (type, from, to) => activity.distanceSum(type, from, to),
   };
 }
+
+/** The days with a workout, which the diary's mood links count as a tag. */
+export interface WorkoutDayReads {
+  /** Distinct dates with live workouts within [from, to], in order. */
+  activityDates(from: string, to: string): Promise<string[]>;
+}
+
+export function createWorkoutDayReads(db: DbAdapter): WorkoutDayReads {
+  const activity = createActivityRepository(db, createBodyRepository(db, systemClock), systemClock);
+  return { activityDates: (from, to) => activity.activityDates(from, to) };
+}

@@ -4,13 +4,14 @@ import { type SettingsRepository, settingsRepositoryKey } from "@data/settings/s
 import type { RepositoryClock } from "@data/tableRepository";
 import { createDiaryRepository, type DiaryRepository } from "./diaryRepository";
 import { createJournalsRepository, type JournalsRepository } from "./journalsRepository";
-import { createWorkoutReads, type WorkoutReads } from "./workoutReads";
+import { createWorkoutDayReads, type WorkoutDayReads } from "@health/healthReads";
 
 /** Everything the diary and the journal screens read and write. */
 export interface JournalsRepositories {
   journals: JournalsRepository;
   diary: DiaryRepository;
-  workouts: WorkoutReads;
+  /** The days with a workout, which the mood links count as a tag. */
+  workouts: WorkoutDayReads;
   /** The time zone decides "today"; the diary's vocabularies live in settings. */
   settings: Pick<SettingsRepository, "get" | "set">;
 }
@@ -23,7 +24,7 @@ export function createJournalsRepositories(
   return {
     journals: createJournalsRepository(db, clock),
     diary: createDiaryRepository(db, clock),
-    workouts: createWorkoutReads(db),
+    workouts: createWorkoutDayReads(db),
     settings,
   };
 }
