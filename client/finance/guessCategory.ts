@@ -3,10 +3,7 @@
  * then by word stems, then "Прочее".
  */
 
-/** Lower case (locale-independent), ё as е, white space runs as one space, trimmed. */
-export function normalizeName(text: string): string {
-  return text.toLowerCase().replace(/ё/g, "е").replace(/\s+/g, " ").trim();
-}
+import { normalizeName } from "@data/names";
 
 /** Stems, matched at the start of a word, and the (normalised) category name they point to. */
 const KEYWORDS: readonly (readonly [readonly string[], string])[] = [

@@ -1,14 +1,8 @@
-/**
- * Food and type names as search compares them.
- *
- * Invariant: `normalizeName` is the function that filled `name_search` of every stored product
- * and dish (the catalogue migrations use a copy of it), so a change here needs a migration.
- */
+/** Food and type names as search compares them. */
 
-/** Lower case (locale-independent), ё folded into е, runs of white space as one space, trimmed. */
-export function normalizeName(text: string): string {
-  return text.toLowerCase().replaceAll("ё", "е").replace(/\s+/g, " ").trim();
-}
+import { normalizeName } from "@data/names";
+
+export { normalizeName };
 
 const TOKEN_SEPARATORS = /[\s,()«»"-]+/;
 

@@ -1,4 +1,5 @@
-import { guessCategory, normalizeName } from "../guessCategory";
+import { normalizeName } from "@data/names";
+import { guessCategory } from "../guessCategory";
 import { toMinor } from "../money";
 import type { Category, StatementRule } from "../model";
 import { matchRule } from "../recurrence";
