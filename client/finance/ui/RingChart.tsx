@@ -1,5 +1,6 @@
 import { Group } from "@visx/group";
 import { Pie } from "@visx/shape";
+import { ChartLegend } from "@shell/charts/ChartFrame";
 import { t } from "@shell/i18n/translate";
 import { formatMoney } from "../money";
 import styles from "./Finance.module.css";
@@ -50,14 +51,7 @@ export function RingChart({
           </Pie>
         </Group>
       </svg>
-      <figcaption className={styles.legend}>
-        {slices.map((slice) => (
-          <span key={slice.key}>
-            <span className={styles.swatch} style={{ background: slice.color }} />
-            {slice.label}
-          </span>
-        ))}
-      </figcaption>
+      <ChartLegend items={slices.map((slice) => [slice.color, slice.label] as const)} />
     </figure>
   );
 }
