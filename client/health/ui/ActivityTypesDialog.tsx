@@ -6,7 +6,7 @@ import { Dialog } from "@shell/ui/Dialog";
 import { Field } from "@shell/ui/Field";
 import { FormDialog } from "@shell/ui/FormDialog";
 import { OptionSelect } from "@shell/ui/OptionSelect";
-import { TextInput } from "@shell/ui/TextInput";
+import { TextField } from "@shell/ui/TextField";
 import { INTENSITY_MET, nearestIntensity } from "../activityEnergy";
 import { activityTypeName, intensityLabel, intensityShort } from "../labels";
 import { type ActivityType, INTENSITIES, type Intensity } from "../model";
@@ -99,15 +99,7 @@ function TypeEditor({ type, onClose }: { type: ActivityType | null; onClose: () 
       onClose={onClose}
     >
       <div className={styles.form}>
-        <Field label={t("health.activity.typeName")}>
-          {(control) => (
-            <TextInput
-              {...control}
-              value={name}
-              onChange={(event) => setName(event.target.value)}
-            />
-          )}
-        </Field>
+        <TextField label={t("health.activity.typeName")} value={name} onValueChange={setName} />
         <Field label={t("health.activity.intensity")}>
           {(control) => (
             <OptionSelect

@@ -4,9 +4,8 @@ import { t, useActiveLocale } from "@shell/i18n/translate";
 import { Button } from "@shell/ui/Button";
 import { Checkbox } from "@shell/ui/Checkbox";
 import { Dialog } from "@shell/ui/Dialog";
-import { Field } from "@shell/ui/Field";
 import { Tabs } from "@shell/ui/Tabs";
-import { TextInput } from "@shell/ui/TextInput";
+import { TextField } from "@shell/ui/TextField";
 import { useToast } from "@shell/ui/toastContext";
 import { readLenientNumber } from "../formNumbers";
 import { mealLabel } from "../labels";
@@ -124,20 +123,17 @@ function ProductsTab({
   const results = search.data ?? [];
   return (
     <div className={styles.form}>
-      <Field label={t("health.food.search")} hint={t("health.food.searchHint")}>
-        {(control) => (
-          <TextInput
-            {...control}
-            type="search"
-            autoFocus
-            value={query}
-            onChange={(event) => {
-              setQuery(event.target.value);
-              setChosen(null);
-            }}
-          />
-        )}
-      </Field>
+      <TextField
+        label={t("health.food.search")}
+        hint={t("health.food.searchHint")}
+        type="search"
+        autoFocus
+        value={query}
+        onValueChange={(value) => {
+          setQuery(value);
+          setChosen(null);
+        }}
+      />
       {chosen?.kind === "product" ? (
         <PortionBox
           key={chosen.product.id}
@@ -225,35 +221,19 @@ function QuickTab({
         );
       }}
     >
-      <Field label={t("health.food.quickTitle")}>
-        {(control) => (
-          <TextInput
-            {...control}
-            value={title}
-            onChange={(event) => setTitle(event.target.value)}
-          />
-        )}
-      </Field>
-      <Field label={t("health.food.quickKcal")}>
-        {(control) => (
-          <TextInput
-            {...control}
-            inputMode="decimal"
-            value={kcal}
-            onChange={(event) => setKcal(event.target.value)}
-          />
-        )}
-      </Field>
-      <Field label={t("health.food.quickGrams")}>
-        {(control) => (
-          <TextInput
-            {...control}
-            inputMode="decimal"
-            value={grams}
-            onChange={(event) => setGrams(event.target.value)}
-          />
-        )}
-      </Field>
+      <TextField label={t("health.food.quickTitle")} value={title} onValueChange={setTitle} />
+      <TextField
+        label={t("health.food.quickKcal")}
+        inputMode="decimal"
+        value={kcal}
+        onValueChange={setKcal}
+      />
+      <TextField
+        label={t("health.food.quickGrams")}
+        inputMode="decimal"
+        value={grams}
+        onValueChange={setGrams}
+      />
       <Checkbox
         label={t("health.food.saveAsProduct")}
         checked={save}

@@ -3,8 +3,8 @@ import { useState } from "react";
 import { formatNumber } from "@shell/format/format";
 import { t, useActiveLocale } from "@shell/i18n/translate";
 import { Button } from "@shell/ui/Button";
-import { Field } from "@shell/ui/Field";
 import { FormDialog } from "@shell/ui/FormDialog";
+import { TextField } from "@shell/ui/TextField";
 import { TextInput } from "@shell/ui/TextInput";
 import { useToast } from "@shell/ui/toastContext";
 import type { DishItemInput } from "../foodRepository";
@@ -64,25 +64,14 @@ export function DishEditor({ onClose }: { onClose: () => void }) {
       onClose={onClose}
     >
       <div className={styles.form}>
-        <Field label={t("health.products.dishName")}>
-          {(control) => (
-            <TextInput
-              {...control}
-              value={name}
-              onChange={(event) => setName(event.target.value)}
-            />
-          )}
-        </Field>
-        <Field label={t("health.products.dishTotal")} hint={t("health.products.dishTotalHint")}>
-          {(control) => (
-            <TextInput
-              {...control}
-              inputMode="decimal"
-              value={total}
-              onChange={(event) => setTotal(event.target.value)}
-            />
-          )}
-        </Field>
+        <TextField label={t("health.products.dishName")} value={name} onValueChange={setName} />
+        <TextField
+          label={t("health.products.dishTotal")}
+          hint={t("health.products.dishTotalHint")}
+          inputMode="decimal"
+          value={total}
+          onValueChange={setTotal}
+        />
         <fieldset className={styles.form}>
           <legend>{t("health.products.dishItems")}</legend>
           <ul className={styles.list}>
@@ -113,16 +102,12 @@ export function DishEditor({ onClose }: { onClose: () => void }) {
               </li>
             ))}
           </ul>
-          <Field label={t("health.products.dishAddItem")}>
-            {(control) => (
-              <TextInput
-                {...control}
-                type="search"
-                value={query}
-                onChange={(event) => setQuery(event.target.value)}
-              />
-            )}
-          </Field>
+          <TextField
+            label={t("health.products.dishAddItem")}
+            type="search"
+            value={query}
+            onValueChange={setQuery}
+          />
           {query.trim() !== "" ? (
             <ProductResults
               label={t("health.food.tabProducts")}

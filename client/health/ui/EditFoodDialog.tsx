@@ -4,7 +4,7 @@ import { t, useActiveLocale } from "@shell/i18n/translate";
 import { Field } from "@shell/ui/Field";
 import { FormDialog } from "@shell/ui/FormDialog";
 import { OptionSelect } from "@shell/ui/OptionSelect";
-import { TextInput } from "@shell/ui/TextInput";
+import { TextField } from "@shell/ui/TextField";
 import { localizeFoodTitle } from "../builtinCatalogue";
 import { readLenientNumber } from "../formNumbers";
 import { mealLabel } from "../labels";
@@ -59,19 +59,13 @@ export function EditFoodDialog({ entry, onClose }: { entry: FoodEntry; onClose: 
             />
           )}
         </Field>
-        <Field
+        <TextField
           label={weighed ? t("health.food.grams") : t("health.food.kcal")}
           error={tooMuch ? t("health.food.tooMuch", { max: MAX_PORTION_G }) : undefined}
-        >
-          {(control) => (
-            <TextInput
-              {...control}
-              inputMode="decimal"
-              value={text}
-              onChange={(event) => setText(event.target.value)}
-            />
-          )}
-        </Field>
+          inputMode="decimal"
+          value={text}
+          onValueChange={setText}
+        />
         {liveKcal !== null ? (
           <p className={styles.note}>{t("health.food.kcalLine", { kcal: liveKcal })}</p>
         ) : null}

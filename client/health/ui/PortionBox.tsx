@@ -2,8 +2,7 @@ import { useState } from "react";
 import { formatNumber } from "@shell/format/format";
 import { t } from "@shell/i18n/translate";
 import { Button } from "@shell/ui/Button";
-import { Field } from "@shell/ui/Field";
-import { TextInput } from "@shell/ui/TextInput";
+import { TextField } from "@shell/ui/TextField";
 import { readLenientNumber } from "../formNumbers";
 import type { Per100 } from "../model";
 import { MAX_PORTION_G, nutrientsForGrams } from "../nutrition";
@@ -41,21 +40,15 @@ export function PortionBox({
     >
       <strong>{name}</strong>
       <div className={styles.inline}>
-        <Field
+        <TextField
           label={t("health.food.grams")}
           error={tooMuch ? t("health.food.tooMuch", { max: MAX_PORTION_G }) : undefined}
           hint={approx ? t("health.food.approxHint") : undefined}
-        >
-          {(control) => (
-            <TextInput
-              {...control}
-              autoFocus
-              inputMode="decimal"
-              value={text}
-              onChange={(event) => setText(event.target.value)}
-            />
-          )}
-        </Field>
+          autoFocus
+          inputMode="decimal"
+          value={text}
+          onValueChange={setText}
+        />
         <Button type="submit" disabled={!valid || busy}>
           {t("health.food.add")}
         </Button>

@@ -1,8 +1,7 @@
 import { useState } from "react";
 import { t } from "@shell/i18n/translate";
-import { Field } from "@shell/ui/Field";
 import { FormDialog } from "@shell/ui/FormDialog";
-import { TextInput } from "@shell/ui/TextInput";
+import { TextField } from "@shell/ui/TextField";
 import { useToast } from "@shell/ui/toastContext";
 import type { ProductInput } from "../foodRepository";
 import { readLenientNumber } from "../formNumbers";
@@ -48,26 +47,15 @@ export function ProductEditor({ onClose }: { onClose: () => void }) {
       onClose={onClose}
     >
       <div className={styles.form}>
-        <Field label={t("health.products.name")}>
-          {(control) => (
-            <TextInput
-              {...control}
-              value={name}
-              onChange={(event) => setName(event.target.value)}
-            />
-          )}
-        </Field>
+        <TextField label={t("health.products.name")} value={name} onValueChange={setName} />
         {FIELDS.map(([key, label]) => (
-          <Field key={key} label={t(label)}>
-            {(control) => (
-              <TextInput
-                {...control}
-                inputMode="decimal"
-                value={figures[key]}
-                onChange={(event) => setFigures((f) => ({ ...f, [key]: event.target.value }))}
-              />
-            )}
-          </Field>
+          <TextField
+            key={key}
+            label={t(label)}
+            inputMode="decimal"
+            value={figures[key]}
+            onValueChange={(value) => setFigures((f) => ({ ...f, [key]: value }))}
+          />
         ))}
       </div>
     </FormDialog>

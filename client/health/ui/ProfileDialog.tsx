@@ -4,7 +4,7 @@ import { t, useActiveLocale } from "@shell/i18n/translate";
 import { Field } from "@shell/ui/Field";
 import { FormDialog } from "@shell/ui/FormDialog";
 import { OptionSelect } from "@shell/ui/OptionSelect";
-import { TextInput } from "@shell/ui/TextInput";
+import { TextField } from "@shell/ui/TextField";
 import { useToast } from "@shell/ui/toastContext";
 import { isTargetTooLow } from "../energyTarget";
 import { profileFromForm, readLenientNumber } from "../formNumbers";
@@ -71,26 +71,18 @@ export function ProfileDialog({
             />
           )}
         </Field>
-        <Field label={t("health.profile.birthYear")}>
-          {(control) => (
-            <TextInput
-              {...control}
-              inputMode="numeric"
-              value={form.birthYear}
-              onChange={(event) => set({ birthYear: event.target.value })}
-            />
-          )}
-        </Field>
-        <Field label={t("health.profile.height")}>
-          {(control) => (
-            <TextInput
-              {...control}
-              inputMode="decimal"
-              value={form.height}
-              onChange={(event) => set({ height: event.target.value })}
-            />
-          )}
-        </Field>
+        <TextField
+          label={t("health.profile.birthYear")}
+          inputMode="numeric"
+          value={form.birthYear}
+          onValueChange={(value) => set({ birthYear: value })}
+        />
+        <TextField
+          label={t("health.profile.height")}
+          inputMode="decimal"
+          value={form.height}
+          onValueChange={(value) => set({ height: value })}
+        />
         <Field label={t("health.profile.factor")} hint={t("health.profile.factorHint")}>
           {(control) => (
             <OptionSelect
@@ -102,19 +94,13 @@ export function ProfileDialog({
             />
           )}
         </Field>
-        <Field
+        <TextField
           label={t("health.profile.target")}
           hint={tooLow ? t("health.profile.tooLow") : undefined}
-        >
-          {(control) => (
-            <TextInput
-              {...control}
-              inputMode="numeric"
-              value={form.target}
-              onChange={(event) => set({ target: event.target.value })}
-            />
-          )}
-        </Field>
+          inputMode="numeric"
+          value={form.target}
+          onValueChange={(value) => set({ target: value })}
+        />
       </div>
     </FormDialog>
   );

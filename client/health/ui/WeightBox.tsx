@@ -4,8 +4,7 @@ import { formatNumber } from "@shell/format/format";
 import { t, useActiveLocale } from "@shell/i18n/translate";
 import { Button } from "@shell/ui/Button";
 import { SectionCard } from "@shell/ui/Card";
-import { Field } from "@shell/ui/Field";
-import { TextInput } from "@shell/ui/TextInput";
+import { TextField } from "@shell/ui/TextField";
 import { useToast } from "@shell/ui/toastContext";
 import type { HealthDay } from "../dayView";
 import { readLenientNumber } from "../formNumbers";
@@ -45,16 +44,12 @@ export function WeightBox({ day }: { day: HealthDay }) {
         }}
       >
         <div className={styles.inline}>
-          <Field label={t("health.weightKg")}>
-            {(control) => (
-              <TextInput
-                {...control}
-                inputMode="decimal"
-                value={text}
-                onChange={(event) => setText(event.target.value)}
-              />
-            )}
-          </Field>
+          <TextField
+            label={t("health.weightKg")}
+            inputMode="decimal"
+            value={text}
+            onValueChange={setText}
+          />
           <Button type="submit" disabled={save.isPending}>
             {t("health.weightSave")}
           </Button>

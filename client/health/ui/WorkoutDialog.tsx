@@ -5,7 +5,7 @@ import { Checkbox } from "@shell/ui/Checkbox";
 import { Field } from "@shell/ui/Field";
 import { FormDialog } from "@shell/ui/FormDialog";
 import { OptionSelect } from "@shell/ui/OptionSelect";
-import { TextInput } from "@shell/ui/TextInput";
+import { TextField } from "@shell/ui/TextField";
 import { useToast } from "@shell/ui/toastContext";
 import { INTENSITY_MET, paceOf } from "../activityEnergy";
 import type { HealthDay } from "../dayView";
@@ -117,16 +117,12 @@ export function WorkoutDialog({
         </Field>
         {form.choice === "new" ? (
           <>
-            <Field label={t("health.activity.typeName")}>
-              {(control) => (
-                <TextInput
-                  {...control}
-                  placeholder={t("health.activity.typeNameHint")}
-                  value={form.newTypeName}
-                  onChange={(event) => set({ newTypeName: event.target.value })}
-                />
-              )}
-            </Field>
+            <TextField
+              label={t("health.activity.typeName")}
+              placeholder={t("health.activity.typeNameHint")}
+              value={form.newTypeName}
+              onValueChange={(value) => set({ newTypeName: value })}
+            />
             <Field label={t("health.activity.intensity")}>
               {(control) => (
                 <OptionSelect
@@ -141,41 +137,29 @@ export function WorkoutDialog({
           </>
         ) : null}
         {kind !== "custom" ? (
-          <Field
+          <TextField
             label={
               kind === "swim" ? t("health.activity.distanceM") : t("health.activity.distanceKm")
             }
-          >
-            {(control) => (
-              <TextInput
-                {...control}
-                inputMode="decimal"
-                value={form.distance}
-                onChange={(event) => set({ distance: event.target.value })}
-              />
-            )}
-          </Field>
+            inputMode="decimal"
+            value={form.distance}
+            onValueChange={(value) => set({ distance: value })}
+          />
         ) : null}
-        <Field label={t("health.activity.duration")} hint={t("health.activity.durationHint")}>
-          {(control) => (
-            <TextInput
-              {...control}
-              value={form.duration}
-              onChange={(event) => set({ duration: event.target.value })}
-            />
-          )}
-        </Field>
+        <TextField
+          label={t("health.activity.duration")}
+          hint={t("health.activity.durationHint")}
+          value={form.duration}
+          onValueChange={(value) => set({ duration: value })}
+        />
         {kind === "walk" ? (
-          <Field label={t("health.activity.steps")} hint={t("health.activity.stepsHint")}>
-            {(control) => (
-              <TextInput
-                {...control}
-                inputMode="numeric"
-                value={form.steps}
-                onChange={(event) => set({ steps: event.target.value })}
-              />
-            )}
-          </Field>
+          <TextField
+            label={t("health.activity.steps")}
+            hint={t("health.activity.stepsHint")}
+            inputMode="numeric"
+            value={form.steps}
+            onValueChange={(value) => set({ steps: value })}
+          />
         ) : null}
         {kind === "swim" ? (
           <Field label={t("health.activity.style")}>
@@ -201,26 +185,18 @@ export function WorkoutDialog({
           onChange={(event) => set({ manual: event.target.checked })}
         />
         {form.manual ? (
-          <Field label={t("health.activity.kcal")}>
-            {(control) => (
-              <TextInput
-                {...control}
-                inputMode="numeric"
-                value={form.kcal}
-                onChange={(event) => set({ kcal: event.target.value })}
-              />
-            )}
-          </Field>
+          <TextField
+            label={t("health.activity.kcal")}
+            inputMode="numeric"
+            value={form.kcal}
+            onValueChange={(value) => set({ kcal: value })}
+          />
         ) : null}
-        <Field label={t("health.activity.note")}>
-          {(control) => (
-            <TextInput
-              {...control}
-              value={form.note}
-              onChange={(event) => set({ note: event.target.value })}
-            />
-          )}
-        </Field>
+        <TextField
+          label={t("health.activity.note")}
+          value={form.note}
+          onValueChange={(value) => set({ note: value })}
+        />
       </div>
     </FormDialog>
   );

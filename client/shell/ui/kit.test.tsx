@@ -11,6 +11,7 @@ import { ConfirmDialog } from "./ConfirmDialog";
 import { FormDialog } from "./FormDialog";
 import { OptionSelect } from "./OptionSelect";
 import { SegmentedControl } from "./SegmentedControl";
+import { TextField } from "./TextField";
 import { useToast } from "./toastContext";
 import { ToastProvider } from "./ToastProvider";
 
@@ -189,6 +190,26 @@ describe("choosers", () => {
     ]);
     fireEvent.change(select, { target: { value: "year" } });
     expect(onChange).toHaveBeenCalledWith("year");
+  });
+});
+
+describe("text field", () => {
+  it("labels its input, shows an error in place of the hint and hands on the typed text", () => {
+    const typed = vi.fn();
+    const { rerender } = render(
+      <TextField label="Weight" hint="kg" value="" onValueChange={typed} inputMode="decimal" />,
+    );
+    const input = screen.getByLabelText("Weight");
+    expect(input.getAttribute("inputmode")).toBe("decimal");
+    expect(screen.getByText("kg").id).toBe(input.getAttribute("aria-describedby"));
+    fireEvent.change(input, { target: { value: "79,5" } });
+    expect(typed).toHaveBeenCalledWith("79,5");
+    rerender(
+      <TextField label="Weight" hint="kg" error="Not a number" value="x" onValueChange={typed} />,
+    );
+    expect(screen.getByLabelText("Weight").getAttribute("aria-invalid")).toBe("true");
+    expect(screen.getByRole("alert").textContent).toBe("Not a number");
+    expect(screen.queryByText("kg")).toBeNull();
   });
 });
 
