@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "dovrik/crypto.hpp"
+#include "dovrik/html.hpp"
 #include "dovrik/sqlite.hpp"
 #include "dovrik/statement_cache.hpp"
 
@@ -96,4 +97,10 @@ TEST(StatementCache, MakesRoomByDroppingTheLeastRecentlyUsedIdleStatement) {
     EXPECT_EQ(cache.size(), 3u);
     EXPECT_EQ(one->step(), sqlite::Statement::Step::Row);
     EXPECT_EQ(one->column_int64(0), 1);
+}
+
+TEST(Html, EscapeNeutralisesMarkup) {
+    EXPECT_EQ(html::escape(R"html(<b onclick="x('y')">&</b>)html"),
+              "&lt;b onclick=&quot;x(&#39;y&#39;)&quot;&gt;&amp;&lt;/b&gt;");
+    EXPECT_EQ(html::escape("Анна"), "Анна");
 }

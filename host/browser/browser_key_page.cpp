@@ -4,6 +4,8 @@
 #include <cctype>
 #include <cstdlib>
 
+#include "dovrik/html.hpp"
+
 namespace dovrik {
 namespace {
 
@@ -61,42 +63,17 @@ std::string_view trimmed(std::string_view text) {
     return text;
 }
 
-std::string escaped(std::string_view text) {
-    std::string out;
-    for (const char c : text) {
-        switch (c) {
-            case '&':
-                out += "&amp;";
-                break;
-            case '<':
-                out += "&lt;";
-                break;
-            case '>':
-                out += "&gt;";
-                break;
-            case '"':
-                out += "&quot;";
-                break;
-            case '\'':
-                out += "&#39;";
-                break;
-            default:
-                out += c;
-        }
-    }
-    return out;
-}
-
 // `text` escaped, with its first "{address}" shown as code.
 std::string with_address(std::string_view text, std::string_view address) {
     constexpr std::string_view kSlot = "{address}";
     const auto slot = text.find(kSlot);
-    if (slot == std::string_view::npos) return escaped(text);
+    if (slot == std::string_view::npos) return html::escape(text);
     const auto rest = text.substr(slot + kSlot.size());
     const auto end_of_address = rest.find(' ');
-    return escaped(text.substr(0, slot)) + "<code>" + escaped(address) +
-           escaped(rest.substr(0, end_of_address)) + "</code>" +
-           (end_of_address == std::string_view::npos ? "" : escaped(rest.substr(end_of_address)));
+    return html::escape(text.substr(0, slot)) + "<code>" + html::escape(address) +
+           html::escape(rest.substr(0, end_of_address)) + "</code>" +
+           (end_of_address == std::string_view::npos ? ""
+                                                     : html::escape(rest.substr(end_of_address)));
 }
 
 }  // namespace
@@ -140,7 +117,7 @@ std::string key_page_html(std::string_view language, int port) {
            "\">\n<head>\n<meta charset=\"utf-8\">\n"
            "<meta name=\"viewport\" content=\"width=device-width, initial-scale=1\">\n"
            "<title>" +
-           escaped(texts.title) +
+           html::escape(texts.title) +
            "</title>\n<style>\n"
            "body{margin:0;font:16px/1.5 system-ui,sans-serif;color:#1d2433;background:#f4f1ea;"
            "hyphens:auto}\n"
@@ -152,8 +129,8 @@ std::string key_page_html(std::string_view language, int port) {
            "@media (prefers-color-scheme:dark){body{color:#e8e6e1;background:#1b1d22}"
            "main{background:#262a31;box-shadow:none}code{background:#33373f}}\n"
            "</style>\n</head>\n<body>\n<main>\n<h1>" +
-           escaped(texts.heading) + "</h1>\n<p>" + escaped(texts.why) + "</p>\n<p>" +
-           with_address(texts.what, address) + "</p>\n<p>" + escaped(texts.after_restart) +
+           html::escape(texts.heading) + "</h1>\n<p>" + html::escape(texts.why) + "</p>\n<p>" +
+           with_address(texts.what, address) + "</p>\n<p>" + html::escape(texts.after_restart) +
            "</p>\n</main>\n</body>\n</html>\n";
 }
 

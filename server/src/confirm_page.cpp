@@ -2,6 +2,7 @@
 
 #include <openssl/crypto.h>
 
+#include "dovrik/html.hpp"
 #include "request_body.hpp"
 
 namespace dovrik::server {
@@ -24,11 +25,11 @@ std::string page(std::string_view title, std::string_view body) {
     std::string html =
         "<!DOCTYPE html><html lang=\"en\"><head><meta charset=\"utf-8\">"
         "<meta name=\"viewport\" content=\"width=device-width,initial-scale=1\"><title>";
-    html += html_escape(title);
+    html += html::escape(title);
     html += "</title><style>";
     html += kStyle;
     html += "</style></head><body><h1>";
-    html += html_escape(title);
+    html += html::escape(title);
     html += "</h1>";
     html += body;
     html += "</body></html>";
@@ -36,7 +37,7 @@ std::string page(std::string_view title, std::string_view body) {
 }
 
 PageResponse message_page(int status, std::string_view title, std::string_view message) {
-    return {status, page(title, "<p>" + html_escape(message) + "</p>")};
+    return {status, page(title, "<p>" + html::escape(message) + "</p>")};
 }
 
 PageResponse not_found_page() {
@@ -89,15 +90,15 @@ std::string form_html(const ConfirmationView& view, std::string_view error) {
     const bool link = view.purpose == LoginPurpose::Link;
     std::string body;
     body +=
-        "<p>Code on this device:</p><p class=\"code\">" + html_escape(view.confirm_code) + "</p>";
+        "<p>Code on this device:</p><p class=\"code\">" + html::escape(view.confirm_code) + "</p>";
     body += link ? "<p>Connect this Telegram user to the Dovrik account only if the code matches "
                    "the code shown in the app.</p>"
                  : "<p>Sign in only if the code matches the code shown in the app. If it is "
                    "different, press “No”: someone is trying to sign in with a foreign "
                    "link.</p>";
-    if (!error.empty()) body += "<p class=\"error\" role=\"alert\">" + html_escape(error) + "</p>";
+    if (!error.empty()) body += "<p class=\"error\" role=\"alert\">" + html::escape(error) + "</p>";
     body += "<form method=\"post\"><input type=\"hidden\" name=\"secret\" value=\"" +
-            html_escape(view.page_secret) + "\">";
+            html::escape(view.page_secret) + "\">";
     body +=
         "<label for=\"name\">Telegram user</label>"
         "<input type=\"text\" id=\"name\" name=\"name\" maxlength=\"64\" autocomplete=\"off\" "
@@ -118,33 +119,6 @@ std::string field(const std::map<std::string, std::string>& form, const char* na
 }
 
 }  // namespace
-
-std::string html_escape(std::string_view text) {
-    std::string out;
-    out.reserve(text.size());
-    for (const char c : text) {
-        switch (c) {
-            case '&':
-                out += "&amp;";
-                break;
-            case '<':
-                out += "&lt;";
-                break;
-            case '>':
-                out += "&gt;";
-                break;
-            case '"':
-                out += "&quot;";
-                break;
-            case '\'':
-                out += "&#39;";
-                break;
-            default:
-                out += c;
-        }
-    }
-    return out;
-}
 
 const std::vector<std::pair<std::string, std::string>>& ConfirmPage::headers() {
     static const std::vector<std::pair<std::string, std::string>> list = {

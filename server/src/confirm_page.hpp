@@ -37,6 +37,4 @@ class ConfirmPage {
     ConfirmationDesk& desk_;
 };
 
-std::string html_escape(std::string_view text);
-
 }  // namespace dovrik::server

@@ -139,12 +139,6 @@ TEST(Config, MistakesAreReportedNotGuessed) {
     EXPECT_EQ(fetching.rates_fetch.daily_at_utc, std::chrono::minutes(6 * 60 + 5));
 }
 
-TEST(Text, HtmlEscapeNeutralisesMarkup) {
-    EXPECT_EQ(html_escape(R"html(<b onclick="x('y')">&</b>)html"),
-              "&lt;b onclick=&quot;x(&#39;y&#39;)&quot;&gt;&amp;&lt;/b&gt;");
-    EXPECT_EQ(html_escape("Анна"), "Анна");
-}
-
 TEST(Text, Utf8Validation) {
     EXPECT_TRUE(is_valid_utf8("plain"));
     EXPECT_TRUE(is_valid_utf8("Żółć Анна 🙂"));
