@@ -15,6 +15,8 @@ export interface FinanceReads {
   incomeTotal(from: string, to: string): Promise<number>;
   /** Expenses within the period in the category or any category whose parent it is. */
   expenseCategoryTotal(categoryId: string, from: string, to: string): Promise<number>;
+  /** The cached rate table, read again only after the rates changed (the business summary). */
+  rates(): Promise<RateTable>;
   /** Live expense categories, for choosing one: id, name and parent. */
   expenseCategories(): Promise<{ id: string; name: string; parent_id: string | null }[]>;
 }
@@ -63,6 +65,7 @@ export function createFinanceReads(
         [from, to, categoryId, categoryId],
         "expense",
       ),
+    rates: rateTable,
     async expenseCategories() {
       const categories = await ledger.listCategories();
       return categories
