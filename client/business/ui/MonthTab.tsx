@@ -70,7 +70,7 @@ export function MonthTab({ business, month, onMonthChange }: MonthProps) {
         ) : (
           <ul className={styles.list} aria-label={t("business.records")}>
             {monthRecords.map((record) => (
-              <li key={record.id} className={styles.item}>
+              <li key={record.id} className={styles.item} data-business-record="">
                 <span className={styles.itemText}>
                   <span>
                     {record.kind === "revenue"
