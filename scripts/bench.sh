@@ -65,6 +65,7 @@ fi
 if [[ $what == all || $what == business ]]; then
     echo "== business"
     scripts/with-keyring.sh node bench/business/combined.mjs 20
+    scripts/with-keyring.sh node bench/business/page-render.mjs 20
 fi
 if [[ $what == all || $what == export ]]; then
     echo "== export and import of the ten-year life"
