@@ -9,14 +9,23 @@ import { compareMonth, monthSeries } from "@business/figures";
 import { loadBusinessData, loadCombinedData } from "@business/loadBusiness";
 
 const db = createDbAdapter(invoke);
-const repositories = createBusinessRepositories(db, createSettingsRepository(db));
+const repositories = createBusinessRepositories(
+  db,
+  createSettingsRepository(db),
+);
 
 /** From the start of the combined view's queries to its finished figures. */
 async function combined(month: string, main: string) {
   const start = performance.now();
-  const data = await loadCombinedData(repositories);
+  const data = await loadCombinedData(repositories, month);
   const read = performance.now();
-  const view = combinedView(data.businesses, data.records, month, main, data.rates);
+  const view = combinedView(
+    data.businesses,
+    data.records,
+    month,
+    main,
+    data.rates,
+  );
   const done = performance.now();
   return {
     reads: read - start,
@@ -36,7 +45,12 @@ async function oneBusiness(month: string) {
   compareMonth(data.records, month);
   monthSeries(data.records, month);
   const done = performance.now();
-  return { reads: read - start, compute: done - read, total: done - start, records: data.records.length };
+  return {
+    reads: read - start,
+    compute: done - read,
+    total: done - start,
+    records: data.records.length,
+  };
 }
 
 Object.assign(window, { __businessBench: { combined, oneBusiness } });

@@ -16,7 +16,9 @@ import { openAppWithLife } from "../dataset/app.mjs";
 const runs = Number(process.argv[2] ?? 20);
 const clientDir = fileURLToPath(new URL("../../client/", import.meta.url));
 const esbuild = createRequire(`${clientDir}package.json`)("esbuild");
-const aliasFolders = JSON.parse(readFileSync(`${clientDir}build/alias-folders.json`, "utf8"));
+const aliasFolders = JSON.parse(
+  readFileSync(`${clientDir}build/alias-folders.json`, "utf8"),
+);
 
 const probe = await esbuild.build({
   entryPoints: [fileURLToPath(new URL("./businessProbe.ts", import.meta.url))],
@@ -24,7 +26,9 @@ const probe = await esbuild.build({
   format: "iife",
   target: "es2022",
   write: false,
-  alias: Object.fromEntries(aliasFolders.map((f) => [`@${f}`, `${clientDir}${f}`])),
+  alias: Object.fromEntries(
+    aliasFolders.map((f) => [`@${f}`, `${clientDir}${f}`]),
+  ),
 });
 
 const app = await openAppWithLife("bench-business");
@@ -34,30 +38,46 @@ try {
   const month = life.today.slice(0, 7);
   for (const main of ["RUB", "USD"]) {
     // The first call of a fresh probe reads the rate table; later calls find it cached.
-    const first = await page.evaluate(([m, c]) => window.__businessBench.combined(m, c), [month, main]);
+    const first = await page.evaluate(
+      ([m, c]) => window.__businessBench.combined(m, c),
+      [month, main],
+    );
     const samples = { reads: [], compute: [], total: [] };
     let last;
     for (let i = 0; i < runs; i += 1) {
-      last = await page.evaluate(([m, c]) => window.__businessBench.combined(m, c), [month, main]);
+      last = await page.evaluate(
+        ([m, c]) => window.__businessBench.combined(m, c),
+        [month, main],
+      );
       for (const key of Object.keys(samples)) samples[key].push(last[key]);
     }
     console.log(
       `combined view, ${last.records} records of 3 businesses, main ${main}, ${runs} runs (ms from the queries' start):`,
     );
-    console.log(`  first (rate table read)  total ${first.total.toFixed(1)} (reads ${first.reads.toFixed(1)})`);
+    console.log(
+      `  first (rate table read)  total ${first.total.toFixed(1)} (reads ${first.reads.toFixed(1)})`,
+    );
     console.log(`  cached rates, reads      ${summarise(samples.reads)}`);
     console.log(`  cached rates, compute    ${summarise(samples.compute)}`);
     console.log(`  cached rates, total      ${summarise(samples.total)}`);
-    if (last.missing > 0) console.log(`  (${last.missing} records of the 12 months without a rate)`);
+    if (last.missing > 0)
+      console.log(
+        `  (${last.missing} records of the 12 months without a rate)`,
+      );
   }
   const one = { reads: [], compute: [], total: [] };
   let shape;
   await page.evaluate((m) => window.__businessBench.oneBusiness(m), month);
   for (let i = 0; i < runs; i += 1) {
-    shape = await page.evaluate((m) => window.__businessBench.oneBusiness(m), month);
+    shape = await page.evaluate(
+      (m) => window.__businessBench.oneBusiness(m),
+      month,
+    );
     for (const key of Object.keys(one)) one[key].push(shape[key]);
   }
-  console.log(`one business, ${shape.records} records, Month + Trends figures, ${runs} runs after a warm-up (ms):`);
+  console.log(
+    `one business, ${shape.records} records, Month + Trends figures, ${runs} runs after a warm-up (ms):`,
+  );
   console.log(`  reads                    ${summarise(one.reads)}`);
   console.log(`  compute                  ${summarise(one.compute)}`);
   console.log(`  total                    ${summarise(one.total)}`);

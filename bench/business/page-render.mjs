@@ -22,11 +22,17 @@ async function timeNavigation(page, entries) {
   return page.evaluate(
     (count) =>
       new Promise((resolve) => {
-        const link = document.querySelector('nav[aria-label] a[href="/business"]');
+        const link = document.querySelector(
+          'nav[aria-label] a[href="/business"]',
+        );
         const start = performance.now();
         const check = () => {
-          const cards = document.querySelectorAll('[data-testid^="business-"] strong').length;
-          const drawn = document.querySelectorAll("[data-business-record]").length;
+          const cards = document.querySelectorAll(
+            '[data-testid^="business-"] strong',
+          ).length;
+          const drawn = document.querySelectorAll(
+            "[data-business-record]",
+          ).length;
           if (cards >= 4 && drawn >= count) {
             observer.disconnect();
             requestAnimationFrame(() => resolve(performance.now() - start));
@@ -63,7 +69,9 @@ try {
     await settle(page);
     samples.cached.push(await timeNavigation(page, entries));
   }
-  console.log(`business page, Month tab with ${entries} entries, ${runs} runs after a warm-up (ms from the click):`);
+  console.log(
+    `business page, Month tab with ${entries} entries, ${runs} runs after a warm-up (ms from the click):`,
+  );
   console.log(`  first screen, fresh    ${summarise(samples.fresh)}`);
   console.log(`  first screen, cached   ${summarise(samples.cached)}`);
 } finally {

@@ -3,5 +3,5 @@ export const businessKeys = {
   all: ["business"] as const,
   list: ["business", "list"] as const,
   one: (businessId: string) => ["business", "one", businessId] as const,
-  combined: ["business", "combined"] as const,
+  combined: (month: string) => ["business", "combined", month] as const,
 };

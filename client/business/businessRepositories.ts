@@ -9,7 +9,7 @@ import { type BusinessRepository, createBusinessRepository } from "./businessRep
 export interface BusinessRepositories {
   business: BusinessRepository;
   /** The rate table for the combined view in the main currency. */
-  finance: Pick<FinanceReads, "rates">;
+  finance: Pick<FinanceReads, "ratesFor">;
   /** The main currency and the time zone that decides "today". */
   settings: Pick<SettingsRepository, "get">;
 }

@@ -98,6 +98,10 @@ describe("businesses", () => {
     await repo.addRecord(a.id, { month: "2026-01", kind: "revenue", amount_minor: 1 });
     await repo.addRecord(b.id, { month: "2026-01", kind: "revenue", amount_minor: 2 });
     expect((await repo.listRecords()).map((r) => r.business_id)).toEqual([a.id, b.id]);
+    await repo.addRecord(b.id, { month: "2026-03", kind: "cost", amount_minor: 3 });
+    expect(
+      (await repo.listRecordsInMonths("2026-02", "2026-03")).map((r) => r.amount_minor),
+    ).toEqual([3]);
 
     const extra = await repo.addCategory(a.id, "  Доставка ");
     await repo.setCategoryArchived(extra.id, true);

@@ -77,6 +77,8 @@ export interface BusinessRepository {
   setCategoryArchived(id: string, archived: boolean): Promise<void>;
   /** Of one business, or of every live business when none is given; oldest first. */
   listRecords(businessId?: string): Promise<BusinessRecord[]>;
+  /** Records of every live business whose month lies within the range, both ends included. */
+  listRecordsInMonths(fromMonth: string, toMonth: string): Promise<BusinessRecord[]>;
   addRecord(businessId: string, input: RecordInput): Promise<BusinessRecord>;
   updateRecord(id: string, patch: Partial<RecordInput>): Promise<BusinessRecord>;
   removeRecord(id: string): Promise<void>;
@@ -284,6 +286,16 @@ export function createBusinessRepository(
             ${businessId === undefined ? "" : "AND r.business_id = ?"}
           ORDER BY r.created_at, r.id`,
         businessId === undefined ? [] : [businessId],
+      );
+      return rows.map(recordFromRow);
+    },
+
+    async listRecordsInMonths(fromMonth, toMonth) {
+      const rows = await db.query(
+        `SELECT r.* FROM business_records r JOIN businesses b ON b.id = r.business_id
+          WHERE r.deleted_at IS NULL AND b.deleted_at IS NULL AND r.month >= ? AND r.month <= ?
+          ORDER BY r.created_at, r.id`,
+        [fromMonth, toMonth],
       );
       return rows.map(recordFromRow);
     },

@@ -1,5 +1,6 @@
 import type { RateTable } from "@finance/rates";
 import type { BusinessRepositories } from "./businessRepositories";
+import { shiftMonth } from "./figures";
 import type { Business, BusinessNote, BusinessRecord, CostCategory, Experiment } from "./model";
 
 /** Everything the tabs of one business draw from, read at once. */
@@ -24,18 +25,25 @@ export async function loadBusinessData(
   return { categories, records, experiments, journal };
 }
 
-/** The combined view's inputs: every live business's records and the rate table. */
+/**
+ * The combined view's inputs for the twelve months ending with `month`: every live business,
+ * their records of those months, and the rates that convert them at mid-month.
+ */
 export interface CombinedData {
   businesses: Business[];
   records: BusinessRecord[];
   rates: RateTable;
 }
 
-export async function loadCombinedData(repositories: BusinessRepositories): Promise<CombinedData> {
+export async function loadCombinedData(
+  repositories: BusinessRepositories,
+  month: string,
+): Promise<CombinedData> {
+  const first = shiftMonth(month, -11);
   const [businesses, records, rates] = await Promise.all([
     repositories.business.list(),
-    repositories.business.listRecords(),
-    repositories.finance.rates(),
+    repositories.business.listRecordsInMonths(first, month),
+    repositories.finance.ratesFor(`${first}-15`, `${month}-15`),
   ]);
   return { businesses, records, rates };
 }

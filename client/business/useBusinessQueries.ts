@@ -27,12 +27,12 @@ export function useBusinessData(businessId: string) {
   });
 }
 
-export function useCombinedData(enabled: boolean) {
+export function useCombinedData(month: string) {
   const repositories = useBusinessRepositories();
   return useQuery({
-    queryKey: businessKeys.combined,
-    queryFn: () => loadCombinedData(repositories),
-    enabled,
+    queryKey: businessKeys.combined(month),
+    queryFn: () => loadCombinedData(repositories, month),
+    placeholderData: keepPreviousData,
   });
 }
 

@@ -23,7 +23,7 @@ export function CombinedView({
   onMonthChange: (month: string) => void;
 }) {
   const main = useMainCurrency();
-  const data = useCombinedData(true);
+  const data = useCombinedData(month);
   if (data.isPending) return <p className={styles.status}>{t("common.loading")}</p>;
   if (data.isError) return <p className={styles.error}>{data.error.message}</p>;
   const view = combinedView(businesses, data.data.records, month, main, data.data.rates);
