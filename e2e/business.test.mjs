@@ -190,4 +190,28 @@ describe("businesses", () => {
     const [goal] = await rows("SELECT current_value FROM goals WHERE title = ?", [GOAL]);
     assert.equal(goal.current_value, 2400);
   });
+
+  it("shows all businesses in the main currency and flags a record without a rate", async () => {
+    await layout(page).getByRole("link", { name: ru.nav.business }).click();
+    await page.getByRole("button", { name: b.create }).click();
+    const dialog = page.getByRole("dialog");
+    await dialog.getByLabel(b.name).fill("Studio Łódź");
+    await dialog.getByLabel(b.currency).selectOption("EUR");
+    await dialog.getByRole("button", { name: ru.common.create }).click();
+    await page.getByText(b.created).waitFor();
+    // The new business is selected and keeps the month chosen before.
+    await entryForm().getByLabel(`${b.amount}, EUR`).fill("500");
+    await entryForm().getByRole("button", { name: b.add }).click();
+    await page.getByText(b.added).waitFor();
+
+    await page.getByLabel(b.select, { exact: true }).selectOption({ label: b.all });
+    const table = page.getByRole("table", { name: fill(b.combinedTitle, { currency: "USD" }) });
+    await table.waitFor();
+    // No EUR rate in a new file: the euro revenue is left out and the hint says so.
+    await page.getByTestId("business-combined-hint").getByText(b.noRate).waitFor();
+    await expectCards({ revenue: /3 200,00 \$/, profit: /2 400,00 \$/ });
+    const bodyRows = table.getByRole("row");
+    assert.equal(await bodyRows.count(), 3);
+    assert.match(await textOf(bodyRows.nth(1)), new RegExp(`${NAME}.*3 200,00 \\$`));
+  });
 });

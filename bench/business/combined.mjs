@@ -3,8 +3,9 @@
 // 1,800 monthly records, ten years of weekday rates) in a real SQLCipher file, read by the real
 // repositories in Chromium over the host's HTTP bridge and computed as the page does.
 // 1. Combined view in the main currency, from the start of its queries to the finished cards,
-//    table and 12-month series: goal ≤ 50 ms. "first" reads the rate table (once per opening
-//    of the page and after the rates change); "cached" reuses it.
+//    table and 12-month series: goal ≤ 50 ms. The reads are the businesses, the records of the
+//    twelve months and the rates those months need; "first" is the first call of the page
+//    (cold caches), the runs follow it.
 // 2. One business's Month and Trends figures from the start of its query (no stated goal).
 // Usage: scripts/with-keyring.sh node bench/business/combined.mjs [RUNS]
 import { readFileSync } from "node:fs";
@@ -37,7 +38,6 @@ try {
   await page.evaluate(probe.outputFiles[0].text);
   const month = life.today.slice(0, 7);
   for (const main of ["RUB", "USD"]) {
-    // The first call of a fresh probe reads the rate table; later calls find it cached.
     const first = await page.evaluate(
       ([m, c]) => window.__businessBench.combined(m, c),
       [month, main],
@@ -57,9 +57,9 @@ try {
     console.log(
       `  first (rate table read)  total ${first.total.toFixed(1)} (reads ${first.reads.toFixed(1)})`,
     );
-    console.log(`  cached rates, reads      ${summarise(samples.reads)}`);
-    console.log(`  cached rates, compute    ${summarise(samples.compute)}`);
-    console.log(`  cached rates, total      ${summarise(samples.total)}`);
+    console.log(`  reads                    ${summarise(samples.reads)}`);
+    console.log(`  compute                  ${summarise(samples.compute)}`);
+    console.log(`  total                    ${summarise(samples.total)}`);
     if (last.missing > 0)
       console.log(
         `  (${last.missing} records of the 12 months without a rate)`,
