@@ -55,7 +55,7 @@ try {
       `combined view, ${last.records} records of 3 businesses, main ${main}, ${runs} runs (ms from the queries' start):`,
     );
     console.log(
-      `  first (rate table read)  total ${first.total.toFixed(1)} (reads ${first.reads.toFixed(1)})`,
+      `  first call (cold)        total ${first.total.toFixed(1)} (reads ${first.reads.toFixed(1)})`,
     );
     console.log(`  reads                    ${summarise(samples.reads)}`);
     console.log(`  compute                  ${summarise(samples.compute)}`);
