@@ -1,6 +1,6 @@
 // Every built screen in both themes, checked by axe-core for serious and critical violations:
 // the gate screens that can be reached, Today, the goals page with a goal open in the panel and
-// a dialog open, the account page and a coming-soon placeholder.
+// a dialog open, the account page, the business page and a coming-soon placeholder.
 import assert from "node:assert/strict";
 import { createRequire } from "node:module";
 import { after, before, describe, it } from "node:test";
@@ -88,6 +88,14 @@ describe("accessibility (axe-core: serious and critical)", () => {
     await insertRows(app.host.bridge, "goal_values", [
       { id: "v1", goal_id: "g-month", date: "2025-01-05", value: 12.5, note: "утром", created_at: now, updated_at: now },
     ]);
+    const month = new Date().toLocaleDateString("en-CA").slice(0, 7);
+    await insertRows(app.host.bridge, "businesses", [
+      { id: "b1", title: "Кофейня у парка", currency: "RUB", status: "active", created_at: now, updated_at: now },
+    ]);
+    await insertRows(app.host.bridge, "business_records", [
+      { id: "r1", business_id: "b1", month, kind: "revenue", amount_minor: 9000000, category_id: null, created_at: now, updated_at: now },
+      { id: "r2", business_id: "b1", month, kind: "cost", amount_minor: 12000000, category_id: null, created_at: now, updated_at: now },
+    ]);
   });
 
   after(async () => {
@@ -135,6 +143,13 @@ describe("accessibility (axe-core: serious and critical)", () => {
       found.push(...(await violations(page, "journal")));
 
       await show("/business");
+      await page.getByRole("form", { name: ru.business.add }).waitFor();
+      found.push(...(await violations(page, "business, month")));
+      await page.getByRole("tab", { name: ru.business.tabs.dynamics }).click();
+      await page.getByRole("img", { name: ru.business.chartLabel }).waitFor();
+      found.push(...(await violations(page, "business, trends")));
+
+      await show("/calendar");
       await page.getByText(ru.common.soonText).waitFor();
       found.push(...(await violations(page, "coming soon")));
       assert.deepEqual(found, []);

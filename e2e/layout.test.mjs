@@ -82,7 +82,7 @@ describe("application frame", () => {
           return id ? document.getElementById(id)?.textContent ?? "" : null;
         });
     for (const section of sections) {
-      const built = !["today", "calendar", "business"].includes(section.id);
+      const built = !["today", "calendar"].includes(section.id);
       assert.equal(
         await descriptionOf(section.label),
         built ? null : ru.nav.soonLabel.replace("{label}", section.label),

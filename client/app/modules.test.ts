@@ -25,7 +25,7 @@ describe("the module list", () => {
       ["/health", "nav.health", false],
       ["/finance", "nav.finance", false],
       ["/calendar", "nav.calendar", true],
-      ["/business", "nav.business", true],
+      ["/business", "nav.business", false],
       ["/support", "nav.support", false],
       ["/account", "nav.account", false],
     ]);
@@ -63,7 +63,7 @@ describe("the module list", () => {
     ["health", ["health", "goals", "diary"]],
     ["diary", ["diary"]],
     ["journals", ["journals"]],
-    ["finance", ["finance", "goals"]],
+    ["finance", ["finance", "goals", "business"]],
     ["business", ["business", "goals"]],
     ["habits", ["habits", "goals"]],
     ["calendar", ["calendar", "today"]],

@@ -1,3 +1,4 @@
+import { businessModule } from "@business/module";
 import { accountModule } from "@cloud/module";
 import { financeModule } from "@finance/module";
 import { calendarModule } from "@planning/calendar/module";
@@ -7,7 +8,7 @@ import { companionModule, journalsModule } from "@journals/module";
 import { habitsModule } from "@planning/habits/module";
 import { tasksModule } from "@planning/tasks/module";
 import type { DomainModule } from "@shell/modules/domainModule";
-import { businessSection, todaySection } from "./plannedSections";
+import { todaySection } from "./plannedSections";
 
 /**
  * THE list of domains. Router, sidebar, palette, shortcuts, settings tab, layout dialogs,
@@ -22,7 +23,7 @@ export const modules: readonly DomainModule[] = [
   healthModule,
   financeModule,
   calendarModule,
-  businessSection,
+  businessModule,
   companionModule,
   accountModule,
   journalsModule,

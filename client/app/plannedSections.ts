@@ -1,4 +1,4 @@
-import { Briefcase, type LucideIcon, Sun } from "lucide-react";
+import { type LucideIcon, Sun } from "lucide-react";
 import type { QueryDomain } from "@data/queryKeys";
 import type { MessageKey } from "@shell/i18n/catalogue";
 import type { DomainModule } from "@shell/modules/domainModule";
@@ -38,13 +38,4 @@ export const todaySection = planned({
   validateSearch: readTodaySearch,
   // The day's plan shows the day's events.
   readsFrom: ["calendar"],
-});
-
-export const businessSection = planned({
-  id: "business",
-  queryDomain: "business",
-  path: "/business",
-  order: 8,
-  labelKey: "nav.business",
-  icon: Briefcase,
 });

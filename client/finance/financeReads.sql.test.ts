@@ -44,6 +44,16 @@ it("sums income and a category's expenses with its children, converted at their 
   expect(await reads.expenseCategoryTotal("def-cat-2", "2026-03-01", "2026-03-31")).toBe(223.45);
   const inEuro = createFinanceReads(db.adapter, async () => "EUR");
   expect(await inEuro.incomeTotal("2026-03-01", "2026-03-31")).toBe(15);
+  // The rates of a range: the ones within it and the last before it, which stays valid.
+  await finance.saveRates([
+    { date: "2026-01-10", quote: "EUR", rate: "0.8" },
+    { date: "2026-04-10", quote: "EUR", rate: "0.9" },
+  ]);
+  const window = await reads.ratesFor("2026-02-01", "2026-03-31");
+  expect(
+    ["2026-02-15", "2026-03-02", "2026-04-20"].map((date) => window.usdRate("EUR", date)),
+  ).toEqual([0.8, 0.5, 0.5]); // the April rate lies outside the range: not read
+  expect(window.latestDate()).toBe("2026-03-01");
   // A replaced rate reaches the next read.
   await finance.saveRates([{ date: "2026-03-01", quote: "EUR", rate: "0.25" }]);
   expect(await inEuro.incomeTotal("2026-03-01", "2026-03-31")).toBe(12.5);

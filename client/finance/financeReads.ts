@@ -3,7 +3,7 @@ import { readMainCurrency } from "./currencies";
 import { createFinanceRepository } from "./financeRepository";
 import { minorToMajor } from "./money";
 import { transactionFromRow } from "./model";
-import { type RateTable, totals } from "./rates";
+import { type RateTable, rateTableOf, totals } from "./rates";
 
 /**
  * The figures other domains read from the ledger (goals linked to income or to a category's
@@ -15,6 +15,12 @@ export interface FinanceReads {
   incomeTotal(from: string, to: string): Promise<number>;
   /** Expenses within the period in the category or any category whose parent it is. */
   expenseCategoryTotal(categoryId: string, from: string, to: string): Promise<number>;
+  /**
+   * The rates that converting items dated `from`…`to` needs: those dated within the range and
+   * each currency's last one before it (still valid at its start). A fraction of the whole table,
+   * for a view over a few months (the business summary).
+   */
+  ratesFor(from: string, to: string): Promise<RateTable>;
   /** Live expense categories, for choosing one: id, name and parent. */
   expenseCategories(): Promise<{ id: string; name: string; parent_id: string | null }[]>;
 }
@@ -63,6 +69,21 @@ export function createFinanceReads(
         [from, to, categoryId, categoryId],
         "expense",
       ),
+    async ratesFor(from, to) {
+      const rows = await db.query<{ date: unknown; quote: unknown; rate: unknown }>(
+        `SELECT date, quote, rate FROM fx_rates WHERE base = 'USD' AND date >= ? AND date <= ?
+         UNION ALL
+         SELECT MAX(date), quote, rate FROM fx_rates WHERE base = 'USD' AND date < ? GROUP BY quote`,
+        [from, to, from],
+      );
+      return rateTableOf(
+        rows.map((row) => ({
+          date: String(row.date),
+          quote: String(row.quote),
+          rate: Number(row.rate),
+        })),
+      );
+    },
     async expenseCategories() {
       const categories = await ledger.listCategories();
       return categories

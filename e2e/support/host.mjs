@@ -51,11 +51,22 @@ export async function startHost({ dataHome, args = [] } = {}) {
 
   /** Calls one host command as the interface would; rejects with the host's text. */
   async function bridge(command, args = {}) {
-    const response = await fetch(`${address.origin}/bridge/${command}`, {
-      method: "POST",
-      headers: { "content-type": "application/json", cookie: await accessCookie() },
-      body: JSON.stringify(args),
-    });
+    const send = async () =>
+      fetch(`${address.origin}/bridge/${command}`, {
+        method: "POST",
+        headers: { "content-type": "application/json", cookie: await accessCookie() },
+        body: JSON.stringify(args),
+      });
+    let response;
+    try {
+      response = await send();
+    } catch (failure) {
+      // The host closes a connection after 5 s without traffic; a suite that kept Node busy for
+      // longer (generating the ten-year life) finds its pooled connection closed before the
+      // request went out. Only that failure is sent again.
+      if (failure?.cause?.code !== "UND_ERR_SOCKET") throw failure;
+      response = await send();
+    }
     const body = await response.json();
     if (!response.ok) throw new Error(`${command}: ${body}`);
     return body;

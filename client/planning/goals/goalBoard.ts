@@ -26,7 +26,7 @@ export interface BoardWrites {
 
 export type BoardRepositories = Pick<
   GoalsRepositories,
-  "goals" | "progress" | "health" | "finance" | "settings"
+  "goals" | "progress" | "health" | "finance" | "business" | "settings"
 >;
 
 /**

@@ -8,4 +8,6 @@ export const goalKeys = {
   allHistories: ["goals", "history"] as const,
   /** Habit titles change with habits, so this read lives under the habits domain. */
   linkedHabits: (goalId: string) => ["habits", "byGoal", goalId] as const,
+  /** The businesses a goal can follow change with the business domain. */
+  businessChoices: ["business", "goalChoices"] as const,
 };

@@ -4,6 +4,7 @@ import { type SettingsRepository, settingsRepositoryKey } from "@data/settings/s
 import type { RepositoryClock } from "@data/tableRepository";
 import { createGoalItemsRepository, type GoalItemsRepository } from "./goalItemsRepository";
 import { createGoalsRepository, type GoalsRepository, systemClock } from "./goalsRepository";
+import { type BusinessReads, createBusinessReads } from "@business/businessReads";
 import { createFinanceReads, type FinanceReads } from "@finance/financeReads";
 import { createHealthReads, type HealthReads } from "@health/healthReads";
 import { createHabitReads, type HabitReads } from "@planning/habits/habitReads";
@@ -19,6 +20,8 @@ export interface GoalsRepositories {
   habits: HabitReads;
   /** Income and category expenses in the main currency, and the categories to link to. */
   finance: FinanceReads;
+  /** A business's revenue and profit, and the businesses to link to. */
+  business: BusinessReads;
   /** The user's time zone decides which day "today" is. */
   settings: Pick<SettingsRepository, "get">;
 }
@@ -35,6 +38,7 @@ export function createGoalsRepositories(
     health: createHealthReads(db),
     habits: createHabitReads(db),
     finance: createFinanceReads(db, () => settings.get("finance.main_currency")),
+    business: createBusinessReads(db),
     settings,
   };
 }

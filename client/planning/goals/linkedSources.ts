@@ -6,7 +6,7 @@ import { roundHalfUp } from "@data/numbers";
 export const HEALTH_SOURCES = ["weight", "run_km", "walk_km", "swim_m"] as const;
 export type HealthSource = (typeof HEALTH_SOURCES)[number];
 
-/** Money sources (converted by finance) and business sources (not computed yet; stored keys stay valid). */
+/** Money sources (converted by finance) and business sources (in the business currency). */
 const PLAIN_MONEY_SOURCES = ["income_total"] as const;
 const SUFFIXED_SOURCES = ["expense_category", "business_revenue", "business_profit"] as const;
 
@@ -31,7 +31,10 @@ export function parseLinkedSource(key: string | null): LinkedSource | null {
   return null;
 }
 
-/** The sources the goal form offers; a category's expenses are computed when stored but not offered. */
+/**
+ * The fixed sources the goal form offers; it adds two per business (revenue and profit). A
+ * category's expenses are computed when stored but not offered.
+ */
 export const OFFERED_SOURCES: readonly string[] = [...HEALTH_SOURCES, "income_total"];
 
 export interface GoalPeriod {

@@ -8,6 +8,7 @@ import {
   parseLinkedSource,
   planLinkedRefresh,
 } from "./linkedSources";
+import type { BusinessReads } from "@business/businessReads";
 import type { FinanceReads } from "@finance/financeReads";
 import type { HealthReads } from "@health/healthReads";
 import type { Goal } from "./model";
@@ -16,11 +17,12 @@ import type { Goal } from "./model";
 export interface LinkedReads {
   health: HealthReads;
   finance: Pick<FinanceReads, "incomeTotal" | "expenseCategoryTotal">;
+  business: Pick<BusinessReads, "revenueTotal" | "profitTotal">;
 }
 
 /**
- * The current value of a linked data source. Undefined for sources this build cannot compute
- * yet (business figures), so their stored value is kept.
+ * The current value of a linked data source, null when it has none (a malformed key, a business
+ * that does not exist). Undefined would keep the stored value; every source is computed today.
  */
 export async function readLinkedValue(
   reads: LinkedReads,
@@ -32,6 +34,14 @@ export async function readLinkedValue(
   if (source.kind === "income_total") return reads.finance.incomeTotal(period.from, period.to);
   if (source.kind === "expense_category") {
     return reads.finance.expenseCategoryTotal(source.id, period.from, period.to);
+  }
+  if (source.kind === "business_revenue" || source.kind === "business_profit") {
+    // Business figures are monthly totals: the months the period touches count whole.
+    const from = period.from.slice(0, 7);
+    const to = period.to.slice(0, 7);
+    return source.kind === "business_revenue"
+      ? reads.business.revenueTotal(source.id, from, to)
+      : reads.business.profitTotal(source.id, from, to);
   }
   if (!isHealthSource(source.kind)) return undefined;
   const { health } = reads;

@@ -42,5 +42,9 @@ export const useGoalValues = (goalId: string, enabled = true) =>
 export const useProgressHistory = (goalId: string) =>
   useGoalRead(goalKeys.history(goalId), (r) => r.progress.history(goalId));
 
+/** The businesses whose revenue or profit a goal can follow. */
+export const useBusinessChoices = (enabled = true) =>
+  useGoalRead(goalKeys.businessChoices, (r) => r.business.choices(), enabled);
+
 export const useLinkedHabitTitles = (goalId: string, enabled = true) =>
   useGoalRead(goalKeys.linkedHabits(goalId), (r) => r.habits.titlesForGoal(goalId), enabled);

@@ -27,6 +27,7 @@ import {
   type ProgressMode,
 } from "../model";
 import { useUpdateGoal } from "../useGoalMutations";
+import { useBusinessChoices } from "../useGoalQueries";
 import {
   areaLabel,
   formErrorText,
@@ -49,6 +50,7 @@ export function GoalEditForm({ goal, parent, hasChildren, onDone }: GoalEditForm
   const [form, setForm] = useState<GoalFormInput>(() => goalToFormInput(goal, currentLocale()));
   const [errors, setErrors] = useState<GoalFormErrors>({});
   const update = useUpdateGoal();
+  const businesses = useBusinessChoices(form.progress_mode === "linked").data ?? [];
   const toast = useToast();
   const set = <K extends keyof GoalFormInput>(key: K, value: GoalFormInput[K]) =>
     setForm((current) => ({ ...current, [key]: value }));
@@ -198,8 +200,8 @@ export function GoalEditForm({ goal, parent, hasChildren, onDone }: GoalEditForm
             <OptionSelect
               {...control}
               value={form.linked_metric}
-              options={["", ...linkedSourceOptions(goal.linked_metric)]}
-              labelOf={(key) => (key === "" ? "" : linkedSourceLabel(key))}
+              options={["", ...linkedSourceOptions(goal.linked_metric, businesses)]}
+              labelOf={(key) => (key === "" ? "" : linkedSourceLabel(key, businesses))}
               onChange={(key) => set("linked_metric", key)}
             />
           )}

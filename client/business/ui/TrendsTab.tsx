@@ -1,0 +1,19 @@
+import { MonthSwitcher } from "@finance/ui/MonthSwitcher";
+import { t } from "@shell/i18n/translate";
+import { monthSeries } from "../figures";
+import { useBusinessData } from "../useBusinessQueries";
+import styles from "./Business.module.css";
+import type { MonthProps } from "./MonthTab";
+import { TrendCard } from "./TrendCard";
+
+export function TrendsTab({ business, month, onMonthChange }: MonthProps) {
+  const data = useBusinessData(business.id);
+  if (data.isPending) return <p className={styles.status}>{t("common.loading")}</p>;
+  if (data.isError) return <p className={styles.error}>{data.error.message}</p>;
+  return (
+    <div className={styles.stack}>
+      <MonthSwitcher month={month} onChange={onMonthChange} />
+      <TrendCard series={monthSeries(data.data.records, month)} currency={business.currency} />
+    </div>
+  );
+}
