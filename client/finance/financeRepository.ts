@@ -1,6 +1,7 @@
 import type { DbAdapter, SqlValue, Statement } from "@data/adapter";
 import { newId } from "@data/ids";
 import {
+  buildInsertStatement,
   createTableRepository,
   type RepositoryClock,
   type TableRepository,
@@ -105,6 +106,11 @@ export interface FinanceRepository {
   moveTransactions(from: string, to: string): Promise<number>;
   recentCategoryIds(kind: Kind, n?: number): Promise<string[]>;
   addTransaction(input: NewTransaction): Promise<Transaction>;
+  /**
+   * Adds the transactions in one host transaction; a row whose `origin_ref` is already taken is
+   * left out. Returns how many were added.
+   */
+  addTransactionsOnce(inputs: readonly NewTransaction[]): Promise<number>;
   updateTransaction(id: string, patch: Partial<NewTransaction>): Promise<Transaction>;
   listTransactions(filter?: TransactionFilter): Promise<Transaction[]>;
   /** Which of the given `origin_ref` values any transaction carries, deleted ones included. */
@@ -259,6 +265,25 @@ export function createFinanceRepository(
         origin_ref: null,
         ...input,
       });
+    },
+
+    async addTransactionsOnce(inputs) {
+      if (inputs.length === 0) return 0;
+      inputs.forEach((input) => assertAmount(input.amount_minor));
+      const now = clock.now();
+      const statements = inputs.map((input) => {
+        const insert = buildInsertStatement(
+          "fin_transactions",
+          TRANSACTION_COLUMNS,
+          { source: null, origin: "manual", origin_ref: null, ...input },
+          clock.newId(),
+          now,
+        );
+        // Only the reference can collide: a line booked by another window in the meantime.
+        return { sql: `${insert.sql} ON CONFLICT DO NOTHING`, params: insert.params };
+      });
+      const results = await db.batch(statements);
+      return results.reduce((sum, result) => sum + result.changes, 0);
     },
 
     async updateTransaction(id, patch) {

@@ -69,6 +69,12 @@ export function useRecurringRules() {
   return useQuery({ queryKey: financeKeys.recurring, queryFn: () => recurring.list() });
 }
 
+/** The statement-import rules in creation order: the first match decides. */
+export function useStatementRules() {
+  const { recurring } = useFinanceRepositories();
+  return useQuery({ queryKey: financeKeys.statementRules, queryFn: () => recurring.rules.list() });
+}
+
 export function useBudgets(month: string) {
   const { finance } = useFinanceRepositories();
   return useQuery({

@@ -1,3 +1,4 @@
+import { FileUp } from "lucide-react";
 import { useMemo, useState } from "react";
 import { useCloud } from "@cloud/cloudContext";
 import { useSetSetting } from "@data/settings/useSettings";
@@ -17,6 +18,7 @@ import { BudgetsTab } from "./BudgetsTab";
 import { CategoriesTab } from "./CategoriesTab";
 import styles from "./Finance.module.css";
 import { RecurringTab } from "./RecurringTab";
+import { StatementImportDialog } from "./StatementImportDialog";
 import { ReportTab } from "./ReportTab";
 import { TransactionsTab } from "./TransactionsTab";
 import { TrendsTab } from "./TrendsTab";
@@ -39,18 +41,25 @@ export function FinancePage() {
   const main = useMainCurrency();
   const setSetting = useSetSetting();
   const [tab, setTab] = useState<TabId>("list");
+  const [importing, setImporting] = useState(false);
 
   const header = (
     <PageHeader
       title={t("finance.title")}
       actions={
-        <OptionSelect
-          aria-label={t("finance.mainCurrency")}
-          value={main}
-          options={MAIN_CURRENCIES}
-          labelOf={(code) => `${t("finance.mainCurrency")}: ${code}`}
-          onChange={(code) => setSetting.mutate({ key: "finance.main_currency", value: code })}
-        />
+        <>
+          <Button variant="outline" disabled={!base.data} onClick={() => setImporting(true)}>
+            <FileUp aria-hidden="true" />
+            {t("finance.import.button")}
+          </Button>
+          <OptionSelect
+            aria-label={t("finance.mainCurrency")}
+            value={main}
+            options={MAIN_CURRENCIES}
+            labelOf={(code) => `${t("finance.mainCurrency")}: ${code}`}
+            onChange={(code) => setSetting.mutate({ key: "finance.main_currency", value: code })}
+          />
+        </>
       }
     />
   );
@@ -91,6 +100,7 @@ export function FinancePage() {
   return (
     <>
       {header}
+      {importing ? <StatementImportDialog base={data} onClose={() => setImporting(false)} /> : null}
       <Tabs
         label={t("finance.tabs.label")}
         value={tab}
