@@ -1,5 +1,5 @@
 import { FileUp } from "lucide-react";
-import { useMemo, useState } from "react";
+import { lazy, Suspense, useMemo, useState } from "react";
 import { useCloud } from "@cloud/cloudContext";
 import { useSetSetting } from "@data/settings/useSettings";
 import { t } from "@shell/i18n/translate";
@@ -12,16 +12,21 @@ import {
   type RateFeed,
   useFinanceBase,
   useMainCurrency,
+  usePrefetchTransactionsTab,
   useRateRefresh,
 } from "../useFinanceQueries";
 import { BudgetsTab } from "./BudgetsTab";
 import { CategoriesTab } from "./CategoriesTab";
 import styles from "./Finance.module.css";
 import { RecurringTab } from "./RecurringTab";
-import { StatementImportDialog } from "./StatementImportDialog";
-import { ReportTab } from "./ReportTab";
 import { TransactionsTab } from "./TransactionsTab";
-import { TrendsTab } from "./TrendsTab";
+
+// Charts and the statement reader load when first wanted, not with the Transactions tab.
+const ReportTab = lazy(() => import("./ReportTab").then((m) => ({ default: m.ReportTab })));
+const TrendsTab = lazy(() => import("./TrendsTab").then((m) => ({ default: m.TrendsTab })));
+const StatementImportDialog = lazy(() =>
+  import("./StatementImportDialog").then((m) => ({ default: m.StatementImportDialog })),
+);
 
 const TAB_IDS = ["list", "report", "dynamics", "budgets", "recurring", "categories"] as const;
 type TabId = (typeof TAB_IDS)[number];
@@ -37,6 +42,7 @@ export function FinancePage() {
     [api],
   );
   useRateRefresh(feed);
+  usePrefetchTransactionsTab();
   const base = useFinanceBase();
   const main = useMainCurrency();
   const setSetting = useSetSetting();
@@ -108,7 +114,12 @@ export function FinancePage() {
         tabs={TAB_IDS.map((id) => ({
           value: id,
           label: t(`finance.tabs.${id}`),
-          content: tab === id ? content[id] : null,
+          content:
+            tab === id ? (
+              <Suspense fallback={<p className={styles.status}>{t("common.loading")}</p>}>
+                {content[id]}
+              </Suspense>
+            ) : null,
         }))}
       />
     </>
