@@ -357,11 +357,23 @@ export function createFinanceRepository(
     },
 
     async fxTable() {
-      const rows = await db.query<{ date: unknown; quote: unknown; rate: unknown }>(
-        "SELECT date, quote, rate FROM fx_rates WHERE base = 'USD' ORDER BY quote, date",
+      // One text per currency ("date=rate;…"), not a row per day: ten years of daily rates as
+      // JSON objects cost the host, the bridge and the page's parser more than the table itself,
+      // and they are read before the finance page's first screen. The table sorts what it gets,
+      // so the order inside a text does not matter.
+      const rows = await db.query<{ quote: unknown; series: unknown }>(
+        `SELECT quote, group_concat(date || '=' || rate, ';') AS series
+           FROM (SELECT quote, date, rate FROM fx_rates WHERE base = 'USD' ORDER BY quote, date)
+          GROUP BY quote`,
       );
       const table = new RateTable();
-      for (const row of rows) table.add(String(row.date), String(row.quote), Number(row.rate));
+      for (const row of rows) {
+        const quote = String(row.quote);
+        for (const entry of String(row.series ?? "").split(";")) {
+          const at = entry.indexOf("=");
+          if (at > 0) table.add(entry.slice(0, at), quote, Number(entry.slice(at + 1)));
+        }
+      }
       return table;
     },
 
