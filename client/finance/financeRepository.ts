@@ -1,7 +1,6 @@
 import type { DbAdapter, SqlValue, Statement } from "@data/adapter";
 import { newId } from "@data/ids";
 import {
-  buildInsertStatement,
   createTableRepository,
   type RepositoryClock,
   type TableRepository,
@@ -123,7 +122,9 @@ export interface FinanceRepository {
   listBudgets(month: string): Promise<Budget[]>;
 }
 
-const ORIGIN_REF_CHUNK = 500;
+const ORIGIN_REF_CHUNK = 2000;
+/** Rows of one multi-row INSERT: 13 parameters each, far below SQLite's limit of 32,766. */
+const ROWS_PER_INSERT = 200;
 
 const defaultClock: RepositoryClock = { newId, now: () => nowTimestamp() };
 
@@ -271,17 +272,33 @@ export function createFinanceRepository(
       if (inputs.length === 0) return 0;
       inputs.forEach((input) => assertAmount(input.amount_minor));
       const now = clock.now();
-      const statements = inputs.map((input) => {
-        const insert = buildInsertStatement(
-          "fin_transactions",
-          TRANSACTION_COLUMNS,
-          { source: null, origin: "manual", origin_ref: null, ...input },
-          clock.newId(),
-          now,
-        );
-        // Only the reference can collide: a line booked by another window in the meantime.
-        return { sql: `${insert.sql} ON CONFLICT DO NOTHING`, params: insert.params };
-      });
+      const rowOf = (input: NewTransaction): SqlValue[] => [
+        clock.newId(),
+        input.kind,
+        input.amount_minor,
+        input.currency,
+        input.date,
+        input.category_id,
+        input.account_id ?? null,
+        input.source ?? null,
+        input.comment ?? null,
+        input.origin ?? "manual",
+        input.origin_ref ?? null,
+        now,
+        now,
+      ];
+      const statements: Statement[] = [];
+      // Many rows per statement: the host's work per statement, not per row, dominates a
+      // statement's import.
+      for (let start = 0; start < inputs.length; start += ROWS_PER_INSERT) {
+        const rows = inputs.slice(start, start + ROWS_PER_INSERT).map(rowOf);
+        const placeholders = rows.map((row) => `(${row.map(() => "?").join(", ")})`).join(", ");
+        statements.push({
+          sql: `INSERT INTO fin_transactions (id, ${TRANSACTION_COLUMNS.join(", ")}, created_at, updated_at)
+                VALUES ${placeholders} ON CONFLICT DO NOTHING`,
+          params: rows.flat(),
+        });
+      }
       const results = await db.batch(statements);
       return results.reduce((sum, result) => sum + result.changes, 0);
     },

@@ -20,7 +20,7 @@ export interface ImportProgress {
  * Lines written per host transaction: large enough that ten thousand lines take a few round trips,
  * small enough that the window draws the progress between them.
  */
-export const IMPORT_CHUNK = 500;
+export const IMPORT_CHUNK = 1000;
 
 /**
  * Books the preview's new lines as manual transactions without an account, a chunk per host
