@@ -56,7 +56,7 @@ try {
       await cdp.send("Profiler.start");
     }
     const { start, firstAt, calls } = await page.evaluate(
-      () =>
+      (settleMs) =>
         new Promise((resolve) => {
           const link = document.querySelector('nav[aria-label] a[href="/finance"]');
           const start = performance.now();
@@ -65,13 +65,15 @@ try {
               observer.disconnect();
               requestAnimationFrame(() => {
                 const firstAt = performance.now();
-                setTimeout(() => resolve({ start, firstAt, calls: window.__traceCalls }), 500);
+                setTimeout(() => resolve({ start, firstAt, calls: window.__traceCalls }), settleMs);
               });
             }
           });
           observer.observe(document.body, { subtree: true, childList: true });
           link.click();
         }),
+      // A profile ends with the first screen; without one the later reads are listed too.
+      profile ? 0 : 500,
     );
     const cpu = cdp ? await cdp.send("Profiler.stop") : null;
     if (run === 0) continue; // the page chunk's first load
