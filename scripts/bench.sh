@@ -52,6 +52,7 @@ if [[ $what == all || $what == finance ]]; then
     echo "== finance"
     scripts/with-keyring.sh node bench/finance/report.mjs 20
     scripts/with-keyring.sh node bench/finance/page-render.mjs 20
+    scripts/with-keyring.sh node bench/finance/statement.mjs 10
 fi
 if [[ $what == all || $what == health ]]; then
     echo "== health"

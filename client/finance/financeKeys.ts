@@ -8,5 +8,6 @@ export const financeKeys = {
   range: (from: string, to: string) => ["finance", "range", from, to] as const,
   recent: (kind: string) => ["finance", "recent", kind] as const,
   recurring: ["finance", "recurring"] as const,
+  statementRules: ["finance", "statementRules"] as const,
   budgets: (month: string) => ["finance", "budgets", month] as const,
 };

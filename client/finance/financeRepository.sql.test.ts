@@ -172,9 +172,20 @@ describe("rates and budgets", () => {
       { date: "2026-03-10", base: "USD", quote: "RUB", rate: "91" },
     ]);
     expect(await finance.latestRateDate()).toBe("2026-03-10");
+    await finance.saveRates([
+      { date: "2026-03-12", quote: "RUB", rate: "92.25" },
+      { date: "2026-03-01", quote: "RUB", rate: "89" },
+    ]);
     const table = await finance.fxTable();
-    expect(table.usdRate("RUB", "2026-03-11")).toBe(91);
-    expect(table.usdRate("EUR", "2026-03-08")).toBeNull();
+    const lookups: [string, string, number | null][] = [
+      ["RUB", "2026-02-28", null],
+      ["RUB", "2026-03-09", 89],
+      ["RUB", "2026-03-11", 91],
+      ["RUB", "2026-03-30", 92.25],
+      ["EUR", "2026-03-08", null],
+      ["EUR", "2026-03-09", 0.9212345678901234],
+    ];
+    for (const [quote, date, rate] of lookups) expect(table.usdRate(quote, date), date).toBe(rate);
   });
 
   it("sets, replaces and removes a month's budget", async () => {

@@ -105,6 +105,11 @@ export interface FinanceRepository {
   moveTransactions(from: string, to: string): Promise<number>;
   recentCategoryIds(kind: Kind, n?: number): Promise<string[]>;
   addTransaction(input: NewTransaction): Promise<Transaction>;
+  /**
+   * Adds the transactions in one host transaction; a row whose `origin_ref` is already taken is
+   * left out. Returns how many were added.
+   */
+  addTransactionsOnce(inputs: readonly NewTransaction[]): Promise<number>;
   updateTransaction(id: string, patch: Partial<NewTransaction>): Promise<Transaction>;
   listTransactions(filter?: TransactionFilter): Promise<Transaction[]>;
   /** Which of the given `origin_ref` values any transaction carries, deleted ones included. */
@@ -117,7 +122,9 @@ export interface FinanceRepository {
   listBudgets(month: string): Promise<Budget[]>;
 }
 
-const ORIGIN_REF_CHUNK = 500;
+const ORIGIN_REF_CHUNK = 2000;
+/** Rows of one multi-row INSERT: 13 parameters each, far below SQLite's limit of 32,766. */
+const ROWS_PER_INSERT = 200;
 
 const defaultClock: RepositoryClock = { newId, now: () => nowTimestamp() };
 
@@ -261,6 +268,41 @@ export function createFinanceRepository(
       });
     },
 
+    async addTransactionsOnce(inputs) {
+      if (inputs.length === 0) return 0;
+      inputs.forEach((input) => assertAmount(input.amount_minor));
+      const now = clock.now();
+      const rowOf = (input: NewTransaction): SqlValue[] => [
+        clock.newId(),
+        input.kind,
+        input.amount_minor,
+        input.currency,
+        input.date,
+        input.category_id,
+        input.account_id ?? null,
+        input.source ?? null,
+        input.comment ?? null,
+        input.origin ?? "manual",
+        input.origin_ref ?? null,
+        now,
+        now,
+      ];
+      const statements: Statement[] = [];
+      // Many rows per statement: the host's work per statement, not per row, dominates a
+      // statement's import.
+      for (let start = 0; start < inputs.length; start += ROWS_PER_INSERT) {
+        const rows = inputs.slice(start, start + ROWS_PER_INSERT).map(rowOf);
+        const placeholders = rows.map((row) => `(${row.map(() => "?").join(", ")})`).join(", ");
+        statements.push({
+          sql: `INSERT INTO fin_transactions (id, ${TRANSACTION_COLUMNS.join(", ")}, created_at, updated_at)
+                VALUES ${placeholders} ON CONFLICT DO NOTHING`,
+          params: rows.flat(),
+        });
+      }
+      const results = await db.batch(statements);
+      return results.reduce((sum, result) => sum + result.changes, 0);
+    },
+
     async updateTransaction(id, patch) {
       if ("amount_minor" in patch) assertAmount(patch.amount_minor);
       return transactions.update(id, patch);
@@ -332,11 +374,23 @@ export function createFinanceRepository(
     },
 
     async fxTable() {
-      const rows = await db.query<{ date: unknown; quote: unknown; rate: unknown }>(
-        "SELECT date, quote, rate FROM fx_rates WHERE base = 'USD' ORDER BY quote, date",
+      // One text per currency ("date=rate;…"), not a row per day: ten years of daily rates as
+      // JSON objects cost the host, the bridge and the page's parser more than the table itself,
+      // and they are read before the finance page's first screen. The table sorts what it gets,
+      // so the order inside a text does not matter.
+      const rows = await db.query<{ quote: unknown; series: unknown }>(
+        `SELECT quote, group_concat(date || '=' || rate, ';') AS series
+           FROM (SELECT quote, date, rate FROM fx_rates WHERE base = 'USD' ORDER BY quote, date)
+          GROUP BY quote`,
       );
       const table = new RateTable();
-      for (const row of rows) table.add(String(row.date), String(row.quote), Number(row.rate));
+      for (const row of rows) {
+        const quote = String(row.quote);
+        for (const entry of String(row.series ?? "").split(";")) {
+          const at = entry.indexOf("=");
+          if (at > 0) table.add(entry.slice(0, at), quote, Number(entry.slice(at + 1)));
+        }
+      }
       return table;
     },
 

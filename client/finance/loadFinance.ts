@@ -12,19 +12,30 @@ export interface FinanceBase {
 }
 
 /**
- * Opening the page: the main currency, then the defaults on first use (a failure there is only
- * logged: the page still shows what exists), then the categories (archived included), accounts
- * and the rate table.
+ * Opening the page: the main currency, all categories (archived included), the accounts and the
+ * rate table, read side by side. Only a ledger without a live category can need the defaults, so
+ * only then are they created (a failure there is only logged: the page still shows what exists)
+ * and the categories and accounts read again. One round of reads on every later opening is what
+ * keeps the first screen quick: the host answers the page's reads one after another.
  */
 export async function loadFinanceBase(repositories: FinanceRepositories): Promise<FinanceBase> {
-  const main = readMainCurrency(await repositories.settings.get("finance.main_currency"));
-  await repositories.finance
-    .ensureDefaults(main)
-    .catch((failure: unknown) => console.error("finance defaults failed", failure));
-  const [categories, accounts, rates] = await Promise.all([
-    repositories.finance.listCategories(true),
-    repositories.finance.accounts.list(),
-    repositories.finance.fxTable(),
+  const { finance, settings } = repositories;
+  const [storedMain, categories, accounts, rates] = await Promise.all([
+    settings.get("finance.main_currency"),
+    finance.listCategories(true),
+    finance.accounts.list(),
+    finance.fxTable(),
   ]);
-  return { main, categories, accounts, rates };
+  const main = readMainCurrency(storedMain);
+  if (categories.length > 0) return { main, categories, accounts, rates };
+  const created = await finance.ensureDefaults(main).catch((failure: unknown) => {
+    console.error("finance defaults failed", failure);
+    return false;
+  });
+  if (!created) return { main, categories, accounts, rates };
+  const [filled, withMain] = await Promise.all([
+    finance.listCategories(true),
+    finance.accounts.list(),
+  ]);
+  return { main, categories: filled, accounts: withMain, rates };
 }

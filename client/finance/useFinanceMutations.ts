@@ -4,6 +4,8 @@ import type { FinanceRepositories } from "./financeRepositories";
 import { CategoryInUseError, type NewTransaction } from "./financeRepository";
 import { t } from "@shell/i18n/translate";
 import type { RecurringRule } from "./model";
+import { type ImportProgress, importStatement } from "./statements/importStatement";
+import type { PreviewLine } from "./statements/preview";
 import { useFinanceRepositories } from "./useFinanceQueries";
 
 /**
@@ -97,3 +99,22 @@ export const useDeleteRule = () =>
 export const useConfirmRule = () => useFinanceMutation((r, id: string) => r.recurring.confirm(id));
 
 export const useSkipRule = () => useFinanceMutation((r, id: string) => r.recurring.skip(id));
+
+export const useAddStatementRule = () =>
+  useFinanceMutation((r, values: { pattern: string; category_id: string }) =>
+    r.recurring.rules.create(values),
+  );
+
+export const useDeleteStatementRule = () =>
+  useFinanceMutation((r, id: string) => r.recurring.rules.softDelete(id));
+
+export const useImportStatement = () =>
+  useFinanceMutation(
+    (
+      r,
+      {
+        preview,
+        onProgress,
+      }: { preview: readonly PreviewLine[]; onProgress: (progress: ImportProgress) => void },
+    ) => importStatement(r.finance, preview, onProgress),
+  );

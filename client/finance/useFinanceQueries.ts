@@ -1,6 +1,11 @@
-import { keepPreviousData, useQuery, useQueryClient } from "@tanstack/react-query";
+import {
+  keepPreviousData,
+  usePrefetchQuery,
+  useQuery,
+  useQueryClient,
+} from "@tanstack/react-query";
 import { useEffect } from "react";
-import { localDayOf } from "@data/days";
+import { firstDayOfMonth, lastDayOfMonth, localDayOf } from "@data/days";
 import { useRepositories } from "@data/repositoryContext";
 import { useSetting } from "@data/settings/useSettings";
 import { effectiveTimeZone } from "@data/settings/timeZone";
@@ -28,6 +33,27 @@ export function useToday(): string {
 export function useFinanceBase() {
   const repositories = useFinanceRepositories();
   return useQuery({ queryKey: financeKeys.base, queryFn: () => loadFinanceBase(repositories) });
+}
+
+/** The Transactions tab's filter as it opens: the whole month of `today`. */
+export function monthFilter(today: string): TransactionFilter {
+  const month = today.slice(0, 7);
+  return { from: firstDayOfMonth(month), to: lastDayOfMonth(month) };
+}
+
+/**
+ * Starts the Transactions tab's own reads (the month's rows, the due payments) beside the base
+ * read instead of after it: the tab mounts only once the base is there, and waiting for it first
+ * would put a second round of reads before the first screen.
+ */
+export function usePrefetchTransactionsTab() {
+  const { finance, recurring } = useFinanceRepositories();
+  const filter = monthFilter(useToday());
+  usePrefetchQuery({
+    queryKey: financeKeys.transactions(filter),
+    queryFn: () => finance.listTransactions(filter),
+  });
+  usePrefetchQuery({ queryKey: financeKeys.recurring, queryFn: () => recurring.list() });
 }
 
 export function useTransactions(filter: TransactionFilter) {
@@ -67,6 +93,12 @@ export function useRecentCategoryIds(kind: string, enabled = true) {
 export function useRecurringRules() {
   const { recurring } = useFinanceRepositories();
   return useQuery({ queryKey: financeKeys.recurring, queryFn: () => recurring.list() });
+}
+
+/** The statement-import rules in creation order: the first match decides. */
+export function useStatementRules() {
+  const { recurring } = useFinanceRepositories();
+  return useQuery({ queryKey: financeKeys.statementRules, queryFn: () => recurring.rules.list() });
 }
 
 export function useBudgets(month: string) {

@@ -3,7 +3,7 @@ import { openMigratedDatabase, type TestDatabase } from "@data/testing/sqliteAda
 import { createFinanceRepository, type FinanceRepository } from "../financeRepository";
 import { createRecurringRepository } from "../recurringRepository";
 import { detectColumns } from "./columns";
-import { importStatement } from "./importStatement";
+import { IMPORT_CHUNK, type ImportProgress, importStatement } from "./importStatement";
 import { statementLines } from "./lines";
 import { previewLines } from "./preview";
 import { readStatementFile } from "./readStatementFile";
@@ -107,6 +107,65 @@ describe("importStatement", () => {
     expect((await preview())[0]?.category?.id).toBe("def-cat-3");
     await rules.softDelete(income.id);
     expect((await preview())[0]?.category?.id).toBe("def-cat-9");
+  });
+});
+
+describe("importing in chunks", () => {
+  it("reports progress per chunk and counts a line booked meanwhile as already there", async () => {
+    const rows = [
+      ["Дата", "Сумма", "Описание"],
+      ...Array.from({ length: IMPORT_CHUNK + 20 }, (_, i) => ["05.03.2026", "-100", `Такси ${i}`]),
+    ];
+    const { headerRow, map } = detectColumns(rows);
+    const lines = previewLines(
+      statementLines(rows, headerRow, map),
+      await finance.listCategories(),
+      [],
+      "RUB",
+    );
+    // Another window books the last line after this import has read the references.
+    const readRefs = finance.existingOriginRefs.bind(finance);
+    finance.existingOriginRefs = async (refs) => {
+      const found = await readRefs(refs);
+      await finance.addTransaction({
+        kind: "expense",
+        amount_minor: 10000,
+        currency: "RUB",
+        date: "2026-03-05",
+        category_id: "def-cat-3",
+        origin_ref: lines.at(-1)!.ref,
+      });
+      return found;
+    };
+    const progress: ImportProgress[] = [];
+    expect(await importStatement(finance, lines, (p) => progress.push(p))).toEqual({
+      added: IMPORT_CHUNK + 19,
+      duplicates: 1,
+      skipped: 0,
+    });
+    const total = IMPORT_CHUNK + 20;
+    expect(progress).toEqual([
+      { done: 0, total },
+      { done: IMPORT_CHUNK, total },
+      { done: total, total },
+    ]);
+    expect(db.rows("SELECT COUNT(*) AS n FROM fin_transactions")).toEqual([{ n: total }]);
+  });
+
+  it("writes nothing of a chunk holding an amount the ledger refuses", async () => {
+    const line = {
+      kind: "expense" as const,
+      currency: "RUB",
+      date: "2026-03-05",
+      category_id: "def-cat-3",
+    };
+    await expect(
+      finance.addTransactionsOnce([
+        { ...line, amount_minor: 100, origin_ref: "imp:a" },
+        { ...line, amount_minor: 0, origin_ref: "imp:b" },
+      ]),
+    ).rejects.toThrow();
+    expect(db.rows("SELECT COUNT(*) AS n FROM fin_transactions")).toEqual([{ n: 0 }]);
   });
 });
 

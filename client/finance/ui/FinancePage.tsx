@@ -1,4 +1,5 @@
-import { useMemo, useState } from "react";
+import { FileUp } from "lucide-react";
+import { lazy, Suspense, useMemo, useState } from "react";
 import { useCloud } from "@cloud/cloudContext";
 import { useSetSetting } from "@data/settings/useSettings";
 import { t } from "@shell/i18n/translate";
@@ -11,15 +12,21 @@ import {
   type RateFeed,
   useFinanceBase,
   useMainCurrency,
+  usePrefetchTransactionsTab,
   useRateRefresh,
 } from "../useFinanceQueries";
 import { BudgetsTab } from "./BudgetsTab";
 import { CategoriesTab } from "./CategoriesTab";
 import styles from "./Finance.module.css";
 import { RecurringTab } from "./RecurringTab";
-import { ReportTab } from "./ReportTab";
 import { TransactionsTab } from "./TransactionsTab";
-import { TrendsTab } from "./TrendsTab";
+
+// Charts and the statement reader load when first wanted, not with the Transactions tab.
+const ReportTab = lazy(() => import("./ReportTab").then((m) => ({ default: m.ReportTab })));
+const TrendsTab = lazy(() => import("./TrendsTab").then((m) => ({ default: m.TrendsTab })));
+const StatementImportDialog = lazy(() =>
+  import("./StatementImportDialog").then((m) => ({ default: m.StatementImportDialog })),
+);
 
 const TAB_IDS = ["list", "report", "dynamics", "budgets", "recurring", "categories"] as const;
 type TabId = (typeof TAB_IDS)[number];
@@ -35,22 +42,30 @@ export function FinancePage() {
     [api],
   );
   useRateRefresh(feed);
+  usePrefetchTransactionsTab();
   const base = useFinanceBase();
   const main = useMainCurrency();
   const setSetting = useSetSetting();
   const [tab, setTab] = useState<TabId>("list");
+  const [importing, setImporting] = useState(false);
 
   const header = (
     <PageHeader
       title={t("finance.title")}
       actions={
-        <OptionSelect
-          aria-label={t("finance.mainCurrency")}
-          value={main}
-          options={MAIN_CURRENCIES}
-          labelOf={(code) => `${t("finance.mainCurrency")}: ${code}`}
-          onChange={(code) => setSetting.mutate({ key: "finance.main_currency", value: code })}
-        />
+        <>
+          <Button variant="outline" disabled={!base.data} onClick={() => setImporting(true)}>
+            <FileUp aria-hidden="true" />
+            {t("finance.import.button")}
+          </Button>
+          <OptionSelect
+            aria-label={t("finance.mainCurrency")}
+            value={main}
+            options={MAIN_CURRENCIES}
+            labelOf={(code) => `${t("finance.mainCurrency")}: ${code}`}
+            onChange={(code) => setSetting.mutate({ key: "finance.main_currency", value: code })}
+          />
+        </>
       }
     />
   );
@@ -91,6 +106,7 @@ export function FinancePage() {
   return (
     <>
       {header}
+      {importing ? <StatementImportDialog base={data} onClose={() => setImporting(false)} /> : null}
       <Tabs
         label={t("finance.tabs.label")}
         value={tab}
@@ -98,7 +114,12 @@ export function FinancePage() {
         tabs={TAB_IDS.map((id) => ({
           value: id,
           label: t(`finance.tabs.${id}`),
-          content: tab === id ? content[id] : null,
+          content:
+            tab === id ? (
+              <Suspense fallback={<p className={styles.status}>{t("common.loading")}</p>}>
+                {content[id]}
+              </Suspense>
+            ) : null,
         }))}
       />
     </>
