@@ -1,5 +1,6 @@
+import { shiftMonth } from "@data/days";
 import { convert, type RateTable } from "@finance/rates";
-import { monthSeries, type MonthSummary, type RecordFigures, shiftMonth } from "./figures";
+import { monthSeries, type MonthSummary, type RecordFigures } from "./figures";
 import type { Business, BusinessRecord } from "./model";
 
 /**

@@ -1,4 +1,4 @@
-import { addMonths } from "@data/days";
+import { shiftMonth } from "@data/days";
 import { roundHalfUp } from "@data/numbers";
 import type { BusinessRecord } from "./model";
 
@@ -19,10 +19,6 @@ export interface MonthSummary {
   margin: number | null;
   /** Cost sums by category id; costs without a category under the key null. */
   costByCategory: Map<string | null, number>;
-}
-
-export function shiftMonth(month: string, delta: number): string {
-  return addMonths(`${month}-01`, delta).slice(0, 7);
 }
 
 /** The percentage `part` ÷ `whole` × 100 to one decimal; null when the whole is 0. */

@@ -1,6 +1,7 @@
+import { shiftMonth } from "@data/days";
 import type { RateTable } from "@finance/rates";
 import type { BusinessRepositories } from "./businessRepositories";
-import { shiftMonth } from "./figures";
+
 import type { Business, BusinessNote, BusinessRecord, CostCategory, Experiment } from "./model";
 
 /** Everything the tabs of one business draw from, read at once. */

@@ -18,7 +18,6 @@ import {
   monthSummary,
   rangeTotals,
   type RecordFigures,
-  shiftMonth,
 } from "./figures";
 import type { Business, BusinessRecord, Experiment } from "./model";
 import { businessReviewRequest } from "./reviewRequest";
@@ -61,14 +60,6 @@ describe("month summary", () => {
 });
 
 describe("months and changes", () => {
-  it.each([
-    ["2026-01", -1, "2025-12"],
-    ["2026-03", -12, "2025-03"],
-    ["2025-11", 14, "2027-01"],
-  ])("shiftMonth(%s, %i) = %s", (month, delta, expected) => {
-    expect(shiftMonth(month, delta)).toBe(expected);
-  });
-
   it.each([
     [-5_000, -10_000, 50], // a smaller loss is an improvement
     [-10_000, -5_000, -100],

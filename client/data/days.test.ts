@@ -3,6 +3,7 @@ import { Temporal } from "temporal-polyfill";
 import {
   addDays,
   addMonths,
+  shiftMonth,
   addYears,
   daysBetween,
   isCalendarDate,
@@ -50,6 +51,14 @@ describe("calendar days", () => {
     ["2025-10-31", 2, "2025-12-31"],
   ])("%s plus %d months is %s (clamped to the month's end)", (day, months, expected) => {
     expect(addMonths(day, months)).toBe(expected);
+  });
+
+  it.each([
+    ["2026-01", -1, "2025-12"],
+    ["2026-03", -12, "2025-03"],
+    ["2025-11", 14, "2027-01"],
+  ])("month %s shifted by %i is %s", (month, by, expected) => {
+    expect(shiftMonth(month, by)).toBe(expected);
   });
 
   it.each([

@@ -111,6 +111,11 @@ export function addMonths(text: string, months: number): string {
   return formatDay({ year: targetYear, month: targetMonth, day: targetDay });
 }
 
+/** The `YYYY-MM` month `by` months after (or, negative, before) `month`. */
+export function shiftMonth(month: string, by: number): string {
+  return addMonths(`${month}-01`, by).slice(0, 7);
+}
+
 /** Same month and day `years` later; 29 February becomes 28 February in a common year. */
 export function addYears(day: string, years: number): string {
   return addMonths(day, years * 12);

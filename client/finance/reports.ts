@@ -1,4 +1,4 @@
-import { addMonths } from "@data/days";
+import { shiftMonth } from "@data/days";
 import { convert, type MoneyItem, type RateTable, totals, type Totals } from "./rates";
 
 /**
@@ -57,13 +57,10 @@ export function monthlyTotals(
 export function lastMonths(month: string, n: number): string[] {
   const months: string[] = [];
   for (let back = n - 1; back >= 0; back -= 1) {
-    months.push(addMonths(`${month}-01`, -back).slice(0, 7));
+    months.push(shiftMonth(month, -back));
   }
   return months;
 }
-
-export const shiftMonth = (month: string, by: number): string =>
-  addMonths(`${month}-01`, by).slice(0, 7);
 
 /** The grouping of the report: a subcategory counts under its parent. */
 export function parentGroup(

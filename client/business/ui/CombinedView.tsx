@@ -1,6 +1,6 @@
 import { clsx } from "clsx";
 import { formatMoney } from "@finance/money";
-import { MonthSwitcher } from "@finance/ui/MonthSwitcher";
+import { MonthSwitcher } from "@shell/ui/MonthSwitcher";
 import { t } from "@shell/i18n/translate";
 import { SectionCard } from "@shell/ui/Card";
 import { DataTable } from "@shell/ui/DataTable";

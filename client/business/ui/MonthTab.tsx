@@ -2,7 +2,7 @@ import { Trash2 } from "lucide-react";
 import { type FormEvent, useState } from "react";
 import { ignoreShownFailure } from "@data/useDomainMutation";
 import { formatMoney, parsePositiveMoney } from "@finance/money";
-import { MonthSwitcher } from "@finance/ui/MonthSwitcher";
+import { MonthSwitcher } from "@shell/ui/MonthSwitcher";
 import { translateName } from "@shell/i18n/builtinNames";
 import { t } from "@shell/i18n/translate";
 import { Button } from "@shell/ui/Button";

@@ -1,6 +1,6 @@
 import { useState } from "react";
 import { formatMoney } from "@finance/money";
-import { type ChartMode, ChartToggle } from "@finance/ui/ChartToggle";
+import { type ChartMode, ChartToggle } from "@shell/charts/ChartToggle";
 import { formatMonth } from "@shell/format/format";
 import { t } from "@shell/i18n/translate";
 import { SectionCard } from "@shell/ui/Card";

@@ -1,4 +1,4 @@
-import { MonthSwitcher } from "@finance/ui/MonthSwitcher";
+import { MonthSwitcher } from "@shell/ui/MonthSwitcher";
 import { t } from "@shell/i18n/translate";
 import { monthSeries } from "../figures";
 import { useBusinessData } from "../useBusinessQueries";

@@ -1,6 +1,6 @@
 import { clsx } from "clsx";
 import { useState } from "react";
-import { firstDayOfMonth, lastDayOfMonth } from "@data/days";
+import { firstDayOfMonth, lastDayOfMonth, shiftMonth } from "@data/days";
 import { t } from "@shell/i18n/translate";
 import { Button } from "@shell/ui/Button";
 import { ProgressBar } from "@shell/ui/ProgressBar";
@@ -10,7 +10,7 @@ import { type BudgetRow, budgetMonth, limitsToCopy } from "../budgets";
 import { categoryName } from "../categoryChoices";
 import type { FinanceBase } from "../loadFinance";
 import { formatMoney, parsePositiveMoney } from "../money";
-import { shiftMonth } from "../reports";
+
 import { useCopyBudgets, useDeleteBudget, useSetBudget } from "../useFinanceMutations";
 import {
   useBudgets,
@@ -19,7 +19,7 @@ import {
   useTransactionsBetween,
 } from "../useFinanceQueries";
 import styles from "./Finance.module.css";
-import { MonthSwitcher } from "./MonthSwitcher";
+import { MonthSwitcher } from "@shell/ui/MonthSwitcher";
 
 export function BudgetsTab({ base }: { base: FinanceBase }) {
   const today = useToday();

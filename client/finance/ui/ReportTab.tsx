@@ -1,5 +1,5 @@
 import { useState } from "react";
-import { firstDayOfMonth, lastDayOfMonth } from "@data/days";
+import { firstDayOfMonth, lastDayOfMonth, shiftMonth } from "@data/days";
 import { t } from "@shell/i18n/translate";
 import { SectionCard } from "@shell/ui/Card";
 import { DataTable } from "@shell/ui/DataTable";
@@ -12,12 +12,11 @@ import {
   monthReport,
   type ReportRow,
   ringSlices,
-  shiftMonth,
 } from "../reports";
 import { useToday, useTransactionsBetween } from "../useFinanceQueries";
-import { type ChartMode, ChartToggle } from "./ChartToggle";
+import { type ChartMode, ChartToggle } from "@shell/charts/ChartToggle";
 import styles from "./Finance.module.css";
-import { MonthSwitcher } from "./MonthSwitcher";
+import { MonthSwitcher } from "@shell/ui/MonthSwitcher";
 import { RingChart } from "./RingChart";
 import { TotalsCards } from "./TotalsCards";
 

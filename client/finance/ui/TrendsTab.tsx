@@ -8,7 +8,7 @@ import type { FinanceBase } from "../loadFinance";
 import { formatMoney } from "../money";
 import { lastMonths, monthlyTotals, type MonthTotals } from "../reports";
 import { useToday, useTransactionsBetween } from "../useFinanceQueries";
-import { type ChartMode, ChartToggle } from "./ChartToggle";
+import { type ChartMode, ChartToggle } from "@shell/charts/ChartToggle";
 import styles from "./Finance.module.css";
 import { TrendChart } from "./TrendChart";
 

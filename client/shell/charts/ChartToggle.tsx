@@ -3,7 +3,7 @@ import { SegmentedControl } from "@shell/ui/SegmentedControl";
 
 export type ChartMode = "chart" | "table";
 
-/** The Table/Chart switch of a report card (chart first). */
+/** The Table/Chart switch of a report card (chart first), in the finance report's words. */
 export function ChartToggle({
   value,
   onChange,

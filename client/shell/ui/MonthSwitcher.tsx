@@ -1,9 +1,10 @@
+import { shiftMonth } from "@data/days";
 import { ChevronLeft, ChevronRight } from "lucide-react";
 import { formatMonth } from "@shell/format/format";
 import { t } from "@shell/i18n/translate";
-import { Button } from "@shell/ui/Button";
-import { shiftMonth } from "../reports";
-import styles from "./Finance.module.css";
+import { Button } from "./Button";
+
+import styles from "./MonthSwitcher.module.css";
 
 const capitalised = (text: string) => text.charAt(0).toLocaleUpperCase() + text.slice(1);
 
@@ -11,6 +12,10 @@ export function monthTitle(month: string): string {
   return capitalised(formatMonth(month));
 }
 
+/**
+ * Previous and next month around the month's name and year, capitalised. Its texts are the
+ * finance page's, where the switcher began; the business pages use the same words.
+ */
 export function MonthSwitcher({
   month,
   onChange,
