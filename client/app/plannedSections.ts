@@ -1,8 +1,7 @@
-import { Briefcase, type LucideIcon, Sun } from "lucide-react";
+import { Briefcase, type LucideIcon } from "lucide-react";
 import type { QueryDomain } from "@data/queryKeys";
 import type { MessageKey } from "@shell/i18n/catalogue";
 import type { DomainModule } from "@shell/modules/domainModule";
-import { readTodaySearch } from "@shell/navigation/search";
 
 interface PlannedSection {
   id: string;
@@ -28,18 +27,6 @@ function planned(section: PlannedSection): DomainModule {
 }
 
 // Each line gives way to the domain's own module once the domain is built.
-export const todaySection = planned({
-  id: "today",
-  queryDomain: "today",
-  path: "/",
-  order: 1,
-  labelKey: "nav.today",
-  icon: Sun,
-  validateSearch: readTodaySearch,
-  // The day's plan shows the day's events.
-  readsFrom: ["calendar"],
-});
-
 export const businessSection = planned({
   id: "business",
   queryDomain: "business",

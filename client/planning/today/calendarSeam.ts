@@ -1,4 +1,4 @@
-import { createContext, useContext } from "react";
+import { type ComponentType, createContext, useContext } from "react";
 
 /**
  * What the Today page needs from the calendar, and nothing more. The calendar domain plugs in
@@ -29,11 +29,16 @@ export interface CalendarOccurrence {
 export interface CalendarSeam {
   /** Expanded occurrences of visible calendars between two instants. */
   occurrencesBetween(fromIso: string, toIso: string): Promise<CalendarOccurrence[]>;
+  /** Sets or removes an occurrence's done mark. */
+  setDone(occurrence: CalendarOccurrence, done: boolean): Promise<void>;
+  /** The calendar's event dialog for one occurrence; titles open it when present. */
+  EventDialog?: ComponentType<{ occurrence: CalendarOccurrence; onClose: () => void }>;
 }
 
 /** The stand-in until the calendar domain provides its reads: a calendar with nothing in it. */
 export const emptyCalendar: CalendarSeam = {
   occurrencesBetween: async () => [],
+  setDone: async () => {},
 };
 
 export const CalendarSeamContext = createContext<CalendarSeam>(emptyCalendar);
