@@ -22,7 +22,11 @@ function useDayStatistics({ today, timeZone }: DayProps) {
   const occurrences = useOccurrences(today, today, timeZone);
   const { from, to } = localDaysWindow(today, today, timeZone);
   const list = occurrences.data ?? [];
-  return { occurrences: list, stats: dayStatistics(list, from, to), loaded: occurrences.isSuccess };
+  return {
+    occurrences: list,
+    stats: dayStatistics(list, from, to),
+    loading: !occurrences.isSuccess,
+  };
 }
 
 export function OverloadBanner(props: DayProps) {
@@ -93,9 +97,10 @@ export function OccurrenceList({
 }
 
 export function EventsWidget(props: DayProps) {
-  const { occurrences } = useDayStatistics(props);
+  const { occurrences, loading } = useDayStatistics(props);
   return (
     <Widget
+      loading={loading}
       icon={<CalendarDays />}
       title={t("today.events")}
       wide
@@ -107,12 +112,13 @@ export function EventsWidget(props: DayProps) {
 }
 
 export function ContributionWidget(props: DayProps) {
-  const { stats } = useDayStatistics(props);
+  const { stats, loading } = useDayStatistics(props);
   const pct = Math.round(stats.share * 100);
   return (
     <Widget
       icon={<Target />}
       title={t("today.contributionTitle")}
+      loading={loading}
       empty={stats.planned === 0 ? t("today.contributionEmpty") : null}
     >
       <p className={styles.note}>

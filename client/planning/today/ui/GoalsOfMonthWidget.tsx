@@ -31,6 +31,7 @@ export function GoalsOfMonthWidget() {
       title={t("goals.todayWidget")}
       link={link}
       empty={board.data && goals.length === 0 ? t("goals.todayEmpty") : null}
+      loading={!board.data}
     >
       <ul className={styles.list}>
         {goals.map((goal) => {

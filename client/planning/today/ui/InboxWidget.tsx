@@ -3,11 +3,11 @@ import { type FormEvent, useState } from "react";
 import { DraggableListItem } from "@shell/dnd/DraggableListItem";
 import { t } from "@shell/i18n/translate";
 import { Button } from "@shell/ui/Button";
-import { SectionCard } from "@shell/ui/Card";
 import { TextInput } from "@shell/ui/TextInput";
 import { groupTasks } from "@planning/tasks/grouping";
 import { quickEntry, useQuickAddTask, useUpdateTask } from "@planning/tasks/useTaskMutations";
 import { useTaskList } from "@planning/tasks/useTaskQueries";
+import { Widget } from "./Widget";
 import styles from "./TodayPage.module.css";
 
 const INBOX_ROWS = 8;
@@ -30,7 +30,7 @@ export function InboxWidget() {
 
   // The entry keeps the card open even with nothing in it.
   return (
-    <SectionCard icon={<Inbox />} title={t("today.inbox")}>
+    <Widget icon={<Inbox />} title={t("today.inbox")} loading={!list.data}>
       <form className={styles.entry} onSubmit={submit}>
         <TextInput
           value={text}
@@ -64,6 +64,6 @@ export function InboxWidget() {
           ))}
         </ul>
       )}
-    </SectionCard>
+    </Widget>
   );
 }

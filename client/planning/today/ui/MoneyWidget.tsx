@@ -22,6 +22,7 @@ export function MoneyWidget({ today }: { today: string }) {
         </Link>
       }
       empty={empty ? t("finance.widget.empty") : null}
+      loading={!data}
     >
       {data ? (
         <>

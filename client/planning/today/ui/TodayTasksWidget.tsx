@@ -42,6 +42,7 @@ export function TodayTasksWidget() {
         title={t("today.tasks")}
         link={link}
         empty={list.data && rows.length === 0 ? t("today.tasksEmpty") : null}
+        loading={!list.data}
       >
         <ul className={styles.list} aria-label={t("today.tasks")}>
           {rows.map((task) => (

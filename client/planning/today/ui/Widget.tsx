@@ -11,21 +11,29 @@ interface WidgetProps {
   wide?: boolean;
   /** The short text of a widget with nothing to show; it then collapses into one line. */
   empty?: string | null;
+  /** Its data is still on the way (marked for the benchmarks and assistive technology). */
+  loading?: boolean;
   children?: ReactNode;
 }
 
 /** A Today card: with nothing to show it collapses into one line across both columns. */
-export function Widget({ icon, title, link, wide, empty, children }: WidgetProps) {
-  if (empty) {
-    return (
-      <CompactSectionCard icon={icon} title={title} action={link} className={styles.wide}>
-        <span className={styles.muted}>{empty}</span>
-      </CompactSectionCard>
-    );
-  }
+export function Widget({ icon, title, link, wide, empty, loading = false, children }: WidgetProps) {
   return (
-    <SectionCard icon={icon} title={title} action={link} className={clsx(wide && styles.wide)}>
-      {children}
-    </SectionCard>
+    <div
+      className={clsx((wide || empty) && styles.wide)}
+      data-today-widget=""
+      data-loading={loading ? "" : undefined}
+      aria-busy={loading || undefined}
+    >
+      {empty ? (
+        <CompactSectionCard icon={icon} title={title} action={link}>
+          <span className={styles.muted}>{empty}</span>
+        </CompactSectionCard>
+      ) : (
+        <SectionCard icon={icon} title={title} action={link}>
+          {children}
+        </SectionCard>
+      )}
+    </div>
   );
 }
