@@ -9,6 +9,7 @@ import { eventually, waitForPath } from "./support/page.mjs";
 import { insertRows } from "./support/seed.mjs";
 
 const WRITTEN = "2025-01-01T08:00:00.000Z";
+const NB = "\u00a0";
 const ZONE = "Europe/Moscow";
 const fill = (text, params) => text.replace(/\{(\w+)\}/g, (_, name) => String(params[name]));
 
@@ -91,8 +92,8 @@ describe("today", () => {
     await card(ru.health.widget.title).getByText(fill(ru.health.widget.kcal, { kcal: 320 })).waitFor();
     await card(ru.health.widget.title).getByText(fill(ru.health.widget.km, { km: "5,25" })).waitFor();
     const money = card(ru.finance.widget.title);
-    await money.getByText(fill(ru.finance.widget.today, { v: "1 500,00 ₽" })).waitFor();
-    await money.getByText(fill(ru.finance.widget.balance, { v: "-1 500,00 ₽" })).waitFor();
+    await money.getByText(fill(ru.finance.widget.today, { v: `1${NB}500,00${NB}₽` })).waitFor();
+    await money.getByText(fill(ru.finance.widget.balance, { v: `-1${NB}500,00${NB}₽` })).waitFor();
     // Without a calendar event the events line and the time for goals are collapsed.
     await card(ru.today.events).getByText(ru.today.noEvents).waitFor();
     await card(ru.today.contributionTitle).getByText(ru.today.contributionEmpty).waitFor();

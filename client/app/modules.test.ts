@@ -59,15 +59,15 @@ describe("the module list", () => {
   });
 
   it.each<[QueryDomain, QueryDomain[]]>([
-    ["tasks", ["tasks", "today"]],
+    ["tasks", ["tasks"]],
     ["health", ["health", "today", "goals", "diary"]],
     ["diary", ["diary", "today"]],
     ["journals", ["journals"]],
     ["finance", ["finance", "today", "goals"]],
     ["business", ["business", "goals"]],
-    ["habits", ["habits", "today", "goals"]],
+    ["habits", ["habits", "goals"]],
     ["calendar", ["calendar", "today"]],
-    ["goals", ["goals", "today"]],
+    ["goals", ["goals"]],
     ["weekly", ["weekly"]],
   ])("a change in %s marks %j stale", (domain, expected) => {
     expect(staleDomainsAfter(domain, modules)).toEqual(expected);

@@ -9,8 +9,8 @@ import { MonthlyReviewHost } from "./ui/MonthlyReviewHost";
 export const todayModule: DomainModule = {
   id: "today",
   queryDomain: "today",
-  // Every widget shows another domain's data.
-  readsFrom: ["calendar", "tasks", "goals", "habits", "health", "finance", "diary"],
+  // The money, weight and mood figures; the other widgets read under their own domains' keys.
+  readsFrom: ["calendar", "health", "finance", "diary"],
   repositories: todayRepositoriesFactory,
   page: {
     path: "/",
