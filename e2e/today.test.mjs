@@ -72,7 +72,7 @@ describe("today", () => {
     ]);
     await insertRows(host.bridge, "settings", [{ key: "finance.main_currency", value: '"RUB"' }]);
     await page.goto(`${host.origin}/`);
-    await main().getByRole("heading", { name: ru.today.title }).waitFor();
+    await main().getByRole("heading", { level: 1, name: ru.today.title }).waitFor();
   });
 
   after(async () => {
