@@ -34,7 +34,9 @@ async function timeNavigation(page) {
             const span = requests.length
               ? Math.max(...requests.map((r) => r.responseEnd)) - Math.min(...requests.map((r) => r.startTime))
               : 0;
-            resolve({ elapsed, span, count: requests.length });
+            const longest = requests.length ? Math.max(...requests.map((r) => r.duration)) : 0;
+            const firstStart = requests.length ? Math.min(...requests.map((r) => r.startTime)) - start : 0;
+            resolve({ elapsed, span, count: requests.length, longest, firstStart });
           });
         };
         const observer = new MutationObserver(check);
@@ -57,7 +59,7 @@ try {
   // Loads the page chunks once.
   await toGoals();
   await timeNavigation(page);
-  const samples = { fresh: [], cached: [], span: [], count: [] };
+  const samples = { fresh: [], cached: [], span: [], count: [], longest: [], firstStart: [] };
   for (let i = 0; i < runs; i += 1) {
     await page.goto(`${app.host.origin}/goals`);
     await page.locator("[data-goal-id]").first().waitFor();
@@ -66,6 +68,8 @@ try {
     samples.fresh.push(fresh.elapsed);
     samples.span.push(fresh.span);
     samples.count.push(fresh.count);
+    samples.longest.push(fresh.longest);
+    samples.firstStart.push(fresh.firstStart);
     await toGoals();
     samples.cached.push((await timeNavigation(page)).elapsed);
   }
@@ -74,6 +78,8 @@ try {
   console.log(`  every card drawn, reads still fresh  ${summarise(samples.cached)}`);
   console.log(`  host requests of a fresh arrival     ${summarise(samples.span)}`);
   console.log(`  number of host requests              ${summarise(samples.count)}`);
+  console.log(`  longest single host request          ${summarise(samples.longest)}`);
+  console.log(`  click to the first host request      ${summarise(samples.firstStart)}`);
   console.log(`  machine load ${loadavg()[0].toFixed(1)} on ${availableParallelism()} cores`);
 } finally {
   await app.close();
