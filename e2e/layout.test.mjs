@@ -70,10 +70,10 @@ describe("application frame", () => {
     assert.deepEqual(browser.errors, []);
   });
 
-  it("opens on the first built section and marks the unbuilt ones as coming soon", async () => {
+  it("opens on Today and marks the unbuilt sections as coming soon", async () => {
     await page.goto(`${host.origin}/`);
-    await waitForPath(page, "/goals");
-    await heading(page).filter({ hasText: ru.nav.goals }).waitFor();
+    await waitForPath(page, "/");
+    await heading(page).filter({ hasText: ru.nav.today }).waitFor();
     const descriptionOf = (label) =>
       sidebar(page)
         .getByRole("link", { name: label, exact: true })
@@ -82,17 +82,13 @@ describe("application frame", () => {
           return id ? document.getElementById(id)?.textContent ?? "" : null;
         });
     for (const section of sections) {
-      const built = !["today", "calendar"].includes(section.id);
+      const built = section.id !== "calendar";
       assert.equal(
         await descriptionOf(section.label),
         built ? null : ru.nav.soonLabel.replace("{label}", section.label),
         section.id,
       );
     }
-    // Today stays reachable at "/" once the application is open.
-    await sidebar(page).getByRole("link", { name: ru.nav.today, exact: true }).click();
-    await waitForPath(page, "/");
-    await heading(page).filter({ hasText: ru.nav.today }).waitFor();
   });
 
   it("serves a background photo for every page key and the sign-in screen", async () => {

@@ -18,7 +18,7 @@ const itemById = (id: string) => {
 describe("the module list", () => {
   it("gives the sidebar its ten sections in order, the built ones without the Soon mark", () => {
     expect(navItems.map((item) => [item.path, item.labelKey, item.comingSoon])).toEqual([
-      ["/", "nav.today", true],
+      ["/", "nav.today", false],
       ["/goals", "nav.goals", false],
       ["/tasks", "nav.tasks", false],
       ["/habits", "nav.habits", false],
@@ -49,9 +49,9 @@ describe("the module list", () => {
     expect(action?.kind === "go" && navItems[action.itemIndex]?.path).toBe("/support");
   });
 
-  it("puts the time-zone card before the calendar card and hosts the bot welcome and the journal manager", () => {
+  it("puts the time-zone card before the calendar card and hosts the monthly review, the bot welcome and the journal manager", () => {
     expect(settingsCards.map((card) => card.order)).toEqual([10, 20]);
-    expect(layoutDialogs).toHaveLength(2);
+    expect(layoutDialogs).toHaveLength(3);
   });
 
   it("lists every section in the palette for an empty query", () => {
@@ -60,14 +60,15 @@ describe("the module list", () => {
 
   it.each<[QueryDomain, QueryDomain[]]>([
     ["tasks", ["tasks"]],
-    ["health", ["health", "goals", "diary"]],
-    ["diary", ["diary"]],
+    ["health", ["health", "today", "goals", "diary"]],
+    ["diary", ["diary", "today"]],
     ["journals", ["journals"]],
-    ["finance", ["finance", "goals", "business"]],
+    ["finance", ["finance", "today", "goals", "business"]],
     ["business", ["business", "goals"]],
     ["habits", ["habits", "goals"]],
     ["calendar", ["calendar", "today"]],
     ["goals", ["goals"]],
+    ["weekly", ["weekly"]],
   ])("a change in %s marks %j stale", (domain, expected) => {
     expect(staleDomainsAfter(domain, modules)).toEqual(expected);
   });

@@ -7,8 +7,8 @@ import { healthModule } from "@health/module";
 import { companionModule, journalsModule } from "@journals/module";
 import { habitsModule } from "@planning/habits/module";
 import { tasksModule } from "@planning/tasks/module";
+import { todayModule } from "@planning/today/module";
 import type { DomainModule } from "@shell/modules/domainModule";
-import { todaySection } from "./plannedSections";
 
 /**
  * THE list of domains. Router, sidebar, palette, shortcuts, settings tab, layout dialogs,
@@ -16,7 +16,7 @@ import { todaySection } from "./plannedSections";
  * order comes from each module's `nav.order`, not from the position here.
  */
 export const modules: readonly DomainModule[] = [
-  todaySection,
+  todayModule,
   goalsModule,
   tasksModule,
   habitsModule,

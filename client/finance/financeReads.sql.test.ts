@@ -42,6 +42,9 @@ it("sums income and a category's expenses with its children, converted at their 
   const reads = createFinanceReads(db.adapter, async () => "RUB");
   expect(await reads.incomeTotal("2026-02-01", "2026-03-31")).toBe(3000);
   expect(await reads.expenseCategoryTotal("def-cat-2", "2026-03-01", "2026-03-31")).toBe(223.45);
+  // Every expense category, the deleted transaction left out.
+  expect(await reads.expenseTotal("2026-03-01", "2026-03-31")).toBe(1223.44);
+  expect(await reads.mainCurrency()).toBe("RUB");
   const inEuro = createFinanceReads(db.adapter, async () => "EUR");
   expect(await inEuro.incomeTotal("2026-03-01", "2026-03-31")).toBe(15);
   // The rates of a range: the ones within it and the last before it, which stays valid.

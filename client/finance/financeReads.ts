@@ -21,6 +21,10 @@ export interface FinanceReads {
    * for a view over a few months (the business summary).
    */
   ratesFor(from: string, to: string): Promise<RateTable>;
+  /** All expenses dated within the period, both ends included. */
+  expenseTotal(from: string, to: string): Promise<number>;
+  /** The currency every total above is in. */
+  mainCurrency(): Promise<string>;
   /** Live expense categories, for choosing one: id, name and parent. */
   expenseCategories(): Promise<{ id: string; name: string; parent_id: string | null }[]>;
 }
@@ -61,6 +65,14 @@ export function createFinanceReads(
         [from, to],
         "income",
       ),
+    expenseTotal: (from, to) =>
+      sum(
+        `SELECT * FROM fin_transactions
+          WHERE deleted_at IS NULL AND kind = 'expense' AND date >= ? AND date <= ?`,
+        [from, to],
+        "expense",
+      ),
+    mainCurrency: async () => readMainCurrency(await mainCurrency()),
     expenseCategoryTotal: (categoryId, from, to) =>
       sum(
         `SELECT * FROM fin_transactions

@@ -10,6 +10,8 @@ import { systemClock } from "./healthRepository";
 export interface HealthReads {
   /** The most recent weighing in kg, whatever its date; null without any. */
   latestWeightKg(): Promise<number | null>;
+  /** The latest weighing in kg on or before `date`; null without any. */
+  weightOnOrBefore(date: string): Promise<number | null>;
   /** Metres of live workouts of one type dated within the period, both ends included. */
   activityDistanceM(type: "run" | "walk" | "swim", from: string, to: string): Promise<number>;
 }
@@ -19,6 +21,7 @@ export function createHealthReads(db: DbAdapter): HealthReads {
   const activity = createActivityRepository(db, body, systemClock);
   return {
     latestWeightKg: async () => (await body.latestWeight())?.kg ?? null,
+    weightOnOrBefore: (date) => body.weightOn(date),
     activityDistanceM: (type, from, to) => activity.distanceSum(type, from, to),
   };
 }

@@ -6,6 +6,7 @@ import { makeGoal } from "./testGoals";
 describe("linked value changes", () => {
   const health: HealthReads = {
     latestWeightKg: async () => 84.567,
+    weightOnOrBefore: async () => 84.567,
     activityDistanceM: vi.fn(async (type: string) => (type === "run" ? 12_345 : 800)),
   };
   const linked = (id: string, metric: string, current: number | null, status = "active") =>

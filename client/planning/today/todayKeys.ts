@@ -1,0 +1,11 @@
+/**
+ * Cached reads of the Today page. Calendar occurrences live under "calendar" so that calendar
+ * changes refresh them; everything else under "today" (stale after any domain it reads from) or
+ * "weekly" (the saved reviews).
+ */
+export const todayKeys = {
+  occurrences: (from: string, to: string) => ["calendar", "today", from, to] as const,
+  money: (today: string) => ["today", "money", today] as const,
+  week: (monday: string) => ["today", "week", monday] as const,
+  review: (monday: string) => ["weekly", monday] as const,
+};

@@ -1,0 +1,40 @@
+import type { DbAdapter } from "@data/adapter";
+import { repositoryKey, type RepositoryFactory } from "@data/repositories";
+import { type SettingsRepository, settingsRepositoryKey } from "@data/settings/settingsRepository";
+import { createFinanceReads, type FinanceReads } from "@finance/financeReads";
+import { createHealthReads, type HealthReads } from "@health/healthReads";
+import { createDiaryRepository, type DiaryRepository } from "@journals/diaryRepository";
+import {
+  createWeeklyReviewsRepository,
+  type WeeklyReviewsRepository,
+} from "./weeklyReviewsRepository";
+
+/** What the Today page reads beyond the other domains' own hooks: reviews, money, weight, moods. */
+export interface TodayRepositories {
+  weeklyReviews: WeeklyReviewsRepository;
+  finance: FinanceReads;
+  health: HealthReads;
+  /** The diary entry the day summary writes and the moods the weekly review averages. */
+  diary: Pick<DiaryRepository, "create" | "daysBetween">;
+  settings: Pick<SettingsRepository, "get">;
+}
+
+export function createTodayRepositories(
+  db: DbAdapter,
+  settings: Pick<SettingsRepository, "get">,
+): TodayRepositories {
+  return {
+    weeklyReviews: createWeeklyReviewsRepository(db),
+    finance: createFinanceReads(db, () => settings.get("finance.main_currency")),
+    health: createHealthReads(db),
+    diary: createDiaryRepository(db),
+    settings,
+  };
+}
+
+export const todayRepositoriesKey = repositoryKey<TodayRepositories>("today");
+
+export const todayRepositoriesFactory: RepositoryFactory<TodayRepositories> = {
+  key: todayRepositoriesKey,
+  create: (db, others) => createTodayRepositories(db, others.get(settingsRepositoryKey)),
+};

@@ -1,0 +1,139 @@
+import { CalendarDays, Target } from "lucide-react";
+import { useState } from "react";
+import { useSetting } from "@data/settings/useSettings";
+import { useDomainMutation } from "@data/useDomainMutation";
+import { t } from "@shell/i18n/translate";
+import { ProgressBar } from "@shell/ui/ProgressBar";
+import { type CalendarOccurrence, useCalendarSeam } from "../calendarSeam";
+import { localDaysWindow } from "../dayBounds";
+import { clipToDay, timeOfMinutes } from "../dayMinutes";
+import { dayStatistics, overloadMinutes, readOverloadHours } from "../timeAccounting";
+import { useOccurrences } from "../useTodayQueries";
+import { duration } from "./labels";
+import { Widget } from "./Widget";
+import styles from "./TodayPage.module.css";
+
+interface DayProps {
+  today: string;
+  timeZone: string;
+}
+
+function useDayStatistics({ today, timeZone }: DayProps) {
+  const occurrences = useOccurrences(today, today, timeZone);
+  const { from, to } = localDaysWindow(today, today, timeZone);
+  const list = occurrences.data ?? [];
+  return {
+    occurrences: list,
+    stats: dayStatistics(list, from, to),
+    loading: !occurrences.isSuccess,
+  };
+}
+
+export function OverloadBanner(props: DayProps) {
+  const { stats } = useDayStatistics(props);
+  const hours = useSetting("calendar.day_overload_hours").value;
+  const overload = overloadMinutes(stats.planned, hours);
+  if (overload === 0) return null;
+  return (
+    <p className={styles.banner} role="status">
+      <strong>{t("today.overloadTitle", { time: duration(overload) })}</strong>
+      {t("today.overloadText", {
+        planned: duration(stats.planned),
+        limit: readOverloadHours(hours),
+      })}
+    </p>
+  );
+}
+
+/** Done checkboxes and times of occurrences; shared by the widget and the day summary. */
+export function OccurrenceList({
+  occurrences,
+  today,
+  timeZone,
+}: DayProps & { occurrences: readonly CalendarOccurrence[] }) {
+  const calendar = useCalendarSeam();
+  const [opened, setOpened] = useState<CalendarOccurrence | null>(null);
+  const mark = useDomainMutation(
+    "calendar",
+    ({ occurrence, done }: { occurrence: CalendarOccurrence; done: boolean }) =>
+      calendar.setDone(occurrence, done),
+  );
+  const { EventDialog } = calendar;
+  return (
+    <>
+      <ul className={styles.list}>
+        {occurrences.map((occurrence) => {
+          const span = occurrence.allDay ? null : clipToDay(occurrence, today, timeZone);
+          const time = span ? `${timeOfMinutes(span.start)}–${timeOfMinutes(span.end)}` : null;
+          return (
+            <li key={`${occurrence.eventId}|${occurrence.occurrenceKey}`} className={styles.row}>
+              <input
+                type="checkbox"
+                checked={occurrence.done}
+                aria-label={occurrence.title}
+                onChange={(event) => mark.mutate({ occurrence, done: event.target.checked })}
+              />
+              {time ? <span className={styles.muted}>{time}</span> : null}
+              {EventDialog ? (
+                <button
+                  type="button"
+                  className={styles.rowTitle}
+                  onClick={() => setOpened(occurrence)}
+                >
+                  {occurrence.title}
+                </button>
+              ) : (
+                <span className={styles.rowTitle}>{occurrence.title}</span>
+              )}
+            </li>
+          );
+        })}
+      </ul>
+      {EventDialog && opened ? (
+        <EventDialog occurrence={opened} onClose={() => setOpened(null)} />
+      ) : null}
+    </>
+  );
+}
+
+export function EventsWidget(props: DayProps) {
+  const { occurrences, loading } = useDayStatistics(props);
+  return (
+    <Widget
+      loading={loading}
+      icon={<CalendarDays />}
+      title={t("today.events")}
+      wide
+      empty={occurrences.length === 0 ? t("today.noEvents") : null}
+    >
+      <OccurrenceList occurrences={occurrences} {...props} />
+    </Widget>
+  );
+}
+
+export function ContributionWidget(props: DayProps) {
+  const { stats, loading } = useDayStatistics(props);
+  const pct = Math.round(stats.share * 100);
+  return (
+    <Widget
+      icon={<Target />}
+      title={t("today.contributionTitle")}
+      loading={loading}
+      empty={stats.planned === 0 ? t("today.contributionEmpty") : null}
+    >
+      <p className={styles.note}>
+        {t("today.contributionToday", { time: duration(stats.goal), pct })}
+      </p>
+      <ProgressBar value={pct} label={t("today.contributionTitle")} />
+      <p className={styles.note}>
+        {t("today.contributionDirect", { time: duration(stats.direct) })}
+      </p>
+      <p className={styles.note}>
+        {t("today.contributionPlanned", { time: duration(stats.planned) })}
+      </p>
+      <p className={styles.note}>
+        {t("today.contributionDone", { time: duration(stats.done.goal) })}
+      </p>
+    </Widget>
+  );
+}
