@@ -79,7 +79,7 @@ describe("rule expansion on the floating wall clock", () => {
       days: ["2026-03-01", "2026-03-02"],
     },
   ])("$name", ({ rule, start, window, days }) => {
-    expect(startsOf(rule, start, window[0], window[1]).map((s) => s.slice(0, 10))).toEqual(days);
+    expect(startsOf(rule, start, window[0]!, window[1]!).map((s) => s.slice(0, 10))).toEqual(days);
   });
 
   it("reads an unreadable rule as a single event", () => {
@@ -148,13 +148,13 @@ describe("timed series across daylight-saving changes", () => {
     const start = instantOfWallTime("2026-03-28", "02:30", zone);
     const event = testEvent({ start_utc: start, tz: zone, rrule: "FREQ=DAILY;COUNT=2" });
     const [, gap] = expandEvent(event, utcWindow("2026-03-27", "2026-03-31"));
-    expect(gap.start).toBe("2026-03-29T01:30:00.000Z"); // 03:30 CEST
+    expect(gap!.start).toBe("2026-03-29T01:30:00.000Z"); // 03:30 CEST
     const fold = testEvent({
       start_utc: instantOfWallTime("2026-10-24", "02:30", zone),
       tz: zone,
       rrule: "FREQ=DAILY;COUNT=2",
     });
-    expect(expandEvent(fold, utcWindow("2026-10-23", "2026-10-27"))[1].start).toBe(
+    expect(expandEvent(fold, utcWindow("2026-10-23", "2026-10-27"))[1]!.start).toBe(
       "2026-10-25T00:30:00.000Z", // 02:30 CEST, the first of the two
     );
   });
@@ -166,7 +166,7 @@ describe("single events, all-day events and exclusions", () => {
       testEvent({ start_utc: "2026-03-01T23:30:00.000Z" }),
       utcWindow("2026-03-02", "2026-03-03"),
     );
-    expect([o.start, o.end, o.key, o.recurring]).toEqual([
+    expect([o!.start, o!.end, o!.key, o!.recurring]).toEqual([
       "2026-03-01T23:30:00.000Z",
       "2026-03-02T00:30:00.000Z",
       "2026-03-01T23:30:00.000Z",
@@ -189,7 +189,11 @@ describe("single events, all-day events and exclusions", () => {
           end: instantOfWallTime(day, "23:59", zone),
         };
         const [o] = expandEvent(event, window);
-        expect([o.startDate, o.endDate, o.key]).toEqual(["2026-03-03", "2026-03-06", "2026-03-03"]);
+        expect([o!.startDate, o!.endDate, o!.key]).toEqual([
+          "2026-03-03",
+          "2026-03-06",
+          "2026-03-03",
+        ]);
       }
     }
     expect(expandEvent(event, utcWindow("2026-03-08", "2026-03-09"))).toEqual([]);

@@ -76,7 +76,7 @@ describe("splitting a series", () => {
 
   it("splits COUNT=10 at the fourth occurrence into three and seven, losing none", () => {
     const all = keys(tenDaily);
-    const fourth = all[3];
+    const fourth = all[3]!;
     const { earlier, later } = splitRule(tenDaily, fourth);
     expect([earlier, later]).toEqual(["FREQ=DAILY;COUNT=3", "FREQ=DAILY;COUNT=7"]);
     const before = keys({ ...tenDaily, rrule: earlier });
@@ -87,11 +87,11 @@ describe("splitting a series", () => {
   it("counts across a daylight-saving change and leaves the first occurrence nothing before it", () => {
     const crossing = { ...tenDaily, start_utc: "2026-03-27T08:00:00.000Z" };
     const all = keys(crossing);
-    expect(splitRule(crossing, all[5])).toEqual({
+    expect(splitRule(crossing, all[5]!)).toEqual({
       earlier: "FREQ=DAILY;COUNT=5",
       later: "FREQ=DAILY;COUNT=5",
     });
-    expect(splitRule(crossing, all[0])).toEqual({ earlier: null, later: "FREQ=DAILY;COUNT=10" });
+    expect(splitRule(crossing, all[0]!)).toEqual({ earlier: null, later: "FREQ=DAILY;COUNT=10" });
   });
 
   it("ends a timed series one wall-clock second before the split, an all-day one a day before", () => {

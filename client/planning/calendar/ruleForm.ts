@@ -49,7 +49,7 @@ export const noRepeat: RepeatForm = {
 };
 
 /** The weekday code of a day. */
-export const weekdayOf = (day: string): WeekdayCode => weekdayCodes[isoWeekday(day) - 1];
+export const weekdayOf = (day: string): WeekdayCode => weekdayCodes[isoWeekday(day) - 1] ?? "MO";
 
 /** The week of the month of a day, 1–5. */
 export const weekOfMonth = (day: string) => Math.ceil(Number(day.slice(8, 10)) / 7);

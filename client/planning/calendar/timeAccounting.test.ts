@@ -57,7 +57,7 @@ describe("union minutes", () => {
       60,
     ],
   ])("%s", (_name, spans, minutes) => {
-    expect(unionMinutes(spans.map(([a, b]) => ({ start: at(a), end: at(b) })))).toBe(minutes);
+    expect(unionMinutes(spans.map(([a, b]) => ({ start: at(a!), end: at(b!) })))).toBe(minutes);
   });
 });
 
