@@ -24,7 +24,7 @@ describe("the module list", () => {
       ["/habits", "nav.habits", false],
       ["/health", "nav.health", false],
       ["/finance", "nav.finance", false],
-      ["/calendar", "nav.calendar", true],
+      ["/calendar", "nav.calendar", false],
       ["/business", "nav.business", true],
       ["/support", "nav.support", false],
       ["/account", "nav.account", false],
@@ -67,7 +67,7 @@ describe("the module list", () => {
     ["business", ["business", "goals"]],
     ["habits", ["habits", "goals"]],
     ["calendar", ["calendar", "today"]],
-    ["goals", ["goals"]],
+    ["goals", ["goals", "calendar"]],
   ])("a change in %s marks %j stale", (domain, expected) => {
     expect(staleDomainsAfter(domain, modules)).toEqual(expected);
   });

@@ -67,3 +67,38 @@ it("reads a Berlin day's occurrences of visible calendars with done marks and it
   expect(stats).toMatchObject({ planned: 120, goal: 120, direct: 120, share: 1, overload: 60 });
   expect(stats.done).toMatchObject({ planned: 120, goal: 120 });
 });
+
+it("counts a goal's week and month through its children, deleted ones included", async () => {
+  const settings = createSettingsRepository(db.adapter);
+  await settings.set("user.tz", "UTC");
+  const repo = createCalendarRepository(db.adapter);
+  const calendar = await repo.ensureDefaultCalendar();
+  await db.adapter.execute(
+    "INSERT INTO goals (id, parent_id, title, level, area, created_at, updated_at, deleted_at) VALUES " +
+      "('year', NULL, 'Год', 'year', 'career', 'x', 'x', NULL), " +
+      "('month', 'year', 'Месяц', 'month', 'career', 'x', 'x', 'gone')",
+  );
+  const event = (start: string, end: string, goal_id: string, rrule: string | null = null) =>
+    repo.createEvent({
+      calendar_id: calendar.id,
+      title: "Работа",
+      note: null,
+      location: null,
+      tz: "UTC",
+      start_date: null,
+      end_date: null,
+      rrule,
+      reminders: [],
+      goal_id,
+      goal_weight: 1,
+      start_utc: start,
+      end_utc: end,
+    });
+  // Wednesday 11 March 2026: this week Monday 9th to Sunday 15th; the month runs 1 March to 1 April.
+  await event("2026-03-09T09:00:00.000Z", "2026-03-09T10:30:00.000Z", "month", "FREQ=WEEKLY");
+  await event("2026-03-02T09:00:00.000Z", "2026-03-02T10:00:00.000Z", "year");
+  const reads = createCalendarReads(db.adapter, settings);
+  const now = new Date("2026-03-11T12:00:00.000Z");
+  expect(await reads.goalPanelMinutes("year", now)).toEqual({ week: 90, month: 4 * 90 + 60 });
+  expect(await reads.goalPanelMinutes("month", now)).toEqual({ week: 90, month: 4 * 90 });
+});

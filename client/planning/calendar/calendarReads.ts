@@ -1,7 +1,11 @@
 import type { DbAdapter } from "@data/adapter";
 import type { SettingsRepository } from "@data/settings/settingsRepository";
 import { effectiveTimeZone } from "@data/settings/timeZone";
+import { addDays, isoWeekStart } from "@data/days";
+import { localDayOf } from "@data/localDay";
+import { instantOfWallTime } from "@data/zonedTime";
 import { createCalendarRepository, type CalendarRepository, isDone } from "./calendarRepository";
+import { goalParents } from "./linkedGoalReads";
 import type { Occurrence } from "./model";
 import {
   type DayStatistics,
@@ -40,11 +44,12 @@ export interface CalendarReads {
   /** Planned, goal, direct minutes and share of a local day, also over the done occurrences. */
   dayStatistics(day: string): Promise<CalendarDayStatistics>;
   /** Minutes per goal (and its ancestors) of goal-linked timed occurrences in [from, to). */
-  goalMinutesBetween(
-    fromIso: string,
-    toIso: string,
-    parentOf: (goalId: string) => string | null,
-  ): Promise<Map<string, number>>;
+  goalMinutesBetween(fromIso: string, toIso: string): Promise<Map<string, number>>;
+  /**
+   * The goal panel's figures: minutes for the goal in the current ISO week (local days) and in
+   * the 31 days from the first of the current month.
+   */
+  goalPanelMinutes(goalId: string, now?: Date): Promise<{ week: number; month: number }>;
   /** The done checkbox of an agenda row. */
   setDone(occurrence: Pick<Occurrence, "event" | "key">, done: boolean): Promise<void>;
 }
@@ -82,6 +87,18 @@ export function createCalendarReads(
     }));
   }
 
+  async function goalMinutesBetween(fromIso: string, toIso: string) {
+    const [occurrences, parents] = await Promise.all([
+      repository.occurrences(fromIso, toIso, await visibleCalendarIds()),
+      goalParents(db),
+    ]);
+    return goalMinutes(
+      occurrences,
+      { start: fromIso, end: toIso },
+      (id) => parents.get(id) ?? null,
+    );
+  }
+
   return {
     timeZone,
     occurrencesBetween,
@@ -94,9 +111,18 @@ export function createCalendarReads(
       const stats = dayStatistics(occurrences, day, zone, (o) => (o as AgendaOccurrence).done);
       return { ...stats, overload: overloadMinutes(stats.planned, limitHours), limitHours };
     },
-    async goalMinutesBetween(fromIso, toIso, parentOf) {
-      const occurrences = await repository.occurrences(fromIso, toIso, await visibleCalendarIds());
-      return goalMinutes(occurrences, { start: fromIso, end: toIso }, parentOf);
+    goalMinutesBetween,
+    async goalPanelMinutes(goalId, now = new Date()) {
+      const zone = await timeZone();
+      const today = localDayOf(now, zone);
+      const monday = isoWeekStart(today);
+      const first = `${today.slice(0, 7)}-01`;
+      const at = (day: string) => instantOfWallTime(day, "00:00", zone);
+      const [week, month] = await Promise.all([
+        goalMinutesBetween(at(monday), at(addDays(monday, 7))),
+        goalMinutesBetween(at(first), at(addDays(first, 31))),
+      ]);
+      return { week: week.get(goalId) ?? 0, month: month.get(goalId) ?? 0 };
     },
     setDone: (occurrence, done) => repository.setDone(occurrence, done),
   };

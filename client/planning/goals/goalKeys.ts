@@ -8,4 +8,6 @@ export const goalKeys = {
   allHistories: ["goals", "history"] as const,
   /** Habit titles change with habits, so this read lives under the habits domain. */
   linkedHabits: (goalId: string) => ["habits", "byGoal", goalId] as const,
+  /** Calendar time for a goal changes with events, so this read lives under the calendar domain. */
+  eventMinutes: (goalId: string) => ["calendar", "goalMinutes", goalId] as const,
 };

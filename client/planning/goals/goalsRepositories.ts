@@ -6,6 +6,7 @@ import { createGoalItemsRepository, type GoalItemsRepository } from "./goalItems
 import { createGoalsRepository, type GoalsRepository, systemClock } from "./goalsRepository";
 import { createFinanceReads, type FinanceReads } from "@finance/financeReads";
 import { createHealthReads, type HealthReads } from "@health/healthReads";
+import { createCalendarReads, type CalendarReads } from "@planning/calendar/calendarReads";
 import { createHabitReads, type HabitReads } from "@planning/habits/habitReads";
 import { createProgressRepository, type ProgressRepository } from "./progressRepository";
 
@@ -19,6 +20,8 @@ export interface GoalsRepositories {
   habits: HabitReads;
   /** Income and category expenses in the main currency, and the categories to link to. */
   finance: FinanceReads;
+  /** Time planned for goals in the calendar. */
+  calendar: CalendarReads;
   /** The user's time zone decides which day "today" is. */
   settings: Pick<SettingsRepository, "get">;
 }
@@ -35,6 +38,7 @@ export function createGoalsRepositories(
     health: createHealthReads(db),
     habits: createHabitReads(db),
     finance: createFinanceReads(db, () => settings.get("finance.main_currency")),
+    calendar: createCalendarReads(db, settings),
     settings,
   };
 }
