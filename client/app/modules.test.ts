@@ -51,7 +51,7 @@ describe("the module list", () => {
 
   it("puts the time-zone card before the calendar card and hosts the bot welcome and the journal manager", () => {
     expect(settingsCards.map((card) => card.order)).toEqual([10, 20]);
-    expect(layoutDialogs).toHaveLength(2);
+    expect(layoutDialogs).toHaveLength(3);
   });
 
   it("lists every section in the palette for an empty query", () => {

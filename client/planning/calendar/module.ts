@@ -3,6 +3,7 @@ import { CalendarDays } from "lucide-react";
 import { lazy } from "react";
 import type { DomainModule } from "@shell/modules/domainModule";
 import { calendarRepositoriesFactory } from "./calendarRepositories";
+import { CalendarReminders } from "./ui/CalendarReminders";
 
 /**
  * The calendar section: four views of events and series, the event dialog, desktop reminders,
@@ -19,6 +20,8 @@ export const calendarModule: DomainModule = {
     component: lazyRouteComponent(() => import("./ui/CalendarPage"), "CalendarPage"),
   },
   nav: { order: 7, labelKey: "nav.calendar", icon: CalendarDays, comingSoon: false },
+  // Not a dialog: the reminder service, which lives exactly as long as the layout.
+  layoutDialogs: [CalendarReminders],
   settingsCards: [
     {
       order: 20,
