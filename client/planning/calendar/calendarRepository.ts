@@ -23,6 +23,7 @@ import {
   readCalendar,
   readEvent,
 } from "./model";
+import type { ImportedEvent } from "./ics";
 import { floatingOfInstant, instantOfFloating, parseRule } from "./recurrence";
 import { splitRule } from "./seriesSplit";
 
@@ -82,6 +83,10 @@ export interface CalendarRepository {
   updateOccurrence(occurrence: Occurrence, patch: EventPatch, mode?: SeriesMode): Promise<void>;
   deleteOccurrence(occurrence: Occurrence, mode?: SeriesMode): Promise<void>;
   deleteSeries(event: Pick<CalendarEvent, "id">): Promise<void>;
+  /** The live events of one calendar, overrides included, in creation order. */
+  eventsOfCalendar(calendarId: string): Promise<CalendarEvent[]>;
+  /** Stores imported events in one batch: all of them or none. Answers how many. */
+  importEvents(calendarId: string, imported: readonly ImportedEvent[]): Promise<number>;
 }
 
 /** The fields a copy of an event starts from (a new series, an override). */
@@ -272,6 +277,50 @@ export function createCalendarRepository(
 
     async deleteSeries(event) {
       await db.execute(seriesDeleteStatement(event.id).sql, seriesDeleteStatement(event.id).params);
+    },
+
+    eventsOfCalendar: (calendarId) => events.list({ where: { calendar_id: calendarId } }),
+
+    async importEvents(calendarId, imported) {
+      const seriesIds = new Map<string, string>();
+      const extraExdates = new Map<string, string[]>();
+      const planned = imported.map((item) => {
+        const id = clock.newId();
+        if (item.recurrenceKey === null && !seriesIds.has(item.uid)) seriesIds.set(item.uid, id);
+        return { item, id };
+      });
+      const rows = planned.map(({ item, id }) => {
+        const parent = item.recurrenceKey !== null ? seriesIds.get(item.uid) : undefined;
+        if (parent !== undefined && item.recurrenceKey !== null) {
+          extraExdates.set(parent, [...(extraExdates.get(parent) ?? []), item.recurrenceKey]);
+        }
+        return { item, id, parent };
+      });
+      const statements = rows.map(({ item, id, parent }) => {
+        const exdates = [...new Set([...item.exdates, ...(extraExdates.get(id) ?? [])])];
+        const values = {
+          calendar_id: calendarId,
+          title: item.title,
+          note: item.note,
+          location: item.location,
+          start_utc: item.start_utc,
+          end_utc: item.end_utc,
+          tz: item.tz,
+          start_date: item.start_date,
+          end_date: item.end_date,
+          rrule: parent !== undefined ? null : item.rrule,
+          exdates,
+          recurring_parent_id: parent ?? null,
+          original_start: parent !== undefined ? item.recurrenceKey : null,
+          reminders: item.reminders,
+          goal_id: null,
+          goal_weight: 0,
+          gsync_dirty: 1,
+        };
+        return buildInsertStatement(events.table, events.columns, values, id, clock.now());
+      });
+      if (statements.length > 0) await db.batch(statements);
+      return statements.length;
     },
 
     async updateOccurrence(occurrence, rawPatch, mode = "all") {
