@@ -5,6 +5,7 @@
 // reference volumes hold whatever `today` is; a domain draws from a random source of its own,
 // so adding a domain, or draws to one, never changes the rows of another.
 import { tenYears } from "./calendar.mjs";
+import { calendarDomain } from "./domains/calendar.mjs";
 import { financeDomain } from "./domains/finance.mjs";
 import { goalsDomain } from "./domains/goals.mjs";
 import { habitsDomain } from "./domains/habits.mjs";
@@ -26,6 +27,7 @@ export const DOMAINS = [
   tasksDomain,
   financeDomain,
   journalsDomain,
+  calendarDomain,
 ];
 
 /** Live rows of ten years, the figures the benchmarks' goals are stated against. */
@@ -37,6 +39,7 @@ export const VOLUMES = {
   fin_transactions: 30000,
   diary_entries: 3650,
   journal_notes: 2000,
+  calendar_events: 5200,
 };
 
 export const DEFAULT_SEED = "dovrik-ten-years";

@@ -174,7 +174,13 @@ export function CalendarPage() {
   }
 
   return (
-    <div className={styles.page}>
+    <div
+      className={styles.page}
+      // Which window is on screen once its own occurrences (not the previous window's) are drawn.
+      data-calendar-window={
+        occurrences.data && !occurrences.isPlaceholderData ? `${view}:${window.start}` : undefined
+      }
+    >
       <PageHeader
         title={t("calendar.title")}
         actions={
