@@ -1,5 +1,5 @@
 import { addDays } from "@data/days";
-import { wallTimeOf } from "@data/zonedTime";
+import { instantOfWallTime } from "@data/zonedTime";
 import type { Occurrence } from "./model";
 
 /**
@@ -21,7 +21,36 @@ export const STEP_MINUTES = 15;
 export const DAY_MINUTES = 24 * 60;
 export const pxPerMinute = HOUR_PX / 60;
 
-const minutesOf = (time: string) => Number(time.slice(0, 2)) * 60 + Number(time.slice(3, 5));
+const wallFormatters = new Map<string, Intl.DateTimeFormat>();
+
+/**
+ * The local day and wall-clock minutes of an instant. The platform's zone data through a cached
+ * formatter: the grid asks this for every block, and Temporal costs tens of microseconds a call.
+ */
+export function localWall(instant: string, timeZone: string): { day: string; minutes: number } {
+  let formatter = wallFormatters.get(timeZone);
+  if (!formatter) {
+    formatter = new Intl.DateTimeFormat("en-CA", {
+      timeZone,
+      calendar: "iso8601",
+      numberingSystem: "latn",
+      hourCycle: "h23",
+      year: "numeric",
+      month: "2-digit",
+      day: "2-digit",
+      hour: "2-digit",
+      minute: "2-digit",
+    });
+    wallFormatters.set(timeZone, formatter);
+  }
+  const parts = formatter.formatToParts(Date.parse(instant));
+  const pick = (type: Intl.DateTimeFormatPartTypes) =>
+    parts.find((p) => p.type === type)?.value ?? "0";
+  return {
+    day: `${pick("year").padStart(4, "0")}-${pick("month")}-${pick("day")}`,
+    minutes: Number(pick("hour")) * 60 + Number(pick("minute")),
+  };
+}
 
 export interface DayBlock {
   occurrence: Occurrence;
@@ -41,22 +70,23 @@ export function dayBlocks(
   timeZone: string,
 ): DayBlock[] {
   const next = addDays(day, 1);
+  const dayStart = instantOfWallTime(day, "00:00", timeZone);
+  const dayEnd = instantOfWallTime(next, "00:00", timeZone);
   const spans = occurrences
-    .filter((o) => !o.allDay)
+    .filter(
+      (o) =>
+        !o.allDay &&
+        o.start < dayEnd &&
+        // A zero-length event still shows at its time on its own day.
+        (o.end > dayStart || (o.end === o.start && o.start >= dayStart)),
+    )
     .map((occurrence) => {
-      const start = wallTimeOf(occurrence.start, timeZone);
-      const end = wallTimeOf(occurrence.end, timeZone);
-      const startMinute =
-        start.day < day ? 0 : start.day > day ? DAY_MINUTES : minutesOf(start.time);
-      const endMinute = end.day < day ? 0 : end.day >= next ? DAY_MINUTES : minutesOf(end.time);
+      const start = localWall(occurrence.start, timeZone);
+      const end = localWall(occurrence.end, timeZone);
+      const startMinute = start.day < day ? 0 : start.minutes;
+      const endMinute = end.day >= next ? DAY_MINUTES : end.minutes;
       return { occurrence, startMinute, endMinute };
     })
-    .filter(
-      (s) =>
-        s.endMinute > s.startMinute ||
-        // A zero-length event still shows at its time on its own day.
-        (s.endMinute === s.startMinute && wallTimeOf(s.occurrence.start, timeZone).day === day),
-    )
     .sort(
       (a, b) =>
         a.startMinute - b.startMinute ||
@@ -103,17 +133,48 @@ export const allDayOn = (occurrences: readonly Occurrence[], day: string) =>
 
 export const monthCellLimit = 3;
 
-/** A month cell's items: the all-day ones covering the day, then the timed ones starting on it. */
-export function monthCellItems(occurrences: readonly Occurrence[], day: string, timeZone: string) {
-  const items = [
-    ...allDayOn(occurrences, day),
-    ...occurrences.filter((o) => !o.allDay && wallTimeOf(o.start, timeZone).day === day),
-  ];
-  return {
-    shown: items.slice(0, monthCellLimit),
-    more: Math.max(0, items.length - monthCellLimit),
-  };
+export interface MonthCell {
+  shown: Occurrence[];
+  more: number;
 }
+
+/**
+ * Each day's cell: the all-day occurrences covering the day, then the timed ones starting on it
+ * (local day), at most three shown and the rest counted. Each occurrence's local day is worked
+ * out once.
+ */
+export function monthCells(
+  occurrences: readonly Occurrence[],
+  days: readonly string[],
+  timeZone: string,
+): Map<string, MonthCell> {
+  const items = new Map<string, { allDay: Occurrence[]; timed: Occurrence[] }>(
+    days.map((day) => [day, { allDay: [], timed: [] }]),
+  );
+  for (const o of occurrences) {
+    if (o.allDay) {
+      for (let day = o.startDate ?? ""; day < (o.endDate ?? ""); day = addDays(day, 1)) {
+        items.get(day)?.allDay.push(o);
+        if (day > (days[days.length - 1] ?? "")) break;
+      }
+    } else {
+      items.get(localWall(o.start, timeZone).day)?.timed.push(o);
+    }
+  }
+  return new Map(
+    [...items].map(([day, { allDay, timed }]) => {
+      const all = [...allDay, ...timed];
+      return [
+        day,
+        { shown: all.slice(0, monthCellLimit), more: Math.max(0, all.length - monthCellLimit) },
+      ];
+    }),
+  );
+}
+
+/** One day's cell (see `monthCells`). */
+export const monthCellItems = (occurrences: readonly Occurrence[], day: string, timeZone: string) =>
+  monthCells(occurrences, [day], timeZone).get(day) ?? { shown: [], more: 0 };
 
 const clampMinute = (minute: number) => Math.min(DAY_MINUTES - 1, Math.max(0, minute));
 const snap = (minute: number) => Math.round(minute / STEP_MINUTES) * STEP_MINUTES;

@@ -66,6 +66,17 @@ describe("grid layout", () => {
     expect(night.map((b) => [b.startMinute, b.endMinute])).toEqual([[0, 120]]);
   });
 
+  it("draws blocks on the wall clock of the user's zone across the spring gap", () => {
+    const event = testEvent({
+      start_utc: "2026-03-29T00:00:00.000Z",
+      end_utc: "2026-03-29T02:00:00.000Z",
+    });
+    const berlin = { start: "2026-03-28T00:00:00.000Z", end: "2026-03-31T00:00:00.000Z" };
+    const [block] = dayBlocks(expandEvents([event], berlin), "2026-03-29", "Europe/Berlin");
+    expect([block!.startMinute, block!.endMinute]).toEqual([60, 240]);
+    expect(dayBlocks(expandEvents([event], berlin), "2026-03-28", "Europe/Berlin")).toEqual([]);
+  });
+
   it("shows three items in a month cell and counts the rest", () => {
     const events = [
       testEvent({ id: "all", start_date: "2026-03-09", end_date: "2026-03-12" }),

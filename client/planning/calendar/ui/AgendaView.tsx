@@ -1,7 +1,6 @@
 import { clsx } from "clsx";
-import { wallTimeOf } from "@data/zonedTime";
 import { localeTag, t } from "@shell/i18n/translate";
-import { allDayOn } from "../layout";
+import { allDayOn, localWall } from "../layout";
 import type { Occurrence } from "../model";
 import styles from "./Calendar.module.css";
 import { AgendaRow } from "./AgendaRow";
@@ -39,7 +38,7 @@ export function AgendaView({
       day,
       items: [
         ...allDayOn(occurrences, day),
-        ...occurrences.filter((o) => !o.allDay && wallTimeOf(o.start, timeZone).day === day),
+        ...occurrences.filter((o) => !o.allDay && localWall(o.start, timeZone).day === day),
       ],
     }))
     .filter((g) => g.items.length > 0);

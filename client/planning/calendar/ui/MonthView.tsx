@@ -1,12 +1,11 @@
 import { clsx } from "clsx";
-import { type KeyboardEvent, useEffect, useRef } from "react";
+import { type KeyboardEvent, useEffect, useMemo, useRef } from "react";
 import { addDays } from "@data/days";
-import { wallTimeOf } from "@data/zonedTime";
 import { DraggableListItem } from "@shell/dnd/DraggableListItem";
 import { DropZone } from "@shell/dnd/DropZone";
 import { formatWeekday } from "@shell/format/format";
 import { t } from "@shell/i18n/translate";
-import { monthCellItems } from "../layout";
+import { localWall, monthCells, timeOfMinute } from "../layout";
 import type { Occurrence } from "../model";
 import styles from "./Calendar.module.css";
 import { occurrenceId } from "./occurrenceText";
@@ -30,6 +29,10 @@ export interface MonthViewProps {
 export function MonthView(props: MonthViewProps) {
   const { days, month, today, focusedDay, occurrences, timeZone } = props;
   const grid = useRef<HTMLDivElement>(null);
+  const cells = useMemo(
+    () => monthCells(occurrences, days, timeZone),
+    [occurrences, days, timeZone],
+  );
   const keyMoved = useRef(false);
   useEffect(() => {
     if (!keyMoved.current) return;
@@ -58,7 +61,7 @@ export function MonthView(props: MonthViewProps) {
         </div>
       ))}
       {days.map((day) => {
-        const { shown, more } = monthCellItems(occurrences, day, timeZone);
+        const { shown, more } = cells.get(day) ?? { shown: [], more: 0 };
         const byId = new Map(shown.map((o) => [occurrenceId(o), o]));
         return (
           <DropZone
@@ -100,7 +103,7 @@ export function MonthView(props: MonthViewProps) {
                   )}
                 >
                   <button type="button" onClick={() => props.onOpen(o)}>
-                    {o.allDay ? "" : `${wallTimeOf(o.start, timeZone).time} `}
+                    {o.allDay ? "" : `${timeOfMinute(localWall(o.start, timeZone).minutes)} `}
                     {o.event.title}
                   </button>
                 </DraggableListItem>

@@ -1,4 +1,4 @@
-import { wallTimeOf } from "@data/zonedTime";
+import { localWall, timeOfMinute } from "../layout";
 import type { Occurrence } from "../model";
 
 /** A stable id of one occurrence on screen (drag items, keys). */
@@ -6,5 +6,6 @@ export const occurrenceId = (o: Pick<Occurrence, "event" | "key">) => `${o.event
 
 /** "09:00–10:30" in the user's zone. */
 export function timeRange(o: Occurrence, timeZone: string): string {
-  return `${wallTimeOf(o.start, timeZone).time}–${wallTimeOf(o.end, timeZone).time}`;
+  const at = (instant: string) => timeOfMinute(localWall(instant, timeZone).minutes);
+  return `${at(o.start)}–${at(o.end)}`;
 }
