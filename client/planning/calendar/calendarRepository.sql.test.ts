@@ -170,3 +170,40 @@ describe("reads", () => {
     expect(done.size).toBe(0);
   });
 });
+
+describe("all-day series", () => {
+  it("moves the whole series by the days an occurrence moved with 'all', and keeps it for other edits", async () => {
+    const calendar = await repo.ensureDefaultCalendar();
+    await repo.createEvent({
+      calendar_id: calendar.id,
+      title: "Дежурство",
+      note: null,
+      location: null,
+      start_utc: null,
+      end_utc: null,
+      tz: null,
+      start_date: "2026-03-02",
+      end_date: "2026-03-04",
+      rrule: "FREQ=WEEKLY;COUNT=3",
+      reminders: [],
+      goal_id: null,
+      goal_weight: 0,
+    });
+    const second = await nth(1);
+    await repo.updateOccurrence(
+      second,
+      { title: "Дежурство!", start_date: "2026-03-09", end_date: "2026-03-11" },
+      "all",
+    );
+    await repo.updateOccurrence(
+      await nth(1),
+      { start_date: "2026-03-11", end_date: "2026-03-13" },
+      "all",
+    );
+    expect((await occurrencesOf()).map((o) => [o.startDate, o.endDate, o.event.title])).toEqual([
+      ["2026-03-04", "2026-03-06", "Дежурство!"],
+      ["2026-03-11", "2026-03-13", "Дежурство!"],
+      ["2026-03-18", "2026-03-20", "Дежурство!"],
+    ]);
+  });
+});

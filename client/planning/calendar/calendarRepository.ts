@@ -8,7 +8,8 @@ import {
   type RepositoryClock,
 } from "@data/tableRepository";
 import { nowTimestamp } from "@data/time";
-import { eventZone, expandEvents, timedSpan } from "./expansion";
+import { addDays, daysBetween, isCalendarDate } from "@data/days";
+import { allDayLength, eventZone, expandEvents, timedSpan } from "./expansion";
 import {
   type Calendar,
   calendarColumns,
@@ -381,8 +382,36 @@ export function createCalendarRepository(
             return;
           }
         } else if (patchAllDay && series.start_date !== null) {
+          // The series keeps its own dates, moved by as many days as the occurrence was (none
+          // when only other fields changed), with its exclusions and overrides.
+          const shift = daysBetween(
+            occurrence.startDate ?? occurrence.key,
+            patch.start_date as string,
+          );
           delete next.start_date;
           delete next.end_date;
+          if (Number.isFinite(shift) && shift !== 0) {
+            const move = (key: string) => (isCalendarDate(key) ? addDays(key, shift) : key);
+            next.start_date = addDays(series.start_date, shift);
+            next.end_date = addDays(series.start_date, shift + allDayLength(series));
+            next.exdates = JSON.stringify(series.exdates.map(move));
+            const overrides = await db.query<{ id: string; original_start: string | null }>(
+              "SELECT id, original_start FROM calendar_events WHERE recurring_parent_id = ? AND deleted_at IS NULL",
+              [series.id],
+            );
+            await runAll([
+              update(series.id, { ...next, gsync_dirty: 1 }),
+              ...overrides
+                .filter((o) => o.original_start !== null)
+                .map((o) =>
+                  update(o.id, {
+                    original_start: move(o.original_start as string),
+                    gsync_dirty: 1,
+                  }),
+                ),
+            ]);
+            return;
+          }
         }
         await runAll([update(series.id, { ...next, gsync_dirty: 1 })]);
         return;
