@@ -1,6 +1,8 @@
 import { describe, expect, it } from "vitest";
 import { instantOfWallTime, wallTimeOf } from "@data/zonedTime";
+import { RRule } from "rrule";
 import { expandEvent, expandEvents } from "./expansion";
+import { floatingOfInstant, instantOfFloating, parseRule } from "./recurrence";
 import { testEvent } from "./testEvents";
 
 const utcWindow = (from: string, to: string) => ({
@@ -233,5 +235,35 @@ describe("single events, all-day events and exclusions", () => {
       ["b", "2026-03-10T08:00:00.000Z"],
       ["a", "2026-03-16T09:00:00.000Z"],
     ]);
+  });
+});
+
+describe("series begun long before the window", () => {
+  it.each([
+    ["FREQ=DAILY;INTERVAL=3", "2016-01-04"],
+    ["FREQ=WEEKLY;INTERVAL=2;WKST=SU", "2016-01-05"],
+    ["FREQ=WEEKLY", "2016-01-31"],
+    ["FREQ=MONTHLY", "2016-01-31"],
+    ["FREQ=MONTHLY;BYDAY=-1FR", "2016-01-29"],
+    ["FREQ=YEARLY", "2016-03-15"],
+    ["FREQ=YEARLY;BYMONTH=3", "2016-01-15"],
+  ])("%s from %s yields in a later window what a walk from its start yields", (rule, first) => {
+    const zone = "Europe/Berlin";
+    const event = testEvent({
+      start_utc: instantOfWallTime(first, "09:30", zone),
+      tz: zone,
+      rrule: rule,
+    });
+    const window = { start: "2026-02-20T00:00:00.000Z", end: "2026-04-10T00:00:00.000Z" };
+    // The reference walks rrule from the real start, with no shortcut and no cap.
+    const options = parseRule(rule)!;
+    const dtstart = floatingOfInstant(Date.parse(event.start_utc!), zone);
+    const walked = new RRule({ ...options, dtstart, tzid: null })
+      .between(new Date("2026-02-01T00:00:00Z"), new Date("2026-04-11T00:00:00Z"), true)
+      .map((floating) => new Date(instantOfFloating(floating, zone)).toISOString())
+      .filter((start) => start >= window.start && start < window.end)
+      .map((start) => ({ start }));
+    expect(walked.length).toBeGreaterThan(0);
+    expect(expandEvent(event, window).map((o) => o.start)).toEqual(walked.map((o) => o.start));
   });
 });

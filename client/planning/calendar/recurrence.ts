@@ -19,6 +19,8 @@ import { Temporal } from "temporal-polyfill";
 
 export const maxOccurrencesPerWindow = 500;
 
+const DAY_MS = 86_400_000;
+
 const knownParts = new Set([
   "FREQ",
   "INTERVAL",
@@ -83,24 +85,59 @@ export interface WallClock {
 export const floatingDate = (w: WallClock) =>
   new Date(Date.UTC(w.year, w.month - 1, w.day, w.hour, w.minute, w.second));
 
+const wallFormatters = new Map<string, Intl.DateTimeFormat>();
+
+function wallFormatter(timeZone: string): Intl.DateTimeFormat {
+  let formatter = wallFormatters.get(timeZone);
+  if (!formatter) {
+    // Throws a RangeError for an unknown zone, as Temporal does.
+    formatter = new Intl.DateTimeFormat("en-CA", {
+      timeZone,
+      calendar: "iso8601",
+      numberingSystem: "latn",
+      hourCycle: "h23",
+      year: "numeric",
+      month: "numeric",
+      day: "numeric",
+      hour: "numeric",
+      minute: "numeric",
+      second: "numeric",
+    });
+    wallFormatters.set(timeZone, formatter);
+  }
+  return formatter;
+}
+
+/**
+ * The wall clock of an instant in a zone. The platform's zone data through a cached formatter
+ * (Temporal costs tens of microseconds a call, and every series asks this for every window);
+ * the tests compare both.
+ */
 export function wallClockOfInstant(epochMs: number, timeZone: string): WallClock {
-  const z = Temporal.Instant.fromEpochMilliseconds(epochMs).toZonedDateTimeISO(timeZone);
-  return {
-    year: z.year,
-    month: z.month,
-    day: z.day,
-    hour: z.hour,
-    minute: z.minute,
-    second: z.second,
-  };
+  const wall: WallClock = { year: 0, month: 0, day: 0, hour: 0, minute: 0, second: 0 };
+  for (const part of wallFormatter(timeZone).formatToParts(epochMs)) {
+    if (part.type in wall) wall[part.type as keyof WallClock] = Number(part.value);
+  }
+  // Years before 1 are written without a sign; they never occur in a calendar.
+  return wall;
 }
 
 /** The floating date holding `epochMs`'s wall-clock time in `timeZone`. */
 export const floatingOfInstant = (epochMs: number, timeZone: string) =>
   floatingDate(wallClockOfInstant(epochMs, timeZone));
 
+/** The zone's offset from UTC at an instant, in milliseconds. */
+const offsetAt = (epochMs: number, timeZone: string) =>
+  floatingOfInstant(Math.floor(epochMs / 1000) * 1000, timeZone).getTime() -
+  Math.floor(epochMs / 1000) * 1000;
+
 /** The instant of a floating date's wall-clock time in `timeZone`. */
 export function instantOfFloating(floating: Date, timeZone: string): number {
+  // Away from an offset change (the zone keeps one offset a day either side) the answer is plain
+  // arithmetic; near one, Temporal settles gaps and folds.
+  const wall = floating.getTime();
+  const before = offsetAt(wall - DAY_MS, timeZone);
+  if (before === offsetAt(wall + DAY_MS, timeZone)) return wall - before;
   return Temporal.PlainDateTime.from({
     year: floating.getUTCFullYear(),
     month: floating.getUTCMonth() + 1,
@@ -123,7 +160,10 @@ export function floatingBetween(
   from: Date,
   to: Date,
 ): Date[] {
-  const rule = new RRule({ ...options, dtstart, tzid: null });
+  // A series that ended before the window has nothing in it.
+  if (options.until && options.until < from) return [];
+  const forward = fastForward(options, dtstart, from);
+  const rule = new RRule({ ...forward.options, dtstart: forward.dtstart, tzid: null });
   const cap = maxOccurrencesPerWindow;
   const dates = rule.between(from, to, true, (_date, index) => index < cap);
   if (isSubDaily(options)) return dates.slice(0, cap);
@@ -131,6 +171,75 @@ export function floatingBetween(
     ? dates.filter((d) => holdsSetPosition(options, dtstart, d))
     : dates;
 }
+
+/**
+ * Moves a series' start forward to shortly before `from` without changing which dates it
+ * yields there, so a window costs the same for a series begun ten years ago as for one begun
+ * last week. The parts rrule would take from the start (the weekday, the day of the month, the
+ * month) are written out first; the start moves by whole intervals and keeps its time of day.
+ * Rules with COUNT are left alone: their count runs from the real start.
+ */
+export function fastForward(
+  options: Partial<Options>,
+  dtstart: Date,
+  from: Date,
+): { options: Partial<Options>; dtstart: Date } {
+  const unchanged = { options, dtstart };
+  if (options.count !== undefined && options.count !== null) return unchanged;
+  if (from.getTime() - dtstart.getTime() < 31 * DAY_MS) return unchanged;
+  const interval = Math.max(1, options.interval ?? 1);
+  const derived =
+    !hasValue(options.byweekno) &&
+    !hasValue(options.byyearday) &&
+    !hasValue(options.bymonthday) &&
+    !hasValue(options.byweekday);
+  const explicit: Partial<Options> = { ...options };
+  const time =
+    dtstart.getTime() -
+    Date.UTC(dtstart.getUTCFullYear(), dtstart.getUTCMonth(), dtstart.getUTCDate());
+  const at = (year: number, month: number, day: number) =>
+    new Date(Date.UTC(year, month, day) + time);
+  switch (options.freq) {
+    case RRule.DAILY:
+    case RRule.WEEKLY: {
+      const step = (options.freq === RRule.DAILY ? 1 : 7) * interval * DAY_MS;
+      if (derived && options.freq === RRule.WEEKLY)
+        explicit.byweekday = [(dtstart.getUTCDay() + 6) % 7];
+      const steps = Math.floor((from.getTime() - dtstart.getTime()) / step) - 1;
+      if (steps <= 0) return unchanged;
+      return { options: explicit, dtstart: new Date(dtstart.getTime() + steps * step) };
+    }
+    case RRule.MONTHLY: {
+      if (derived) explicit.bymonthday = [dtstart.getUTCDate()];
+      const months =
+        (from.getUTCFullYear() - dtstart.getUTCFullYear()) * 12 +
+        from.getUTCMonth() -
+        dtstart.getUTCMonth();
+      const steps = Math.floor(months / interval) - 1;
+      if (steps <= 0) return unchanged;
+      return {
+        options: explicit,
+        dtstart: at(dtstart.getUTCFullYear(), dtstart.getUTCMonth() + steps * interval, 1),
+      };
+    }
+    case RRule.YEARLY: {
+      if (derived) {
+        explicit.bymonth = hasValue(options.bymonth)
+          ? options.bymonth
+          : [dtstart.getUTCMonth() + 1];
+        explicit.bymonthday = [dtstart.getUTCDate()];
+      }
+      const steps = Math.floor((from.getUTCFullYear() - dtstart.getUTCFullYear()) / interval) - 1;
+      if (steps <= 0) return unchanged;
+      return { options: explicit, dtstart: at(dtstart.getUTCFullYear() + steps * interval, 0, 1) };
+    }
+    default:
+      return unchanged;
+  }
+}
+
+const hasValue = (value: unknown) =>
+  value !== undefined && value !== null && (!Array.isArray(value) || value.length > 0);
 
 const hasSetPositions = (options: Partial<Options>) =>
   options.bysetpos !== undefined &&
