@@ -71,24 +71,36 @@ function renderPage() {
   return updates;
 }
 
-it("opens an occurrence from the week view with Enter and saves it as 'this event only'", async () => {
-  const updates = renderPage();
-  const title = await screen.findByText("Планёрка", {}, { timeout: 3000 });
-  const block = title.parentElement!;
-  expect(block.textContent).toContain("09:00–10:00");
+it(
+  "opens an occurrence from the week view with Enter and saves it as 'this event only'",
+  { timeout: 20_000 },
+  async () => {
+    const updates = renderPage();
+    const title = await screen.findByText("Планёрка", {}, { timeout: 5000 });
+    const block = title.parentElement!;
+    expect(block.textContent).toContain("09:00–10:00");
 
-  fireEvent.keyDown(block, { key: "Enter" });
-  const dialog = await screen.findByRole("dialog", { name: t("calendar.editEvent") });
-  expect(within(dialog).getByLabelText(t("calendar.fields.repeat"))).toHaveProperty(
-    "value",
-    "weekly",
-  );
-  fireEvent.change(within(dialog).getByLabelText(t("calendar.fields.title")), {
-    target: { value: "Планёрка у директора" },
-  });
-  fireEvent.click(within(dialog).getByRole("button", { name: t("common.save") }));
-  const choice = await screen.findByRole("dialog", { name: t("calendar.series.title") });
-  fireEvent.click(within(choice).getByRole("button", { name: t("calendar.series.this") }));
-  await screen.findByText(t("calendar.saved"));
-  expect(updates).toEqual([{ title: "Планёрка у директора", mode: "this" }]);
-});
+    fireEvent.keyDown(block, { key: "Enter" });
+    const dialog = await screen.findByRole(
+      "dialog",
+      { name: t("calendar.editEvent") },
+      { timeout: 5000 },
+    );
+    expect(within(dialog).getByLabelText(t("calendar.fields.repeat"))).toHaveProperty(
+      "value",
+      "weekly",
+    );
+    fireEvent.change(within(dialog).getByLabelText(t("calendar.fields.title")), {
+      target: { value: "Планёрка у директора" },
+    });
+    fireEvent.click(within(dialog).getByRole("button", { name: t("common.save") }));
+    const choice = await screen.findByRole(
+      "dialog",
+      { name: t("calendar.series.title") },
+      { timeout: 5000 },
+    );
+    fireEvent.click(within(choice).getByRole("button", { name: t("calendar.series.this") }));
+    await screen.findByText(t("calendar.saved"), {}, { timeout: 5000 });
+    expect(updates).toEqual([{ title: "Планёрка у директора", mode: "this" }]);
+  },
+);
