@@ -19,7 +19,10 @@ export function useCalendars() {
   const { calendar } = useCalendarRepositories();
   return useQuery({
     queryKey: calendarKeys.calendars,
+    // One read in the usual case: the default calendar is only made when there is none.
     queryFn: async () => {
+      const list = await calendar.calendars();
+      if (list.length > 0) return list;
       await calendar.ensureDefaultCalendar();
       return calendar.calendars();
     },
