@@ -1,6 +1,6 @@
 // Every built screen in both themes, checked by axe-core for serious and critical violations:
 // the gate screens that can be reached, Today, the goals page with a goal open in the panel and
-// a dialog open, the account page, the business page and a coming-soon placeholder.
+// a dialog open, the account page, the business page and the calendar.
 import assert from "node:assert/strict";
 import { createRequire } from "node:module";
 import { after, before, describe, it } from "node:test";
@@ -150,8 +150,8 @@ describe("accessibility (axe-core: serious and critical)", () => {
       found.push(...(await violations(page, "business, trends")));
 
       await show("/calendar");
-      await page.getByText(ru.common.soonText).waitFor();
-      found.push(...(await violations(page, "coming soon")));
+      await page.getByRole("button", { name: ru.calendar.newEvent }).waitFor();
+      found.push(...(await violations(page, "calendar, week")));
       assert.deepEqual(found, []);
     });
   }

@@ -70,7 +70,7 @@ describe("application frame", () => {
     assert.deepEqual(browser.errors, []);
   });
 
-  it("opens on Today and marks the unbuilt sections as coming soon", async () => {
+  it("opens on Today with no section marked as coming soon", async () => {
     await page.goto(`${host.origin}/`);
     await waitForPath(page, "/");
     await heading(page).filter({ hasText: ru.nav.today }).waitFor();
@@ -82,12 +82,7 @@ describe("application frame", () => {
           return id ? document.getElementById(id)?.textContent ?? "" : null;
         });
     for (const section of sections) {
-      const built = section.id !== "calendar";
-      assert.equal(
-        await descriptionOf(section.label),
-        built ? null : ru.nav.soonLabel.replace("{label}", section.label),
-        section.id,
-      );
+      assert.equal(await descriptionOf(section.label), null, section.id);
     }
   });
 

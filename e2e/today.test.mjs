@@ -181,7 +181,9 @@ describe("today", () => {
     await page.getByText(ru.weekly.saved).waitFor();
     await page.reload();
     await open();
-    assert.equal(await dialog().getByLabel(ru.weekly.wins).inputValue(), "Бегал три раза");
+    await eventually(async () =>
+      assert.equal(await dialog().getByLabel(ru.weekly.wins).inputValue(), "Бегал три раза"),
+    );
     await dialog().getByLabel(ru.weekly.lessons).fill("Поздно ложился");
     await dialog().getByRole("button", { name: ru.weekly.save }).click();
     await dialog().waitFor({ state: "detached" });

@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Runs the benchmarks and prints their figures. They measure; they never fail a build.
-# Usage: scripts/bench.sh [native|backups|server|browser|client|goals|tasks|habits|health|finance|journals|business|today|export|all]
+# Usage: scripts/bench.sh [native|backups|server|browser|client|goals|tasks|habits|health|finance|journals|calendar|business|today|export|all]
 #   (default all; build first)
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -41,6 +41,12 @@ if [[ $what == all || $what == habits ]]; then
     echo "== habits"
     scripts/with-keyring.sh node bench/habits/habit-list.mjs 30
     scripts/with-keyring.sh node bench/habits/page-render.mjs 20
+fi
+if [[ $what == all || $what == calendar ]]; then
+    echo "== calendar"
+    scripts/with-keyring.sh node bench/calendar/page-render.mjs 20
+    scripts/with-keyring.sh node bench/calendar/drag.mjs 10
+    scripts/with-keyring.sh node bench/calendar/reminder-scan.mjs 30
 fi
 if [[ $what == all || $what == tasks ]]; then
     echo "== tasks"

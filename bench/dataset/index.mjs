@@ -6,6 +6,7 @@
 // so adding a domain, or draws to one, never changes the rows of another.
 import { tenYears } from "./calendar.mjs";
 import { businessDomain } from "./domains/business.mjs";
+import { calendarDomain } from "./domains/calendar.mjs";
 import { financeDomain } from "./domains/finance.mjs";
 import { goalsDomain } from "./domains/goals.mjs";
 import { habitsDomain } from "./domains/habits.mjs";
@@ -28,6 +29,7 @@ export const DOMAINS = [
   financeDomain,
   journalsDomain,
   businessDomain,
+  calendarDomain,
 ];
 
 /** Live rows of ten years, the figures the benchmarks' goals are stated against. */
@@ -40,6 +42,7 @@ export const VOLUMES = {
   diary_entries: 3650,
   journal_notes: 2000,
   business_records: 1800,
+  calendar_events: 5200,
 };
 
 export const DEFAULT_SEED = "dovrik-ten-years";

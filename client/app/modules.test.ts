@@ -24,7 +24,7 @@ describe("the module list", () => {
       ["/habits", "nav.habits", false],
       ["/health", "nav.health", false],
       ["/finance", "nav.finance", false],
-      ["/calendar", "nav.calendar", true],
+      ["/calendar", "nav.calendar", false],
       ["/business", "nav.business", false],
       ["/support", "nav.support", false],
       ["/account", "nav.account", false],
@@ -49,9 +49,9 @@ describe("the module list", () => {
     expect(action?.kind === "go" && navItems[action.itemIndex]?.path).toBe("/support");
   });
 
-  it("puts the time-zone card before the calendar card and hosts the monthly review, the bot welcome and the journal manager", () => {
+  it("puts the time-zone card before the calendar card and hosts the monthly review, the calendar's reminders, the bot welcome and the journal manager", () => {
     expect(settingsCards.map((card) => card.order)).toEqual([10, 20]);
-    expect(layoutDialogs).toHaveLength(3);
+    expect(layoutDialogs).toHaveLength(4);
   });
 
   it("lists every section in the palette for an empty query", () => {
@@ -67,7 +67,7 @@ describe("the module list", () => {
     ["business", ["business", "goals"]],
     ["habits", ["habits", "goals"]],
     ["calendar", ["calendar", "today"]],
-    ["goals", ["goals"]],
+    ["goals", ["goals", "calendar"]],
     ["weekly", ["weekly"]],
   ])("a change in %s marks %j stale", (domain, expected) => {
     expect(staleDomainsAfter(domain, modules)).toEqual(expected);

@@ -60,7 +60,7 @@ int run_browser_mode(const HostOptions& options) {
 
     DbState db_state;
     LibsecretStore store;
-    BrowserPlatform platform(options.dialog_dir);
+    BrowserPlatform platform(options.dialog_dir, options.notify_log);
     HostServices services{db_state, store, platform, app_data_dir()};
     const CommandTable table = make_command_table(services);
     TaskPool pool(4);

@@ -2,7 +2,10 @@
 
 #include <algorithm>
 #include <cctype>
+#include <fstream>
 #include <system_error>
+
+#include <nlohmann/json.hpp>
 
 namespace dovrik {
 namespace {
@@ -27,8 +30,16 @@ bool matches(const std::filesystem::path& file, const std::vector<FileFilter>& f
 
 }  // namespace
 
-BrowserPlatform::BrowserPlatform(std::optional<std::filesystem::path> dialog_dir)
-    : dialog_dir_(std::move(dialog_dir)) {}
+BrowserPlatform::BrowserPlatform(std::optional<std::filesystem::path> dialog_dir,
+                                 std::optional<std::filesystem::path> notify_log)
+    : dialog_dir_(std::move(dialog_dir)), notify_log_(std::move(notify_log)) {}
+
+void BrowserPlatform::notify(const std::string& title, const std::string& body) {
+    if (!notify_log_) return;
+    // Commands of this kind run on the one UI thread, so appends never interleave.
+    std::ofstream log(*notify_log_, std::ios::app);
+    log << nlohmann::json{{"title", title}, {"body", body}}.dump() << '\n';
+}
 
 void BrowserPlatform::choose_save_path(const FileDialogRequest& request, DialogAnswer answer) {
     if (!dialog_dir_) return answer(std::nullopt);

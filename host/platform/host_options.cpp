@@ -26,6 +26,8 @@ HostOptions parse_host_options(const std::vector<std::string>& args) {
             options.port = port;
         } else if (arg == "--dialog-dir") {
             options.dialog_dir = std::filesystem::absolute(value());
+        } else if (arg == "--notify-log") {
+            options.notify_log = std::filesystem::absolute(value());
         } else if (arg == "--self-test") {
             options.self_test = value();
         } else if (arg == "--help" || arg == "-h") {

@@ -13,6 +13,9 @@ struct HostOptions {
     int port = 8787;
     // Test hook of browser mode: dialogs answer with paths inside this folder.
     std::optional<std::filesystem::path> dialog_dir;
+    // Test hook of browser mode: notifications are allowed and appended to this file, one JSON
+    // object with "title" and "body" a line, so tests can see what a person would have seen.
+    std::optional<std::filesystem::path> notify_log;
     // Test hook of the window: a probe that the page runs and reports (see self_test.hpp).
     std::optional<std::string> self_test;
     bool help = false;
@@ -22,10 +25,11 @@ struct HostOptions {
 HostOptions parse_host_options(const std::vector<std::string>& args);
 
 inline constexpr const char* kUsage =
-    "usage: dovrik [--serve [--port N] [--dialog-dir DIR]]\n"
+    "usage: dovrik [--serve [--port N] [--dialog-dir DIR] [--notify-log FILE]]\n"
     "  (no option)     open the application window\n"
     "  --serve         browser mode: serve the interface on http://127.0.0.1:PORT only\n"
     "  --port N        browser mode's port (default 8787)\n"
-    "  --dialog-dir D  browser mode test hook: file dialogs answer paths inside D\n";
+    "  --dialog-dir D  browser mode test hook: file dialogs answer paths inside D\n"
+    "  --notify-log F  browser mode test hook: notifications are appended to F\n";
 
 }  // namespace dovrik

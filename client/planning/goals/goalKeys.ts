@@ -10,4 +10,6 @@ export const goalKeys = {
   linkedHabits: (goalId: string) => ["habits", "byGoal", goalId] as const,
   /** The businesses a goal can follow change with the business domain. */
   businessChoices: ["business", "goalChoices"] as const,
+  /** Calendar time for a goal changes with events, so this read lives under the calendar domain. */
+  eventMinutes: (goalId: string) => ["calendar", "goalMinutes", goalId] as const,
 };

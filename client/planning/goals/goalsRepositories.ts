@@ -7,6 +7,7 @@ import { createGoalsRepository, type GoalsRepository, systemClock } from "./goal
 import { type BusinessReads, createBusinessReads } from "@business/businessReads";
 import { createFinanceReads, type FinanceReads } from "@finance/financeReads";
 import { createHealthReads, type HealthReads } from "@health/healthReads";
+import { createCalendarReads, type CalendarReads } from "@planning/calendar/calendarReads";
 import { createHabitReads, type HabitReads } from "@planning/habits/habitReads";
 import { createProgressRepository, type ProgressRepository } from "./progressRepository";
 
@@ -22,6 +23,8 @@ export interface GoalsRepositories {
   finance: FinanceReads;
   /** A business's revenue and profit, and the businesses to link to. */
   business: BusinessReads;
+  /** Time planned for goals in the calendar. */
+  calendar: CalendarReads;
   /** The user's time zone decides which day "today" is. */
   settings: Pick<SettingsRepository, "get">;
 }
@@ -39,6 +42,7 @@ export function createGoalsRepositories(
     habits: createHabitReads(db),
     finance: createFinanceReads(db, () => settings.get("finance.main_currency")),
     business: createBusinessReads(db),
+    calendar: createCalendarReads(db, settings),
     settings,
   };
 }

@@ -48,3 +48,7 @@ export const useBusinessChoices = (enabled = true) =>
 
 export const useLinkedHabitTitles = (goalId: string, enabled = true) =>
   useGoalRead(goalKeys.linkedHabits(goalId), (r) => r.habits.titlesForGoal(goalId), enabled);
+
+/** Calendar time for the goal; keyed under "calendar" so every calendar change refreshes it. */
+export const useGoalEventMinutes = (goalId: string) =>
+  useGoalRead(goalKeys.eventMinutes(goalId), (r) => r.calendar.goalPanelMinutes(goalId));

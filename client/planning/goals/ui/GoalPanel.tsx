@@ -36,6 +36,7 @@ import {
 } from "./goalLabels";
 import styles from "./GoalPanel.module.css";
 import { GoalTypeSection } from "./GoalTypeSection";
+import { LinkedEventsSection } from "./LinkedEventsSection";
 import { LinkGoalDialog } from "./LinkGoalDialog";
 import { PaceLine } from "./PaceLine";
 
@@ -258,6 +259,8 @@ export function GoalPanel({
               </ul>
             )}
           </section>
+
+          <LinkedEventsSection goalId={goal.id} />
 
           <section className={styles.block} aria-label={t("goals.history")}>
             <h3 className={styles.heading}>{t("goals.history")}</h3>

@@ -105,6 +105,8 @@ export function WeeklyReviewDialog({ onClose }: { onClose: () => void }) {
         <TextArea
           {...control}
           rows={2}
+          // Typing before the saved answers arrive would be overwritten by them.
+          disabled={!saved.isSuccess}
           value={answers[key] ?? ""}
           onChange={(event) => setAnswers({ ...answers, [key]: event.target.value })}
         />

@@ -1,0 +1,60 @@
+#!/usr/bin/env node
+// The calendar page over the ten-year life (bench/dataset: 5,000 single events, 200 series) in
+// browser mode: time from the click (the sidebar link for the week view, the view switch for the
+// month view) to the frame after the new window's occurrences are drawn: the candidate query,
+// expansion, layout and the first render. Goals: week ≤ 50 ms, month ≤ 80 ms.
+// Usage: scripts/with-keyring.sh node bench/calendar/page-render.mjs [RUNS]
+import { summarise } from "../client/stats.mjs";
+import { openAppWithLife } from "../dataset/app.mjs";
+
+const runs = Number(process.argv[2] ?? 20);
+
+// Clicks `selector` and waits until the page shows a window of `view` other than `before`.
+async function timeClick(page, selector, view) {
+  return page.evaluate(
+    ([target, wanted]) =>
+      new Promise((resolve) => {
+        const before = document.querySelector("[data-calendar-window]")?.getAttribute("data-calendar-window");
+        const start = performance.now();
+        const check = () => {
+          const now = document.querySelector("[data-calendar-window]")?.getAttribute("data-calendar-window");
+          if (now && now !== before && now.startsWith(`${wanted}:`)) {
+            observer.disconnect();
+            requestAnimationFrame(() => resolve(performance.now() - start));
+          }
+        };
+        const observer = new MutationObserver(check);
+        observer.observe(document.body, { subtree: true, childList: true, attributes: true });
+        document.querySelector(target).click();
+      }),
+    [selector, view],
+  );
+}
+
+const app = await openAppWithLife("bench-calendar-page");
+try {
+  const { page, counts } = app;
+  const nav = page.locator("nav[aria-label]");
+  const samples = { week: [], month: [] };
+  const link = 'nav[aria-label] a[href="/calendar"]';
+  const radio = (name) => `[role="radio"][value="${name}"]`;
+  // Warm-up: loads the page's chunk and stores the week view.
+  await page.locator(link).click();
+  await page.locator("[data-calendar-window]").waitFor();
+  for (let i = 0; i <= runs; i += 1) {
+    await page.goto(`${app.host.origin}/`);
+    await nav.waitFor();
+    const week = await timeClick(page, link, "week");
+    const month = await timeClick(page, radio("month"), "month");
+    await timeClick(page, radio("week"), "week");
+    if (i > 0) {
+      samples.week.push(week);
+      samples.month.push(month);
+    }
+  }
+  console.log(`calendar page, ${counts.calendar_events.live} events, ${runs} runs after a warm-up (ms from the click):`);
+  console.log(`  week view, fresh app     ${summarise(samples.week)}`);
+  console.log(`  month view               ${summarise(samples.month)}`);
+} finally {
+  await app.close();
+}

@@ -1,0 +1,133 @@
+import type { DbAdapter } from "@data/adapter";
+import type { SettingsRepository } from "@data/settings/settingsRepository";
+import { effectiveTimeZone } from "@data/settings/timeZone";
+import { addDays, isoWeekStart } from "@data/days";
+import { localDayOf } from "@data/localDay";
+import { instantOfWallTime } from "@data/zonedTime";
+import { createCalendarRepository, type CalendarRepository, isDone } from "./calendarRepository";
+import { goalParents } from "./linkedGoalReads";
+import type { Occurrence } from "./model";
+import {
+  type DayStatistics,
+  dayStatistics,
+  goalMinutes,
+  localDayWindow,
+  overloadMinutes,
+} from "./timeAccounting";
+
+/**
+ * What other domains (Today, reviews, the goal panel, the chat-bot snapshot) read of the calendar,
+ * and the one write they need: the agenda row's done checkbox. No React here.
+ */
+
+/** An occurrence of a visible calendar with what an agenda row shows. */
+export interface AgendaOccurrence extends Occurrence {
+  title: string;
+  /** The calendar's colour, "#rrggbb", or null. */
+  color: string | null;
+  goal_id: string | null;
+  goal_weight: 0 | 1 | 2;
+  done: boolean;
+}
+
+export interface CalendarDayStatistics extends DayStatistics {
+  /** Minutes of timed events beyond the daily limit (`calendar.day_overload_hours`). */
+  overload: number;
+  limitHours: number;
+}
+
+export interface CalendarReads {
+  /** The user's time zone (`user.tz`, else the system's). */
+  timeZone(): Promise<string>;
+  /** Occurrences of visible calendars in [from, to), sorted by start, with done flags. */
+  occurrencesBetween(fromIso: string, toIso: string): Promise<AgendaOccurrence[]>;
+  /** Planned, goal, direct minutes and share of a local day, also over the done occurrences. */
+  dayStatistics(day: string): Promise<CalendarDayStatistics>;
+  /** Minutes per goal (and its ancestors) of goal-linked timed occurrences in [from, to). */
+  goalMinutesBetween(fromIso: string, toIso: string): Promise<Map<string, number>>;
+  /**
+   * The goal panel's figures: minutes for the goal in the current ISO week (local days) and in
+   * the 31 days from the first of the current month.
+   */
+  goalPanelMinutes(goalId: string, now?: Date): Promise<{ week: number; month: number }>;
+  /** The done checkbox of an agenda row. */
+  setDone(occurrence: Pick<Occurrence, "event" | "key">, done: boolean): Promise<void>;
+}
+
+export function createCalendarReads(
+  db: DbAdapter,
+  settings: Pick<SettingsRepository, "get">,
+  repository: CalendarRepository = createCalendarRepository(db),
+): CalendarReads {
+  const timeZone = async () => effectiveTimeZone(await settings.get("user.tz"));
+
+  async function visibleCalendarIds(): Promise<string[]> {
+    const rows = await db.query<{ id: string }>(
+      "SELECT id FROM calendars WHERE visible = 1 AND deleted_at IS NULL",
+    );
+    return rows.map((r) => r.id);
+  }
+
+  async function occurrencesBetween(fromIso: string, toIso: string): Promise<AgendaOccurrence[]> {
+    const calendars = await db.query<{ id: string; color: string | null }>(
+      "SELECT id, color FROM calendars WHERE visible = 1 AND deleted_at IS NULL",
+    );
+    const colors = new Map(calendars.map((c) => [c.id, c.color]));
+    const [occurrences, done] = await Promise.all([
+      repository.occurrences(fromIso, toIso, [...colors.keys()]),
+      repository.doneSet(fromIso, toIso),
+    ]);
+    return occurrences.map((o) => ({
+      ...o,
+      title: o.event.title,
+      color: colors.get(o.event.calendar_id) ?? null,
+      goal_id: o.event.goal_id,
+      goal_weight: o.event.goal_weight,
+      done: isDone(done, o),
+    }));
+  }
+
+  async function goalMinutesBetween(fromIso: string, toIso: string) {
+    const [occurrences, parents] = await Promise.all([
+      repository.occurrences(fromIso, toIso, await visibleCalendarIds()),
+      goalParents(db),
+    ]);
+    return goalMinutes(
+      occurrences,
+      { start: fromIso, end: toIso },
+      (id) => parents.get(id) ?? null,
+    );
+  }
+
+  return {
+    timeZone,
+    occurrencesBetween,
+    async dayStatistics(day) {
+      const zone = await timeZone();
+      const window = localDayWindow(day, zone);
+      const occurrences = await occurrencesBetween(window.start, window.end);
+      const limit = Number(await settings.get("calendar.day_overload_hours"));
+      const limitHours = Number.isFinite(limit) ? limit : 8;
+      const stats = dayStatistics(occurrences, day, zone, (o) => (o as AgendaOccurrence).done);
+      return { ...stats, overload: overloadMinutes(stats.planned, limitHours), limitHours };
+    },
+    goalMinutesBetween,
+    async goalPanelMinutes(goalId, now = new Date()) {
+      const zone = await timeZone();
+      const today = localDayOf(now, zone);
+      const monday = isoWeekStart(today);
+      const first = `${today.slice(0, 7)}-01`;
+      const at = (day: string) => instantOfWallTime(day, "00:00", zone);
+      const [week, month] = await Promise.all([
+        goalMinutesBetween(at(monday), at(addDays(monday, 7))),
+        goalMinutesBetween(at(first), at(addDays(first, 31))),
+      ]);
+      return { week: week.get(goalId) ?? 0, month: month.get(goalId) ?? 0 };
+    },
+    setDone: (occurrence, done) => repository.setDone(occurrence, done),
+  };
+}
+
+export { durationText } from "./duration";
+export { overloadMinutes } from "./timeAccounting";
+export type { DayStatistics, TimeFigures } from "./timeAccounting";

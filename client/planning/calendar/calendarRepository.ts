@@ -1,0 +1,466 @@
+import type { DbAdapter, SqlValue, Statement } from "@data/adapter";
+import { newId } from "@data/ids";
+import {
+  buildInsertStatement,
+  buildUpdateStatement,
+  createTableRepository,
+  recordNotFound,
+  type RepositoryClock,
+} from "@data/tableRepository";
+import { nowTimestamp } from "@data/time";
+import { addDays, daysBetween, isCalendarDate } from "@data/days";
+import { allDayLength, eventZone, expandEvents, timedSpan } from "./expansion";
+import {
+  type Calendar,
+  calendarColumns,
+  type CalendarEvent,
+  defaultCalendarColor,
+  defaultCalendarId,
+  defaultCalendarName,
+  type EventPatch,
+  type EventValues,
+  eventColumns,
+  type Occurrence,
+  readCalendar,
+  readEvent,
+} from "./model";
+import type { ImportedEvent } from "./ics";
+import { floatingOfInstant, instantOfFloating, parseRule } from "./recurrence";
+import { splitRule } from "./seriesSplit";
+
+/**
+ * Calendars, events, occurrences and done marks.
+ *
+ * Invariants:
+ * - Every write to an event row sets `gsync_dirty` = 1 so Google sync sends it.
+ * - Writes that touch several rows (an override and its series' exclusion, a series split, a
+ *   series with its overrides) run as one batch: either all rows change or none, so an edit never
+ *   loses an occurrence or shows one twice.
+ * - Expansion only runs over the requested window; candidates are narrowed by the indexed start
+ *   columns first.
+ */
+
+export type SeriesMode = "this" | "following" | "all";
+
+export const systemClock: RepositoryClock = { newId, now: () => nowTimestamp() };
+
+const HOUR_MS = 3_600_000;
+const DAY_MS = 86_400_000;
+const isoOf = (ms: number) => new Date(ms).toISOString();
+const dayOf = (instant: string) => instant.slice(0, 10);
+
+/**
+ * Moves occurrence keys of a timed series whose start moves from `oldStart` to `newStart`: by the
+ * same wall-clock distance in the series' zone, as its occurrences move.
+ */
+function keyShifter(zone: string, oldStart: number, newStart: number) {
+  const wallShift =
+    floatingOfInstant(newStart, zone).getTime() - floatingOfInstant(oldStart, zone).getTime();
+  return (key: string) => {
+    const at = Date.parse(key);
+    if (!Number.isFinite(at)) return key;
+    return isoOf(
+      instantOfFloating(new Date(floatingOfInstant(at, zone).getTime() + wallShift), zone),
+    );
+  };
+}
+
+/** A done set: one entry per (event id, occurrence key). */
+export type DoneSet = ReadonlySet<string>;
+const doneKey = (eventId: string, key: string) => `${eventId}\u0000${key}`;
+
+export const isDone = (done: DoneSet, occurrence: Pick<Occurrence, "key" | "event">) =>
+  done.has(doneKey(occurrence.event.id, occurrence.key));
+
+export interface CalendarRepository {
+  calendars(): Promise<Calendar[]>;
+  ensureDefaultCalendar(): Promise<Calendar>;
+  getEvent(id: string): Promise<CalendarEvent | null>;
+  createEvent(values: EventValues): Promise<CalendarEvent>;
+  occurrences(start: string, end: string, calendarIds?: readonly string[]): Promise<Occurrence[]>;
+  doneSet(start: string, end: string): Promise<DoneSet>;
+  setDone(occurrence: Pick<Occurrence, "key" | "event">, done: boolean): Promise<void>;
+  addExdate(event: Pick<CalendarEvent, "id">, key: string): Promise<void>;
+  updateOccurrence(occurrence: Occurrence, patch: EventPatch, mode?: SeriesMode): Promise<void>;
+  deleteOccurrence(occurrence: Occurrence, mode?: SeriesMode): Promise<void>;
+  deleteSeries(event: Pick<CalendarEvent, "id">): Promise<void>;
+  /** The live events of one calendar, overrides included, in creation order. */
+  eventsOfCalendar(calendarId: string): Promise<CalendarEvent[]>;
+  /** Stores imported events in one batch: all of them or none. Answers how many. */
+  importEvents(calendarId: string, imported: readonly ImportedEvent[]): Promise<number>;
+}
+
+/** The fields a copy of an event starts from (a new series, an override). */
+function copiedValues(event: CalendarEvent): EventValues {
+  return {
+    calendar_id: event.calendar_id,
+    title: event.title,
+    note: event.note,
+    location: event.location,
+    start_utc: event.start_utc,
+    end_utc: event.end_utc,
+    tz: event.tz,
+    start_date: event.start_date,
+    end_date: event.end_date,
+    rrule: event.rrule,
+    reminders: event.reminders,
+    goal_id: event.goal_id,
+    goal_weight: event.goal_weight,
+  };
+}
+
+/** An occurrence's own times as event fields. */
+function occurrenceTimes(occurrence: Occurrence): EventPatch {
+  return occurrence.allDay
+    ? {
+        start_date: occurrence.startDate,
+        end_date: occurrence.endDate,
+        start_utc: null,
+        end_utc: null,
+      }
+    : { start_utc: occurrence.start, end_utc: occurrence.end, start_date: null, end_date: null };
+}
+
+/** Only the keys a patch really carries; `undefined` never overwrites a field. */
+function definedOf(patch: EventPatch): EventPatch {
+  return Object.fromEntries(Object.entries(patch).filter(([, v]) => v !== undefined)) as EventPatch;
+}
+
+export function createCalendarRepository(
+  db: DbAdapter,
+  clock: RepositoryClock = systemClock,
+): CalendarRepository {
+  const calendars = createTableRepository<Calendar>(
+    db,
+    { table: "calendars", columns: calendarColumns, fromRow: readCalendar },
+    clock,
+  );
+  const events = createTableRepository<CalendarEvent>(
+    db,
+    { table: "calendar_events", columns: eventColumns, fromRow: readEvent },
+    clock,
+  );
+
+  const insert = (values: Record<string, unknown>): Statement & { id: string } => {
+    const id = clock.newId();
+    const statement = buildInsertStatement(events.table, events.columns, values, id, clock.now());
+    return { ...statement, id };
+  };
+  const update = (id: string, patch: Record<string, unknown>): Statement =>
+    buildUpdateStatement(events.table, events.columns, patch, id, clock.now());
+  const softDeleteStatement = (id: string): Statement => {
+    const now = clock.now();
+    return {
+      sql: "UPDATE calendar_events SET deleted_at = ?, updated_at = ?, gsync_dirty = 1 WHERE id = ? AND deleted_at IS NULL",
+      params: [now, now, id],
+    };
+  };
+  const seriesDeleteStatement = (id: string): Statement => {
+    const now = clock.now();
+    return {
+      sql:
+        "UPDATE calendar_events SET deleted_at = ?, updated_at = ?, gsync_dirty = 1 " +
+        "WHERE (id = ? OR recurring_parent_id = ?) AND deleted_at IS NULL",
+      params: [now, now, id, id],
+    };
+  };
+  const newEventValues = (values: EventValues | Record<string, unknown>) => ({
+    ...values,
+    exdates: JSON.stringify([]),
+    recurring_parent_id: null,
+    original_start: null,
+    google_id: null,
+    etag: null,
+    gsync_dirty: 1,
+  });
+
+  async function requireEvent(id: string): Promise<CalendarEvent> {
+    const event = await events.get(id);
+    if (event === null) throw new Error(recordNotFound);
+    return event;
+  }
+
+  /** The statement adding `key` to a freshly read event's exclusions. */
+  async function exdateStatement(eventId: string, key: string): Promise<Statement | null> {
+    const event = await events.get(eventId);
+    if (event === null) return null;
+    if (event.exdates.includes(key)) return null;
+    return update(event.id, { exdates: JSON.stringify([...event.exdates, key]), gsync_dirty: 1 });
+  }
+
+  async function runAll(statements: readonly (Statement | null)[]) {
+    const real = statements.filter((s): s is Statement => s !== null);
+    if (real.length > 0) await db.batch(real);
+  }
+
+  const repository: CalendarRepository = {
+    calendars: () => calendars.list(),
+
+    async ensureDefaultCalendar() {
+      const [first] = await calendars.list({ limit: 1 });
+      if (first) return first;
+      const now = clock.now();
+      // OR IGNORE: two screens asking at once must not both fail on the fixed id.
+      await db.execute(
+        "INSERT OR IGNORE INTO calendars (id, name, color, source, visible, sync_enabled, created_at, updated_at) " +
+          "VALUES (?, ?, ?, 'local', 1, 0, ?, ?)",
+        [defaultCalendarId, defaultCalendarName, defaultCalendarColor, now, now],
+      );
+      const [created] = await calendars.list({ limit: 1 });
+      if (!created) throw new Error(recordNotFound);
+      return created;
+    },
+
+    getEvent: (id) => events.get(id),
+
+    async createEvent(values) {
+      const statement = insert(newEventValues(values));
+      await db.execute(statement.sql, statement.params);
+      return requireEvent(statement.id);
+    },
+
+    async occurrences(start, end, calendarIds) {
+      if (calendarIds !== undefined && calendarIds.length === 0) return [];
+      const S = Date.parse(start);
+      const E = Date.parse(end);
+      const startDay = dayOf(isoOf(S));
+      const endDay = dayOf(isoOf(E));
+      // A rule can only reach the window when its series starts before it ends (all-day days
+      // carry one day of slack). A timed event without an end lasts one hour.
+      const params: SqlValue[] = [
+        end,
+        dayOf(isoOf(E + DAY_MS)),
+        end,
+        start,
+        isoOf(S - HOUR_MS),
+        endDay,
+        startDay,
+      ];
+      let sql =
+        "SELECT * FROM calendar_events WHERE deleted_at IS NULL AND (" +
+        "(rrule IS NOT NULL AND rrule <> '' AND (start_utc < ? OR start_date <= ?))" +
+        " OR (start_date IS NULL AND start_utc < ? AND (end_utc > ? OR (end_utc IS NULL AND start_utc > ?)))" +
+        " OR (start_date IS NOT NULL AND start_date <= ? AND COALESCE(end_date, start_date) >= ?))";
+      if (calendarIds !== undefined) {
+        sql += ` AND calendar_id IN (${calendarIds.map(() => "?").join(", ")})`;
+        params.push(...calendarIds);
+      }
+      sql += " ORDER BY created_at ASC";
+      const rows = await db.query(sql, params);
+      return expandEvents(rows.map(readEvent), { start, end });
+    },
+
+    async doneSet(start, end) {
+      const rows = await db.query<{ event_id: string; occurrence_start: string }>(
+        "SELECT event_id, occurrence_start FROM event_done WHERE occurrence_start >= ? AND occurrence_start < ?",
+        [dayOf(start), end],
+      );
+      return new Set(rows.map((r) => doneKey(r.event_id, r.occurrence_start)));
+    },
+
+    async setDone(occurrence, done) {
+      if (done) {
+        await db.execute(
+          "INSERT OR IGNORE INTO event_done (event_id, occurrence_start, done_at) VALUES (?, ?, ?)",
+          [occurrence.event.id, occurrence.key, clock.now()],
+        );
+      } else {
+        await db.execute("DELETE FROM event_done WHERE event_id = ? AND occurrence_start = ?", [
+          occurrence.event.id,
+          occurrence.key,
+        ]);
+      }
+    },
+
+    async addExdate(event, key) {
+      await runAll([await exdateStatement(event.id, key)]);
+    },
+
+    async deleteSeries(event) {
+      await db.execute(seriesDeleteStatement(event.id).sql, seriesDeleteStatement(event.id).params);
+    },
+
+    eventsOfCalendar: (calendarId) => events.list({ where: { calendar_id: calendarId } }),
+
+    async importEvents(calendarId, imported) {
+      const seriesIds = new Map<string, string>();
+      const extraExdates = new Map<string, string[]>();
+      const planned = imported.map((item) => {
+        const id = clock.newId();
+        if (item.recurrenceKey === null && !seriesIds.has(item.uid)) seriesIds.set(item.uid, id);
+        return { item, id };
+      });
+      const rows = planned.map(({ item, id }) => {
+        const parent = item.recurrenceKey !== null ? seriesIds.get(item.uid) : undefined;
+        if (parent !== undefined && item.recurrenceKey !== null) {
+          extraExdates.set(parent, [...(extraExdates.get(parent) ?? []), item.recurrenceKey]);
+        }
+        return { item, id, parent };
+      });
+      const statements = rows.map(({ item, id, parent }) => {
+        const exdates = [...new Set([...item.exdates, ...(extraExdates.get(id) ?? [])])];
+        const values = {
+          calendar_id: calendarId,
+          title: item.title,
+          note: item.note,
+          location: item.location,
+          start_utc: item.start_utc,
+          end_utc: item.end_utc,
+          tz: item.tz,
+          start_date: item.start_date,
+          end_date: item.end_date,
+          rrule: parent !== undefined ? null : item.rrule,
+          exdates,
+          recurring_parent_id: parent ?? null,
+          original_start: parent !== undefined ? item.recurrenceKey : null,
+          reminders: item.reminders,
+          goal_id: null,
+          goal_weight: 0,
+          gsync_dirty: 1,
+        };
+        return buildInsertStatement(events.table, events.columns, values, id, clock.now());
+      });
+      if (statements.length > 0) await db.batch(statements);
+      return statements.length;
+    },
+
+    async updateOccurrence(occurrence, rawPatch, mode = "all") {
+      const patch = definedOf(rawPatch);
+      const series = await requireEvent(occurrence.event.id);
+      const recurring = parseRule(series.rrule) !== null;
+      if (!recurring || mode === "all") {
+        if (
+          patch.calendar_id !== undefined &&
+          patch.calendar_id !== series.calendar_id &&
+          series.google_id !== null
+        ) {
+          // A Google event cannot change calendars there: it is deleted and made anew here.
+          const fresh = insert({
+            ...newEventValues({ ...copiedValues(series), ...patch }),
+            exdates: JSON.stringify(series.exdates),
+          });
+          await runAll([seriesDeleteStatement(series.id), fresh]);
+          return;
+        }
+        if (!recurring) {
+          await runAll([update(series.id, { ...patch, gsync_dirty: 1 })]);
+          return;
+        }
+        const next: Record<string, unknown> = { ...patch };
+        const patchTimed = typeof patch.start_utc === "string" && !patch.start_date;
+        const patchAllDay = typeof patch.start_date === "string";
+        if (patchTimed && series.start_date === null) {
+          const shift = Date.parse(patch.start_utc as string) - Date.parse(occurrence.start);
+          const duration =
+            typeof patch.end_utc === "string"
+              ? Date.parse(patch.end_utc) - Date.parse(patch.start_utc as string)
+              : Date.parse(occurrence.end) - Date.parse(occurrence.start);
+          const oldStart = timedSpan(series).start;
+          const newStart = oldStart + shift;
+          next.start_utc = isoOf(newStart);
+          next.end_utc = isoOf(newStart + duration);
+          if (shift !== 0) {
+            // Exclusions and overrides name occurrences by key: they move with the series, so
+            // a replaced or deleted occurrence does not come back at its new time.
+            const move = keyShifter(eventZone(series), oldStart, newStart);
+            next.exdates = JSON.stringify(series.exdates.map(move));
+            const overrides = await db.query<{ id: string; original_start: string | null }>(
+              "SELECT id, original_start FROM calendar_events WHERE recurring_parent_id = ? AND deleted_at IS NULL",
+              [series.id],
+            );
+            await runAll([
+              update(series.id, { ...next, gsync_dirty: 1 }),
+              ...overrides
+                .filter((o) => o.original_start !== null)
+                .map((o) =>
+                  update(o.id, {
+                    original_start: move(o.original_start as string),
+                    gsync_dirty: 1,
+                  }),
+                ),
+            ]);
+            return;
+          }
+        } else if (patchAllDay && series.start_date !== null) {
+          // The series keeps its own dates, moved by as many days as the occurrence was (none
+          // when only other fields changed), with its exclusions and overrides.
+          const shift = daysBetween(
+            occurrence.startDate ?? occurrence.key,
+            patch.start_date as string,
+          );
+          delete next.start_date;
+          delete next.end_date;
+          if (Number.isFinite(shift) && shift !== 0) {
+            const move = (key: string) => (isCalendarDate(key) ? addDays(key, shift) : key);
+            next.start_date = addDays(series.start_date, shift);
+            next.end_date = addDays(series.start_date, shift + allDayLength(series));
+            next.exdates = JSON.stringify(series.exdates.map(move));
+            const overrides = await db.query<{ id: string; original_start: string | null }>(
+              "SELECT id, original_start FROM calendar_events WHERE recurring_parent_id = ? AND deleted_at IS NULL",
+              [series.id],
+            );
+            await runAll([
+              update(series.id, { ...next, gsync_dirty: 1 }),
+              ...overrides
+                .filter((o) => o.original_start !== null)
+                .map((o) =>
+                  update(o.id, {
+                    original_start: move(o.original_start as string),
+                    gsync_dirty: 1,
+                  }),
+                ),
+            ]);
+            return;
+          }
+        }
+        await runAll([update(series.id, { ...next, gsync_dirty: 1 })]);
+        return;
+      }
+      if (mode === "this") {
+        const override = insert({
+          ...newEventValues({ ...copiedValues(series), ...occurrenceTimes(occurrence), ...patch }),
+          rrule: null,
+          recurring_parent_id: series.id,
+          original_start: occurrence.key,
+        });
+        await runAll([override, await exdateStatement(series.id, occurrence.key)]);
+        return;
+      }
+      const { earlier, later } = splitRule(series, occurrence.key);
+      const following = insert({
+        ...newEventValues({ ...copiedValues(series), ...occurrenceTimes(occurrence), ...patch }),
+        rrule: typeof patch.rrule === "string" ? patch.rrule : later,
+        exdates: JSON.stringify(series.exdates.filter((key) => key > occurrence.key)),
+      });
+      const rest =
+        earlier === null
+          ? softDeleteStatement(series.id)
+          : update(series.id, { rrule: earlier, gsync_dirty: 1 });
+      await runAll([following, rest]);
+    },
+
+    async deleteOccurrence(occurrence, mode = "all") {
+      const series = await requireEvent(occurrence.event.id);
+      const recurring = parseRule(series.rrule) !== null;
+      if (!recurring || mode === "all") {
+        const statements: (Statement | null)[] = [seriesDeleteStatement(series.id)];
+        if (series.recurring_parent_id !== null && series.original_start !== null) {
+          statements.push(await exdateStatement(series.recurring_parent_id, series.original_start));
+        }
+        await runAll(statements);
+        return;
+      }
+      if (mode === "this") {
+        await runAll([await exdateStatement(series.id, occurrence.key)]);
+        return;
+      }
+      const { earlier } = splitRule(series, occurrence.key);
+      await runAll([
+        earlier === null
+          ? softDeleteStatement(series.id)
+          : update(series.id, { rrule: earlier, gsync_dirty: 1 }),
+      ]);
+    },
+  };
+  return repository;
+}

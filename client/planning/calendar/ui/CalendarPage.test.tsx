@@ -1,0 +1,106 @@
+// @vitest-environment jsdom
+import { QueryClientProvider } from "@tanstack/react-query";
+import { cleanup, fireEvent, render, screen, within } from "@testing-library/react";
+import { afterEach, expect, it } from "vitest";
+import { localDayOf } from "@data/localDay";
+import { createMutationStream } from "@data/mutationStream";
+import { createAppQueryClient } from "@data/queryClient";
+import type { Repositories, RepositoryKey } from "@data/repositories";
+import { RepositoriesProvider } from "@data/repositoryContext";
+import { instantOfWallTime } from "@data/zonedTime";
+import { t } from "@shell/i18n/translate";
+import { ToastProvider } from "@shell/ui/ToastProvider";
+import type { CalendarRepositories } from "../calendarRepositories";
+import type { CalendarRepository, SeriesMode } from "../calendarRepository";
+import { expandEvents } from "../expansion";
+import { type Calendar, defaultCalendarId, type EventPatch } from "../model";
+import { testEvent } from "../testEvents";
+import { CalendarPage } from "./CalendarPage";
+
+afterEach(cleanup);
+
+const zone = "Europe/Berlin";
+const today = localDayOf(new Date(), zone);
+const home: Calendar = {
+  id: defaultCalendarId,
+  name: "Личный",
+  color: "#4338ca",
+  source: "local",
+  google_id: null,
+  visible: true,
+  sync_enabled: false,
+  created_at: "2026-01-01T00:00:00.000Z",
+};
+const series = testEvent({
+  title: "Планёрка",
+  start_utc: instantOfWallTime(today, "09:00", zone),
+  end_utc: instantOfWallTime(today, "10:00", zone),
+  tz: zone,
+  rrule: "FREQ=WEEKLY",
+});
+
+/** The page over an in-memory calendar that records the updates it is asked for. */
+function renderPage() {
+  const updates: { title: unknown; mode: SeriesMode }[] = [];
+  const calendar = {
+    calendars: async () => [home],
+    ensureDefaultCalendar: async () => home,
+    occurrences: async (start: string, end: string) => expandEvents([series], { start, end }),
+    doneSet: async () => new Set<string>(),
+    updateOccurrence: async (_o: unknown, patch: EventPatch, mode: SeriesMode = "all") => {
+      updates.push({ title: patch.title, mode });
+    },
+  } as unknown as CalendarRepository;
+  const bundle = {
+    calendar,
+    goals: { active: async () => [], byId: async () => null },
+  } as unknown as CalendarRepositories;
+  const settings = { get: async (key: string) => (key === "user.tz" ? zone : null) };
+  const repositories: Repositories = {
+    get: <R,>(key: RepositoryKey<R>) => (key.name === "calendar" ? bundle : settings) as R,
+  };
+  render(
+    <QueryClientProvider client={createAppQueryClient(createMutationStream())}>
+      <RepositoriesProvider repositories={repositories}>
+        <ToastProvider>
+          <CalendarPage />
+        </ToastProvider>
+      </RepositoriesProvider>
+    </QueryClientProvider>,
+  );
+  return updates;
+}
+
+it(
+  "opens an occurrence from the week view with Enter and saves it as 'this event only'",
+  { timeout: 20_000 },
+  async () => {
+    const updates = renderPage();
+    const title = await screen.findByText("Планёрка", {}, { timeout: 5000 });
+    const block = title.parentElement!;
+    expect(block.textContent).toContain("09:00–10:00");
+
+    fireEvent.keyDown(block, { key: "Enter" });
+    const dialog = await screen.findByRole(
+      "dialog",
+      { name: t("calendar.editEvent") },
+      { timeout: 5000 },
+    );
+    expect(within(dialog).getByLabelText(t("calendar.fields.repeat"))).toHaveProperty(
+      "value",
+      "weekly",
+    );
+    fireEvent.change(within(dialog).getByLabelText(t("calendar.fields.title")), {
+      target: { value: "Планёрка у директора" },
+    });
+    fireEvent.click(within(dialog).getByRole("button", { name: t("common.save") }));
+    const choice = await screen.findByRole(
+      "dialog",
+      { name: t("calendar.series.title") },
+      { timeout: 5000 },
+    );
+    fireEvent.click(within(choice).getByRole("button", { name: t("calendar.series.this") }));
+    await screen.findByText(t("calendar.saved"), {}, { timeout: 5000 });
+    expect(updates).toEqual([{ title: "Планёрка у директора", mode: "this" }]);
+  },
+);

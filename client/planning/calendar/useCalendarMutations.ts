@@ -1,0 +1,40 @@
+import { domainMutation } from "@data/useDomainMutation";
+import type { SeriesMode } from "./calendarRepository";
+import type { EventPatch, EventValues, Occurrence } from "./model";
+import { useCalendarRepositories } from "./useCalendarQueries";
+
+/** The calendar's four changes; each marks "calendar" (and "today", which reads it) stale. */
+const useCalendarMutation = domainMutation("calendar");
+
+export function useCreateEvent() {
+  const { calendar } = useCalendarRepositories();
+  return useCalendarMutation((values: EventValues) => calendar.createEvent(values));
+}
+
+export interface OccurrenceUpdate {
+  occurrence: Occurrence;
+  patch: EventPatch;
+  mode: SeriesMode;
+}
+
+export function useUpdateOccurrence() {
+  const { calendar } = useCalendarRepositories();
+  return useCalendarMutation(({ occurrence, patch, mode }: OccurrenceUpdate) =>
+    calendar.updateOccurrence(occurrence, patch, mode),
+  );
+}
+
+export function useRemoveOccurrence() {
+  const { calendar } = useCalendarRepositories();
+  return useCalendarMutation(({ occurrence, mode }: { occurrence: Occurrence; mode: SeriesMode }) =>
+    calendar.deleteOccurrence(occurrence, mode),
+  );
+}
+
+export function useSetDone() {
+  const { calendar } = useCalendarRepositories();
+  return useCalendarMutation(
+    ({ occurrence, done }: { occurrence: Pick<Occurrence, "event" | "key">; done: boolean }) =>
+      calendar.setDone(occurrence, done),
+  );
+}

@@ -1,0 +1,59 @@
+import { keepPreviousData, useQuery } from "@tanstack/react-query";
+import { useRepositories } from "@data/repositoryContext";
+import { effectiveTimeZone } from "@data/settings/timeZone";
+import { useSetting } from "@data/settings/useSettings";
+import { type CalendarRepositories, calendarRepositoriesKey } from "./calendarRepositories";
+import { calendarKeys } from "./calendarKeys";
+
+export function useCalendarRepositories(): CalendarRepositories {
+  return useRepositories(calendarRepositoriesKey);
+}
+
+/** The user's zone: `user.tz`, else the system's. */
+export function useTimeZone(): string {
+  return effectiveTimeZone(useSetting("user.tz").value);
+}
+
+/** The live calendars; the default one is created on first use. */
+export function useCalendars() {
+  const { calendar } = useCalendarRepositories();
+  return useQuery({
+    queryKey: calendarKeys.calendars,
+    // One read in the usual case: the default calendar is only made when there is none.
+    queryFn: async () => {
+      const list = await calendar.calendars();
+      if (list.length > 0) return list;
+      await calendar.ensureDefaultCalendar();
+      return calendar.calendars();
+    },
+  });
+}
+
+/** Occurrences of the given calendars in [start, end); shows the previous window while loading. */
+export function useOccurrences(
+  start: string,
+  end: string,
+  calendarIds: readonly string[] | undefined,
+) {
+  const { calendar } = useCalendarRepositories();
+  return useQuery({
+    queryKey: calendarKeys.occurrences(start, end, calendarIds ?? []),
+    queryFn: () => calendar.occurrences(start, end, calendarIds),
+    enabled: calendarIds !== undefined,
+    placeholderData: keepPreviousData,
+  });
+}
+
+export function useDoneSet(start: string, end: string) {
+  const { calendar } = useCalendarRepositories();
+  return useQuery({
+    queryKey: calendarKeys.done(start, end),
+    queryFn: () => calendar.doneSet(start, end),
+    placeholderData: keepPreviousData,
+  });
+}
+
+export function useGoalOptions(enabled = true) {
+  const { goals } = useCalendarRepositories();
+  return useQuery({ queryKey: calendarKeys.goalOptions, queryFn: () => goals.active(), enabled });
+}
