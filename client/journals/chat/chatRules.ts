@@ -36,3 +36,31 @@ export function requestWindow(stored: readonly ChatTurn[], newText: string): Cha
   ];
   return all.slice(-CHAT_WINDOW);
 }
+
+export const DISCUSS_MAX = 600;
+
+/** The note's title and text as the subject of "Discuss with AI", at most 600 characters. */
+export function discussSubject(title: string | null, text: string | null): string {
+  const joined = [title, text]
+    .map((part) => (part ?? "").trim())
+    .filter((part) => part !== "")
+    .join(". ");
+  return [...joined].slice(0, DISCUSS_MAX).join("");
+}
+
+const clockFormats = new Map<string, Intl.DateTimeFormat>();
+
+/** Hours and minutes of an instant in the zone, like 09:05. */
+export function clockTime(instant: string, timeZone: string): string {
+  let format = clockFormats.get(timeZone);
+  if (!format) {
+    format = new Intl.DateTimeFormat("en-GB", {
+      hour: "2-digit",
+      minute: "2-digit",
+      hourCycle: "h23",
+      timeZone,
+    });
+    clockFormats.set(timeZone, format);
+  }
+  return format.format(new Date(instant));
+}

@@ -1,3 +1,5 @@
+import type { JsonValue } from "@data/settings/defaults";
+
 /**
  * The crisis dialog's rules: the country first offered, the helpline list the server sends
  * (kept as the last good copy in settings) and the number a call button dials.
@@ -100,8 +102,12 @@ export function readHelplineList(value: unknown): HelplineList | null {
 }
 
 /** What settings keep: the same shape the server sends, so either reads the same way. */
-export function storedHelplineList(list: HelplineList): Record<string, unknown> {
-  return { verified: list.verified, countries: list.countries, checked_at: list.checkedAt };
+export function storedHelplineList(list: HelplineList): JsonValue {
+  const countries: Record<string, JsonValue> = {};
+  for (const [country, lines] of Object.entries(list.countries)) {
+    countries[country] = lines.map(({ name, phone, hours }) => ({ name, phone, hours }));
+  }
+  return { verified: list.verified, countries, checked_at: list.checkedAt };
 }
 
 /** The contacts shown: only from a verified list and only for a named country. */
