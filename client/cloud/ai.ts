@@ -2,6 +2,8 @@ import { useCallback, useEffect, useRef, useState } from "react";
 import type { LocaleCode } from "@shell/i18n/locales";
 import { currentLocale, t } from "@shell/i18n/translate";
 import type { ApiAnswer, ApiClient } from "./apiClient";
+
+export type { ApiAnswer } from "./apiClient";
 import { useCloud } from "./cloudContext";
 import { HttpError, OfflineError } from "./errors";
 

@@ -4,6 +4,7 @@ import {
   helplinesFor,
   initialCountry,
   readHelplineList,
+  storedHelplineList,
   telLink,
   type HelplineList,
 } from "./crisis";
@@ -72,6 +73,10 @@ describe("crisis dialog", () => {
     expect(helplinesFor(null, "RU")).toEqual([]);
     expect(readHelplineList(null)).toBeNull();
     expect(readHelplineList({ verified: true })).toBeNull();
+  });
+
+  it("reads the copy kept in settings as it read the server's list", () => {
+    expect(readHelplineList(storedHelplineList(list(true)))).toEqual(list(true));
   });
 
   it.each([
