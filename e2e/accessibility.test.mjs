@@ -127,6 +127,11 @@ describe("accessibility (axe-core: serious and critical)", () => {
       found.push(...(await violations(page, "account")));
 
       await show("/support");
+      const warning = page.getByRole("dialog", { name: ru.support.warningTitle });
+      await warning.waitFor();
+      await page.evaluate(() => Promise.all(document.getAnimations().map((a) => a.finished)));
+      found.push(...(await violations(page, "companion warning")));
+      await warning.getByRole("button", { name: ru.support.warningOk }).click();
       await page.getByRole("button", { name: ru.support.save }).waitFor();
       found.push(...(await violations(page, "companion diary")));
 

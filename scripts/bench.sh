@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Runs the benchmarks and prints their figures. They measure; they never fail a build.
-# Usage: scripts/bench.sh [native|backups|server|browser|client|goals|tasks|habits|health|finance|journals|export|all]
+# Usage: scripts/bench.sh [native|backups|server|browser|client|goals|tasks|habits|health|finance|journals|companion|export|all]
 #   (default all; build first)
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -61,6 +61,10 @@ if [[ $what == all || $what == journals ]]; then
     echo "== journals"
     scripts/with-keyring.sh node bench/journals/diary.mjs 20
     scripts/with-keyring.sh node bench/journals/search.mjs 20
+fi
+if [[ $what == all || $what == companion ]]; then
+    echo "== companion"
+    scripts/with-keyring.sh node bench/companion/page.mjs 20
 fi
 if [[ $what == all || $what == export ]]; then
     echo "== export and import of the ten-year life"

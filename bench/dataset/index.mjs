@@ -11,6 +11,7 @@ import { habitsDomain } from "./domains/habits.mjs";
 import { healthDomain } from "./domains/health.mjs";
 import { tasksDomain } from "./domains/tasks.mjs";
 import { journalsDomain } from "./domains/journals.mjs";
+import { companionDomain } from "./domains/companion.mjs";
 import { createIdSource } from "./ids.mjs";
 import { createRandom } from "./random.mjs";
 import { insertStatements, runStatements } from "../../e2e/support/seed.mjs";
@@ -26,6 +27,7 @@ export const DOMAINS = [
   tasksDomain,
   financeDomain,
   journalsDomain,
+  companionDomain,
 ];
 
 /** Live rows of ten years, the figures the benchmarks' goals are stated against. */
@@ -37,6 +39,8 @@ export const VOLUMES = {
   fin_transactions: 30000,
   diary_entries: 3650,
   journal_notes: 2000,
+  support_chats: 200,
+  support_messages: 20000,
 };
 
 export const DEFAULT_SEED = "dovrik-ten-years";
