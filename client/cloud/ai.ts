@@ -4,6 +4,7 @@ import { currentLocale, t } from "@shell/i18n/translate";
 import type { ApiAnswer, ApiClient } from "./apiClient";
 
 export type { ApiAnswer } from "./apiClient";
+export { HttpError, OfflineError } from "./errors";
 import { useCloud } from "./cloudContext";
 import { HttpError, OfflineError } from "./errors";
 
