@@ -5,7 +5,12 @@ import { domainMutation } from "@data/useDomainMutation";
 import { useJournalsRepositories } from "../useJournalQueries";
 import { chatKeys } from "./chatKeys";
 import type { Exchange } from "./chatRepository";
-import { HELPLINES_FRESH_MS, readHelplineList, storedHelplineList } from "./crisis";
+import {
+  HELPLINES_FRESH_MS,
+  type HelplineList,
+  readHelplineList,
+  storedHelplineList,
+} from "./crisis";
 
 const useSupportMutation = domainMutation("support");
 
@@ -46,6 +51,10 @@ export function useRemoveChat() {
   return useSupportMutation((chatId: string) => chats.remove(chatId));
 }
 
+// The last list the server sent and when: any change under "support" marks the cached read
+// stale, and the list must still not be asked for again within the hour.
+let lastFetched: { at: number; list: HelplineList } | null = null;
+
 /**
  * The helpline list: asked from the server at most once an hour; a failure falls back to the
  * last list received, kept in settings, which may be none.
@@ -58,9 +67,11 @@ export function useHelplines(enabled: boolean) {
     enabled,
     staleTime: HELPLINES_FRESH_MS,
     queryFn: async () => {
+      if (lastFetched && Date.now() - lastFetched.at < HELPLINES_FRESH_MS) return lastFetched.list;
       try {
         const list = readHelplineList(await fetchCrisisContacts(api));
         if (list === null) throw new Error("unreadable helpline list");
+        lastFetched = { at: Date.now(), list };
         await settings.set("support.crisis_cache", storedHelplineList(list)).catch(() => undefined);
         return list;
       } catch {
