@@ -115,9 +115,9 @@ describe("companion", () => {
       (await rows("SELECT role, text FROM support_messages ORDER BY created_at, rowid")).map((m) => m.role),
       ["user", "model", "user", "model"],
     );
-    // The server heard the whole conversation so far, the new question last.
-    const lastChat = model.requests.at(-1);
-    assert.ok(JSON.stringify(lastChat).includes("Как   провести"), "the stored text is sent as typed, trimmed");
+    // The model heard the whole conversation so far, the first question included.
+    const lastChat = JSON.stringify(model.requests.at(-1));
+    assert.ok(lastChat.includes("Первое сообщение") && lastChat.includes("провести"), lastChat);
 
     await page.reload();
     await layout(page).getByRole("link", { name: ru.nav.support }).waitFor();
