@@ -51,11 +51,21 @@ export async function startHost({ dataHome, args = [] } = {}) {
 
   /** Calls one host command as the interface would; rejects with the host's text. */
   async function bridge(command, args = {}) {
-    const response = await fetch(`${address.origin}/bridge/${command}`, {
-      method: "POST",
-      headers: { "content-type": "application/json", cookie: await accessCookie() },
-      body: JSON.stringify(args),
-    });
+    const send = async () =>
+      fetch(`${address.origin}/bridge/${command}`, {
+        method: "POST",
+        headers: { "content-type": "application/json", cookie: await accessCookie() },
+        body: JSON.stringify(args),
+      });
+    let response;
+    try {
+      response = await send();
+    } catch (failure) {
+      // A kept-alive connection that the host closed while this process was busy (generating
+      // the ten-year life, say) fails before the host reads the request: send it once more.
+      if (failure?.cause?.code !== "UND_ERR_SOCKET") throw failure;
+      response = await send();
+    }
     const body = await response.json();
     if (!response.ok) throw new Error(`${command}: ${body}`);
     return body;
