@@ -129,14 +129,14 @@ describe("the conversation", () => {
 
     answers.push(reply("Давай разберёмся"));
     fireEvent.keyDown(input, { key: "Enter" });
-    await screen.findByText("Давай разберёмся");
+    await screen.findByText("Давай разберёмся", { selector: "li p" });
     expect(input.value).toBe("");
     expect(screen.queryByText(t("support.chat.offline"))).toBeNull();
     expect(messages).toHaveLength(2);
 
     answers.push(reply("Хорошо"));
     type(input, "Спасибо");
-    await screen.findByText("Хорошо");
+    await screen.findByText("Хорошо", { selector: "li p" });
     expect(sent.at(-1)).toEqual({
       messages: [
         { role: "user", text: "Мне тревожно" },
@@ -161,7 +161,7 @@ describe("the conversation", () => {
     const { input } = renderConversation(onCrisis);
     answers.push(reply("Позвони на линию помощи", true));
     type(input, "Мне очень плохо");
-    await screen.findByText("Позвони на линию помощи");
+    await screen.findByText("Позвони на линию помощи", { selector: "li p" });
     const help = await screen.findByRole("button", { name: t("support.helpNow") });
     fireEvent.click(help);
     expect(onCrisis).toHaveBeenCalledOnce();

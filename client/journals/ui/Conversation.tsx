@@ -61,6 +61,9 @@ export function Conversation({ journal, draft, onCrisis }: ConversationProps) {
   const [historyShown, setHistoryShown] = useState(false);
   const [confirmDelete, setConfirmDelete] = useState(false);
   const [privacyShown, setPrivacyShown] = useState(false);
+  // The newest reply, read out once; the thread itself is no live region, so opening a long
+  // conversation does not make a screen reader read all of it.
+  const [announced, setAnnounced] = useState("");
   const list = useChatList(journalId);
   const messages = useChatMessages(chatId);
   const save = useSaveExchange();
@@ -134,6 +137,7 @@ export function Conversation({ journal, draft, onCrisis }: ConversationProps) {
         rememberChat(scope, id);
         setChatId(id);
       }
+      setAnnounced(answer.reply);
     } catch (failure) {
       setInput((current) => (current === "" ? text : current));
       setError(chatErrorMessage(failure));
@@ -245,7 +249,7 @@ export function Conversation({ journal, draft, onCrisis }: ConversationProps) {
         </nav>
 
         <div className={styles.main}>
-          <div className={styles.thread} ref={threadRef} aria-live="polite">
+          <div className={styles.thread} ref={threadRef}>
             {shown.length === 0 && pending === null ? (
               <div className={styles.starters}>
                 <p className={styles.hint}>{t("support.chat.starters")}</p>
@@ -317,6 +321,9 @@ export function Conversation({ journal, draft, onCrisis }: ConversationProps) {
               <SendHorizontal aria-hidden="true" size={18} />
             </Button>
           </form>
+          <p className="visually-hidden" aria-live="polite">
+            {announced}
+          </p>
           {error !== null ? (
             <p className={styles.error} role="alert">
               {error}
