@@ -15,7 +15,7 @@ import { StartProvider } from "@shell/session/startContext";
 import { ToastProvider } from "@shell/ui/ToastProvider";
 import type { ChatMessage, ChatRepository, ChatSummary } from "../chat/chatRepository";
 import { chatTitle } from "../chat/chatRules";
-import { Conversation } from "./Conversation";
+import { Conversation, type ConversationProps } from "./Conversation";
 
 // The conversation with an in-memory store (the real SQL is tested in chat/) and a fake
 // server behind the one API client.
@@ -77,7 +77,7 @@ const noAnswer = () => {
   throw new OfflineError();
 };
 
-function renderConversation(onCrisis = vi.fn()) {
+function renderConversation(onCrisis = vi.fn(), props: Partial<ConversationProps> = {}) {
   // Only the authenticated request is used; a queued answer of none is a lost connection.
   const api = {
     async request(_method: string, _path: string, body: unknown) {
@@ -97,20 +97,25 @@ function renderConversation(onCrisis = vi.fn()) {
     store: createStartStore({ ...initialStartState, status: "ready" }),
     operations: {} as StartOperations,
   };
-  render(
-    <QueryClientProvider client={createAppQueryClient(createMutationStream())}>
+  const client = createAppQueryClient(createMutationStream());
+  const tree = (shown: Partial<ConversationProps>) => (
+    <QueryClientProvider client={client}>
       <RepositoriesProvider repositories={repositories}>
         <StartProvider services={start}>
           <CloudProvider services={cloud}>
             <ToastProvider>
-              <Conversation onCrisis={onCrisis} />
+              <Conversation onCrisis={onCrisis} {...shown} />
             </ToastProvider>
           </CloudProvider>
         </StartProvider>
       </RepositoriesProvider>
-    </QueryClientProvider>,
+    </QueryClientProvider>
   );
-  return { input: screen.getByLabelText<HTMLTextAreaElement>(t("support.chat.inputPh")) };
+  const view = render(tree(props));
+  return {
+    input: screen.getByLabelText<HTMLTextAreaElement>(t("support.chat.inputPh")),
+    rerender: (shown: Partial<ConversationProps>) => view.rerender(tree(shown)),
+  };
 }
 
 const type = (input: HTMLTextAreaElement, text: string, shiftKey = false) => {
@@ -166,5 +171,29 @@ describe("the conversation", () => {
     fireEvent.click(help);
     expect(onCrisis).toHaveBeenCalledOnce();
     expect(messages.map((m) => m.crisis)).toEqual([false, true]);
+  });
+
+  it("in a journal sends the topic, offers the kind's prompts and takes a handed-in draft once", async () => {
+    const journal = { id: "def-journal-travel", kind: "travel" as const, title: "Travel" };
+    const { input, rerender } = renderConversation(vi.fn(), { journal });
+    screen.getByRole("button", { name: t("journals.prompts.travel.p1") });
+
+    const draft = { text: "Хочу обсудить поездку", seq: 1 };
+    rerender({ journal, draft });
+    expect(input.value).toBe("Хочу обсудить поездку");
+    fireEvent.change(input, { target: { value: "Свой текст" } });
+    rerender({ journal, draft });
+    expect(input.value).toBe("Свой текст");
+
+    answers.push(reply("Расскажи подробнее"));
+    fireEvent.keyDown(input, { key: "Enter" });
+    await screen.findByText("Расскажи подробнее", { selector: "li p" });
+    expect(sent).toEqual([
+      {
+        messages: [{ role: "user", text: "Свой текст" }],
+        lang: "ru",
+        topic: { kind: "travel", title: "Travel" },
+      },
+    ]);
   });
 });

@@ -34,7 +34,7 @@ export interface ConversationDraft {
   seq: number;
 }
 
-interface ConversationProps {
+export interface ConversationProps {
   journal?: ConversationJournal;
   draft?: ConversationDraft | null;
   onCrisis: () => void;
