@@ -1,8 +1,8 @@
 // The Companion end to end: the real host in browser mode with a real SQLCipher file, the real
 // reference server on a free port signed in through its own Telegram confirmation page, and a
 // language-model stand-in behind the server. The warning gate, a conversation kept across a
-// reload and deleted for good, a crisis reply with its help, the SMART coach on a goal, and the
-// texts shown when the model or the server fails.
+// reload and deleted for good, a crisis reply with its help, the SMART coach and the sub-goal
+// proposal on goals, and the texts shown when the model or the server fails.
 import assert from "node:assert/strict";
 import { after, before, describe, it } from "node:test";
 import { openBrowser } from "./support/browser.mjs";
@@ -193,9 +193,35 @@ describe("companion", () => {
     assert.deepEqual(browser.errors, []);
   });
 
+  it("the sub-goal proposal creates the ticked items under the goal", async () => {
+    await insertRows(host.bridge, "goals", [
+      { id: "g-quarter", parent_id: null, level: "quarter", area: "career", status: "active", goal_type: "classic",
+        title: "Выйти на новую должность", due_date: "2030-03-31", created_at: WRITTEN, updated_at: WRITTEN },
+    ]);
+    await page.reload();
+    await page.locator("[data-goal-id]").filter({ hasText: "Выйти на новую должность" }).click();
+    const panel = page.getByRole("complementary", { name: "Выйти на новую должность" });
+    await panel.getByRole("button", { name: ru.ai.decomposeButton }).click();
+    const dialog = page.getByRole("dialog", { name: ru.ai.decomposeTitle });
+    const [first, second] = ROLE_RESULTS.goal_decompose.subgoals;
+    await dialog.getByText(ru.ai.decomposeHint).waitFor();
+    await dialog.getByLabel(ru.ai.pick.replace("{title}", second.title)).uncheck();
+    await dialog.getByRole("textbox").first().fill("Пройти два собеседования");
+    await dialog.getByRole("button", { name: ru.ai.createSelected.replace("{n}", "1") }).click();
+    await page.getByText(ru.ai.created.replace("{n}", "1")).waitFor();
+    await eventually(async () =>
+      assert.deepEqual(
+        await rows("SELECT title, level, area, description FROM goals WHERE parent_id = 'g-quarter'"),
+        [{ title: "Пройти два собеседования", level: "month", area: "career", description: first.description }],
+      ),
+    );
+  });
+
   it("with the server stopped the assistant and the chat say there is no connection", async () => {
     await server.stop();
-    const panel = page.getByRole("complementary", { name: ROLE_RESULTS.smart_coach.rewrites[0].title });
+    const coached = ROLE_RESULTS.smart_coach.rewrites[0].title;
+    await page.locator("[data-goal-id]").filter({ hasText: coached }).click();
+    const panel = page.getByRole("complementary", { name: coached });
     await panel.getByRole("button", { name: ru.ai.smartButton }).click();
     const dialog = page.getByRole("dialog", { name: ru.ai.smartTitle });
     await dialog.getByRole("alert").filter({ hasText: ru.ai.offline }).waitFor();
