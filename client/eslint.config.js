@@ -60,16 +60,15 @@ export default tseslint.config(
     ["cloud", "app", ...domains],
     "shell renders what the modules contribute and imports no domain, no cloud and no app.",
   ),
-  // A domain that needs the cloud gets its own exception here.
+  // A lazy import() of the cloud is refused outright; static imports get the exception below.
   forbidImports(
-    domains.filter((domain) => domain !== "finance"),
+    domains,
     ["cloud", "app"],
     "a domain imports data and shell; app is the composition root.",
   ),
-  // Finance asks the API server for exchange rates through the one client's context, nothing more.
-  forbidImports(["finance"], ["app"], "app is the composition root."),
+  // Domains reach the server only through the one client's context and the AI requests.
   {
-    files: ["finance/**/*.{ts,tsx}"],
+    files: domains.map((domain) => `${domain}/**/*.{ts,tsx}`),
     rules: {
       "no-restricted-imports": [
         "error",
@@ -77,8 +76,8 @@ export default tseslint.config(
           patterns: [
             { regex: "^(@app|(\\.\\./)+app)(/|$)", message: "app is the composition root." },
             {
-              regex: "^(@cloud|(\\.\\./)+cloud)(/(?!cloudContext$)|$)",
-              message: "finance reaches the cloud only through @cloud/cloudContext.",
+              regex: "^(@cloud|(\\.\\./)+cloud)(/(?!(cloudContext|ai)$)|$)",
+              message: "a domain reaches the cloud only through @cloud/cloudContext and @cloud/ai.",
             },
           ],
         },

@@ -135,7 +135,16 @@ describe("accessibility (axe-core: serious and critical)", () => {
       found.push(...(await violations(page, "account")));
 
       await show("/support");
-      await page.getByRole("button", { name: ru.support.save }).waitFor();
+      // The warning comes until it is acknowledged, so in the first theme's run only.
+      const warning = page.getByRole("dialog", { name: ru.support.warningTitle });
+      const save = page.getByRole("button", { name: ru.support.save });
+      await warning.or(save).first().waitFor();
+      if (await warning.isVisible()) {
+        await page.evaluate(() => Promise.all(document.getAnimations().map((a) => a.finished)));
+        found.push(...(await violations(page, "companion warning")));
+        await warning.getByRole("button", { name: ru.support.warningOk }).click();
+      }
+      await save.waitFor();
       found.push(...(await violations(page, "companion diary")));
 
       await show("/journal/def-journal-travel");

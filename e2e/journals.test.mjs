@@ -57,6 +57,8 @@ describe("journals and the mood diary", () => {
     await insertRows(host.bridge, "diary_entries", seeded);
 
     await layout(page).getByRole("link", { name: ru.nav.support }).click();
+    // The diary shows once the page's warning is acknowledged.
+    await page.getByRole("dialog", { name: s.warningTitle }).getByRole("button", { name: s.warningOk }).click();
     await page.getByRole("button", { name: s.promptAnswer }).click();
     const text = page.getByLabel(s.placeholder);
     assert.match(await text.inputValue(), /\?\n$/);

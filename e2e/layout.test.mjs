@@ -52,6 +52,12 @@ describe("application frame", () => {
     for (const section of sections) {
       await sidebar(page).getByRole("link", { name: section.label, exact: true }).click();
       await waitForPath(page, section.path);
+      if (section.id === "support") {
+        // The Companion page's warning holds the page until it is acknowledged, once.
+        const warning = page.getByRole("dialog", { name: ru.support.warningTitle });
+        await warning.getByRole("button", { name: ru.support.warningOk }).click();
+        await warning.waitFor({ state: "detached" });
+      }
       await heading(page).filter({ hasText: section.label }).waitFor();
       if (section.id === "health") {
         // Without a profile its dialog opens by itself once; the page is behind it.

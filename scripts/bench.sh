@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Runs the benchmarks and prints their figures. They measure; they never fail a build.
-# Usage: scripts/bench.sh [native|backups|server|browser|client|goals|tasks|habits|health|finance|journals|calendar|business|today|export|all]
+# Usage: scripts/bench.sh [native|backups|server|browser|client|goals|tasks|habits|health|finance|journals|calendar|business|companion|today|export|all]
 #   (default all; build first)
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -78,6 +78,10 @@ if [[ $what == all || $what == today ]]; then
     echo "== today"
     scripts/with-keyring.sh node bench/today/page-render.mjs 20
     headless node bench/today/first-screen-window.mjs 10
+fi
+if [[ $what == all || $what == companion ]]; then
+    echo "== companion"
+    scripts/with-keyring.sh node bench/companion/page.mjs 20
 fi
 if [[ $what == all || $what == export ]]; then
     echo "== export and import of the ten-year life"

@@ -13,6 +13,7 @@ import { habitsDomain } from "./domains/habits.mjs";
 import { healthDomain } from "./domains/health.mjs";
 import { tasksDomain } from "./domains/tasks.mjs";
 import { journalsDomain } from "./domains/journals.mjs";
+import { companionDomain } from "./domains/companion.mjs";
 import { createIdSource } from "./ids.mjs";
 import { createRandom } from "./random.mjs";
 import { insertStatements, runStatements } from "../../e2e/support/seed.mjs";
@@ -30,6 +31,7 @@ export const DOMAINS = [
   journalsDomain,
   businessDomain,
   calendarDomain,
+  companionDomain,
 ];
 
 /** Live rows of ten years, the figures the benchmarks' goals are stated against. */
@@ -43,6 +45,8 @@ export const VOLUMES = {
   journal_notes: 2000,
   business_records: 1800,
   calendar_events: 5200,
+  support_chats: 200,
+  support_messages: 20000,
 };
 
 export const DEFAULT_SEED = "dovrik-ten-years";

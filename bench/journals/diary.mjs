@@ -37,6 +37,11 @@ async function timeDiaryScreen(page) {
 const app = await openAppWithLife("bench-journals-diary");
 try {
   const { page, life } = app;
+  // The diary shows once the page's warning is acknowledged.
+  await app.host.bridge("db_execute", {
+    sql: "INSERT OR REPLACE INTO settings (key, value) VALUES ('support.warning_ack', 'true')",
+    params: [],
+  });
   const nav = page.locator("nav[aria-label]");
   await nav.waitFor();
   await timeDiaryScreen(page); // loads the page's chunk

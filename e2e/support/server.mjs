@@ -9,8 +9,12 @@ export const serverPath = process.env.DOVRIK_SERVER ?? join(repo, "build/server/
 
 const listeningPattern = /listening on (http:\/\/127\.0\.0\.1:\d+)/;
 
-/** `allowedOrigins`: the page origins that may call the API (the host's browser-mode origin). */
-export async function startServer({ allowedOrigins, dataDir } = {}) {
+/**
+ * `allowedOrigins`: the page origins that may call the API (the host's browser-mode origin).
+ * `ai`: the server's `ai` settings, e.g. `{ base_url: standIn.url, model: "stand-in" }` with the
+ * model stand-in of modelStandIn.mjs; without it the AI routes answer "ai_unavailable".
+ */
+export async function startServer({ allowedOrigins, dataDir, ai } = {}) {
   const folder = await mkdtemp(join(tmpdir(), "dovrik-e2e-server-"));
   const ownData = dataDir ?? join(folder, "data");
   const configPath = join(folder, "server.json");
@@ -22,6 +26,7 @@ export async function startServer({ allowedOrigins, dataDir } = {}) {
       allowed_origins: allowedOrigins,
       crisis_contacts_file: join(repo, "server/data/crisis-contacts.json"),
       access_log: false,
+      ...(ai ? { ai } : {}),
     }),
   );
   const child = spawn(serverPath, ["--config", configPath], { stdio: ["ignore", "ignore", "pipe"] });

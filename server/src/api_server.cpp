@@ -1,6 +1,7 @@
 #include "api_server.hpp"
 
 #include <algorithm>
+#include <array>
 #include <cstdio>
 
 #include "http_support.hpp"
@@ -13,6 +14,16 @@ using httplib::Request;
 using httplib::Response;
 
 constexpr std::chrono::minutes kPruneInterval{10};
+
+// The paths whose bodies may be larger than the others': health_doc sends a whole document.
+constexpr std::array kAiPaths{"/support/chat", "/ai/helper"};
+
+std::unique_ptr<ModelClient> make_model_client(const AiConfig& config) {
+    if (!config.enabled()) return nullptr;
+    std::string key =
+        config.api_key_file.empty() ? std::string() : load_ai_key(config.api_key_file);
+    return std::make_unique<ModelClient>(config, std::move(key));
+}
 
 }  // namespace
 
@@ -36,8 +47,10 @@ ApiServer::ApiServer(ServerConfig config, const Clock& clock, std::shared_ptr<Jw
       fx_(config_.rates_file, &rate_history_),
       crisis_contacts_(load_crisis_contacts(config_.crisis_contacts_file)),
       limits_(config_.rate_limits, clock_),
-      services_{config_, clock_,  db_, tokens_,          logins_,
-                page_,   google_, fx_, crisis_contacts_, limits_},
+      model_(make_model_client(config_.ai)),
+      ai_usage_(config_.ai.daily_limit, clock_),
+      services_{config_, clock_,           db_,     tokens_,      logins_,  page_, google_,
+                fx_,     crisis_contacts_, limits_, model_.get(), ai_usage_},
       http_(ConnectionLimits{
           .keep_alive_timeout = config_.keep_alive_timeout,
           .request_timeout = config_.request_timeout,
@@ -47,13 +60,16 @@ ApiServer::ApiServer(ServerConfig config, const Clock& clock, std::shared_ptr<Jw
           .ready_threads = config_.worker_threads,
           .max_connections = config_.max_connections,
       }) {
-    http_.set_payload_max_length(config_.max_body_bytes);
+    std::vector<std::pair<std::string, std::size_t>> larger;
+    for (const char* path : kAiPaths) larger.emplace_back(path, config_.ai.max_body_bytes);
+    http_.set_body_limits(config_.max_body_bytes, std::move(larger));
     http_.set_tcp_nodelay(true);
     screen_requests();
     // httplib tries the routes in this order: the most frequent requests (/me) come first.
     register_account_routes(http_, services_);
     register_auth_routes(http_, services_);
     register_public_routes(http_, services_);
+    register_ai_routes(http_, services_);
     http_.set_error_handler(httplib::Server::HandlerWithResponse([](const Request&, Response& res) {
         if (!res.body.empty()) return httplib::Server::HandlerResponse::Unhandled;
         send_json(res, res.status, {{"error", error_code_for(res.status)}});
@@ -147,7 +163,20 @@ void ApiServer::screen_requests() {
                                                           origin) != config_.allowed_origins.end();
         res.set_header("Vary", "Origin");
         if (allowed) res.set_header("Access-Control-Allow-Origin", origin);
-        if (req.method != "OPTIONS") return httplib::Server::HandlerResponse::Unhandled;
+        if (req.method != "OPTIONS") {
+            switch (http_.admit_body(req)) {
+                case BodyAdmission::Admitted:
+                    return httplib::Server::HandlerResponse::Unhandled;
+                case BodyAdmission::TooLarge:
+                    send_error(res, ApiError(413, "payload_too_large"));
+                    break;
+                case BodyAdmission::LengthRequired:
+                    send_error(res, ApiError(411, "length_required",
+                                             "send the body with a Content-Length"));
+                    break;
+            }
+            return httplib::Server::HandlerResponse::Handled;
+        }
         if (!allowed) {
             send_error(res, ApiError(403, "origin_not_allowed"));
         } else {

@@ -64,6 +64,8 @@ class ApiServer {
     FxRates fx_;
     nlohmann::json crisis_contacts_;
     SignInRateLimits limits_;
+    std::unique_ptr<ModelClient> model_;
+    AiUsage ai_usage_;
     Services services_;
     HttpServer http_;
     AllowedHosts hosts_;

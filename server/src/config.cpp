@@ -1,5 +1,7 @@
 #include "config.hpp"
 
+#include <sys/stat.h>
+
 #include <cstdlib>
 #include <fstream>
 #include <nlohmann/json.hpp>
@@ -148,6 +150,7 @@ ServerConfig parse_config(std::string_view json_text, const std::filesystem::pat
                          "geo_country",
                          "rates_file",
                          "rates_fetch",
+                         "ai",
                          "crisis_contacts_file",
                          "access_token_ttl_seconds",
                          "refresh_token_ttl_days",
@@ -280,6 +283,38 @@ ServerConfig parse_config(std::string_view json_text, const std::filesystem::pat
         }
     }
 
+    if (root.contains("ai")) {
+        const auto& ai = root.at("ai");
+        if (!ai.is_object()) throw ConfigError("\"ai\" must be an object");
+        reject_unknown_keys(ai,
+                            {"base_url", "model", "api_key_file", "timeout_seconds", "daily_limit",
+                             "max_body_bytes", "response_format"},
+                            "ai.");
+        config.ai.base_url = get_string(ai, "base_url", "");
+        while (config.ai.base_url.ends_with('/')) config.ai.base_url.pop_back();
+        if (!config.ai.base_url.empty() && !config.ai.base_url.starts_with("https://") &&
+            !config.ai.base_url.starts_with("http://")) {
+            throw ConfigError("\"ai.base_url\" must be an http(s) address");
+        }
+        config.ai.model = get_string(ai, "model", "");
+        if (config.ai.enabled() && config.ai.model.empty()) {
+            throw ConfigError("\"ai.model\" is needed when \"ai.base_url\" is set");
+        }
+        config.ai.api_key_file = resolve(get_string(ai, "api_key_file", ""), base_dir, env);
+        config.ai.timeout = std::chrono::seconds(
+            get_positive(ai, "timeout_seconds", config.ai.timeout.count(), 3600));
+        config.ai.daily_limit = get_count(ai, "daily_limit", config.ai.daily_limit, 1000000);
+        config.ai.max_body_bytes = static_cast<std::size_t>(
+            get_positive(ai, "max_body_bytes", static_cast<std::int64_t>(config.ai.max_body_bytes),
+                         256 * 1024 * 1024));
+        config.ai.response_format = get_string(ai, "response_format", config.ai.response_format);
+        if (config.ai.response_format != "json_schema" &&
+            config.ai.response_format != "json_object" && config.ai.response_format != "none") {
+            throw ConfigError(
+                "\"ai.response_format\" must be \"json_schema\", \"json_object\" or \"none\"");
+        }
+    }
+
     config.access_token_ttl = std::chrono::seconds(
         get_positive(root, "access_token_ttl_seconds", config.access_token_ttl.count(), 86400));
     config.refresh_token_ttl =
@@ -320,6 +355,30 @@ ServerConfig load_config(const std::filesystem::path& file) {
     text << in.rdbuf();
     const auto base_dir = std::filesystem::absolute(file).parent_path();
     return parse_config(text.str(), base_dir);
+}
+
+std::string load_ai_key(const std::filesystem::path& file) {
+    struct stat info {};
+    if (::stat(file.c_str(), &info) != 0) {
+        throw ConfigError("cannot read the AI key file " + file.string());
+    }
+    if ((info.st_mode & (S_IRWXG | S_IRWXO)) != 0) {
+        throw ConfigError("the AI key file " + file.string() +
+                          " can be read by other users; allow its owner only (chmod 600)");
+    }
+    std::ifstream in(file, std::ios::binary);
+    if (!in) throw ConfigError("cannot read the AI key file " + file.string());
+    std::ostringstream text;
+    text << in.rdbuf();
+    std::string key = text.str();
+    const auto first = key.find_first_not_of(" \t\r\n");
+    if (first == std::string::npos)
+        throw ConfigError("the AI key file " + file.string() + " is empty");
+    key = key.substr(first, key.find_last_not_of(" \t\r\n") - first + 1);
+    if (key.find_first_of("\r\n") != std::string::npos) {
+        throw ConfigError("the AI key file " + file.string() + " must hold one line");
+    }
+    return key;
 }
 
 }  // namespace dovrik::server

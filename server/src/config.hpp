@@ -53,6 +53,26 @@ struct RatesFetchConfig {
     std::chrono::minutes daily_at_utc{13 * 60 + 30};
 };
 
+// The language model behind /support/chat and /ai/helper: any OpenAI-compatible chat-completions
+// endpoint. Without a base address both answer 503 "ai_unavailable".
+struct AiConfig {
+    // Address the chat-completions path is appended to, e.g. "http://127.0.0.1:8080/v1".
+    std::string base_url;
+    std::string model;
+    // A file holding the endpoint's key, readable by the server's user only; none sends no key.
+    std::filesystem::path api_key_file;
+    std::chrono::seconds timeout{60};
+    // Helper and chat requests one account may make per UTC day.
+    std::int64_t daily_limit = 200;
+    // health_doc carries a whole document in Base64: these routes take larger bodies.
+    std::size_t max_body_bytes = 8 * 1024 * 1024;
+    // How the answer's JSON shape is asked for: "json_schema", "json_object" or "none" (the
+    // prompt always describes it too).
+    std::string response_format = "json_schema";
+
+    bool enabled() const { return !base_url.empty(); }
+};
+
 struct ServerConfig {
     std::string host = "127.0.0.1";
     int port = 8790;
@@ -70,6 +90,7 @@ struct ServerConfig {
     std::string geo_country;
     std::filesystem::path rates_file;
     RatesFetchConfig rates_fetch;
+    AiConfig ai;
     std::filesystem::path crisis_contacts_file;
     std::chrono::seconds access_token_ttl{15 * 60};
     std::chrono::seconds refresh_token_ttl{90 * 24 * 3600};
@@ -103,5 +124,9 @@ std::string expand_path_variables(std::string_view text, const EnvironmentLookup
 ServerConfig parse_config(std::string_view json_text, const std::filesystem::path& base_dir,
                           const EnvironmentLookup& env = process_environment);
 ServerConfig load_config(const std::filesystem::path& file);
+
+// The key in the AI key file, trimmed; throws ConfigError when the file is missing, empty, or
+// readable by anyone but its owner (a key others can read is a leaked key).
+std::string load_ai_key(const std::filesystem::path& file);
 
 }  // namespace dovrik::server

@@ -15,6 +15,15 @@ struct CurlFree {
     void operator()(CURL* curl) const noexcept { curl_easy_cleanup(curl); }
 };
 
+struct CurlListFree {
+    void operator()(curl_slist* list) const noexcept { curl_slist_free_all(list); }
+};
+
+bool curl_ready() {
+    static const bool initialised = curl_global_init(CURL_GLOBAL_DEFAULT) == CURLE_OK;
+    return initialised;
+}
+
 std::size_t collect_body(char* data, std::size_t size, std::size_t count, void* user) {
     auto* answer = static_cast<std::pair<std::string*, std::size_t>*>(user);
     if (answer->first->size() + size * count > answer->second) return 0;  // aborts the transfer
@@ -41,8 +50,7 @@ int check_cancel(void* cancel, curl_off_t, curl_off_t, curl_off_t, curl_off_t) {
 
 HttpAnswer http_get(const std::string& url, std::size_t max_bytes,
                     const std::atomic<bool>* cancel) {
-    static const bool initialised = curl_global_init(CURL_GLOBAL_DEFAULT) == CURLE_OK;
-    std::unique_ptr<CURL, CurlFree> curl(initialised ? curl_easy_init() : nullptr);
+    std::unique_ptr<CURL, CurlFree> curl(curl_ready() ? curl_easy_init() : nullptr);
     if (!curl) throw HttpFetchError("cannot start an HTTP client");
     HttpAnswer answer;
     std::pair<std::string*, std::size_t> sink{&answer.body, max_bytes};
@@ -66,6 +74,49 @@ HttpAnswer http_get(const std::string& url, std::size_t max_bytes,
         throw HttpFetchError(curl_easy_strerror(result));
     }
     curl_easy_getinfo(curl.get(), CURLINFO_RESPONSE_CODE, &answer.status);
+    return answer;
+}
+
+HttpAnswer http_post_json(const JsonPost& post) {
+    thread_local std::unique_ptr<CURL, CurlFree> kept;
+    if (!kept && curl_ready()) kept.reset(curl_easy_init());
+    if (!kept) throw HttpFetchError("cannot start an HTTP client");
+    CURL* curl = kept.get();
+    // Forgets the previous call's options but keeps its open connections.
+    curl_easy_reset(curl);
+
+    std::unique_ptr<curl_slist, CurlListFree> headers;
+    const auto add_header = [&headers](const std::string& line) {
+        curl_slist* grown = curl_slist_append(headers.get(), line.c_str());
+        if (!grown) throw HttpFetchError("cannot build the request headers");
+        static_cast<void>(headers.release());
+        headers.reset(grown);
+    };
+    add_header("Content-Type: application/json");
+    add_header("Accept: application/json");
+    // curl would otherwise wait for "100 Continue" before sending a larger body.
+    add_header("Expect:");
+    if (!post.bearer.empty()) add_header("Authorization: Bearer " + post.bearer);
+
+    HttpAnswer answer;
+    std::pair<std::string*, std::size_t> sink{&answer.body, post.max_bytes};
+    curl_easy_setopt(curl, CURLOPT_URL, post.url.c_str());
+    curl_easy_setopt(curl, CURLOPT_PROTOCOLS_STR, "http,https");
+    curl_easy_setopt(curl, CURLOPT_POST, 1L);
+    curl_easy_setopt(curl, CURLOPT_POSTFIELDS, post.body.data());
+    curl_easy_setopt(curl, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(post.body.size()));
+    curl_easy_setopt(curl, CURLOPT_HTTPHEADER, headers.get());
+    curl_easy_setopt(curl, CURLOPT_TIMEOUT_MS, static_cast<long>(post.timeout.count()));
+    curl_easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);
+    curl_easy_setopt(curl, CURLOPT_USERAGENT, "dovrik-server");
+    curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, collect_body);
+    curl_easy_setopt(curl, CURLOPT_WRITEDATA, &sink);
+    curl_easy_setopt(curl, CURLOPT_HEADERFUNCTION, collect_header);
+    curl_easy_setopt(curl, CURLOPT_HEADERDATA, &answer.cache_control);
+    const CURLcode result = curl_easy_perform(curl);
+    if (result == CURLE_OPERATION_TIMEDOUT) throw HttpTimeout(curl_easy_strerror(result));
+    if (result != CURLE_OK) throw HttpFetchError(curl_easy_strerror(result));
+    curl_easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &answer.status);
     return answer;
 }
 

@@ -1,8 +1,9 @@
-// Bounded outgoing HTTP GETs (libcurl), shared by everything the server fetches from elsewhere:
-// Google's signing keys and the daily exchange rates.
+// Bounded outgoing HTTP requests (libcurl), shared by everything the server fetches from
+// elsewhere: Google's signing keys, the daily exchange rates and the language model's answers.
 #pragma once
 
 #include <atomic>
+#include <chrono>
 #include <cstddef>
 #include <stdexcept>
 #include <string>
@@ -15,6 +16,12 @@ class HttpFetchError : public std::runtime_error {
     using std::runtime_error::runtime_error;
 };
 
+// The time allowed for the request ran out.
+class HttpTimeout : public HttpFetchError {
+  public:
+    using HttpFetchError::HttpFetchError;
+};
+
 struct HttpAnswer {
     long status = 0;
     std::string body;
@@ -25,5 +32,19 @@ struct HttpAnswer {
 // HttpFetchError. Setting *cancel makes a fetch in flight give up within about a second.
 HttpAnswer http_get(const std::string& url, std::size_t max_bytes,
                     const std::atomic<bool>* cancel = nullptr);
+
+struct JsonPost {
+    std::string url;
+    std::string body;
+    // Sent as "Authorization: Bearer …" when not empty.
+    std::string bearer;
+    std::chrono::milliseconds timeout{60000};
+    std::size_t max_bytes = 1024 * 1024;
+};
+
+// A POST of a JSON body. Each thread keeps its client between calls, so that a connection to the
+// same host is reused. Throws HttpTimeout when the time runs out, HttpFetchError otherwise; an
+// HTTP error status is an answer, not an exception.
+HttpAnswer http_post_json(const JsonPost& post);
 
 }  // namespace dovrik::server

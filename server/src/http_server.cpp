@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <array>
 #include <cerrno>
+#include <charconv>
 #include <cstring>
 #include <stdexcept>
 
@@ -20,6 +21,14 @@ namespace dovrik::server {
 namespace {
 
 using Clock = std::chrono::steady_clock;
+
+// What the request being handled on this thread left behind on its connection: a refused body
+// to skip, or a reason to close.
+struct RefusedBody {
+    std::size_t skip = 0;
+    bool close = false;
+};
+thread_local RefusedBody refused_body;
 using std::chrono::milliseconds;
 
 void address_of(int sock, bool peer, std::string& ip, int& port) {
@@ -102,6 +111,17 @@ class ConnectionStream final : public httplib::Stream {
         port = local_port_;
     }
     socket_t socket() const override { return sock_; }
+
+    // Reads and drops `size` bytes within the request's time; false when they did not come.
+    bool skip(std::size_t size) {
+        std::array<char, 4096> sink{};
+        while (size > 0) {
+            const ssize_t got = read(sink.data(), std::min(size, sink.size()));
+            if (got <= 0) return false;
+            size -= static_cast<std::size_t>(got);
+        }
+        return true;
+    }
 
   private:
     bool buffered() const { return begin_ < end_; }
@@ -196,6 +216,43 @@ void HttpServer::shut_down() {
     stop();
 }
 
+void HttpServer::set_body_limits(std::size_t limit,
+                                 std::vector<std::pair<std::string, std::size_t>> larger) {
+    body_limit_ = limit;
+    larger_body_limits_ = std::move(larger);
+    std::size_t most = limit;
+    for (const auto& [path, bytes] : larger_body_limits_) most = std::max(most, bytes);
+    set_payload_max_length(most);
+}
+
+BodyAdmission HttpServer::admit_body(const httplib::Request& req) {
+    std::size_t limit = body_limit_;
+    bool larger = false;
+    for (const auto& [path, bytes] : larger_body_limits_) {
+        if (req.path == path) {
+            limit = bytes;
+            larger = true;
+        }
+    }
+    if (req.has_header("Content-Length")) {
+        const std::string text = req.get_header_value("Content-Length");
+        std::size_t length = 0;
+        const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), length);
+        if (error != std::errc() || end != text.data() + text.size()) {
+            refused_body.close = true;
+            return BodyAdmission::LengthRequired;
+        }
+        if (length <= limit) return BodyAdmission::Admitted;
+        refused_body.skip = length;
+        return BodyAdmission::TooLarge;
+    }
+    if (!larger && req.has_header("Transfer-Encoding")) {
+        refused_body.close = true;
+        return BodyAdmission::LengthRequired;
+    }
+    return BodyAdmission::Admitted;
+}
+
 bool HttpServer::process_and_close_socket(socket_t sock) {
     bool ok = true;
     {
@@ -206,8 +263,10 @@ bool HttpServer::process_and_close_socket(socket_t sock) {
             if (!stream.wait_for_request(limits_.keep_alive_timeout)) break;
             stream.start_request(limits_.request_timeout);
             bool closed = false;
+            refused_body = {};
             ok = process_request(stream, served + 1 == most, closed, nullptr);
-            if (!ok || closed || stream.overran()) break;
+            if (!ok || closed || stream.overran() || refused_body.close) break;
+            if (refused_body.skip > 0 && !stream.skip(refused_body.skip)) break;
         }
     }
     ::shutdown(sock, SHUT_RDWR);

@@ -9,6 +9,7 @@
 //   more start, up to `max_connections`, so that idle and slow connections do not keep real
 //   requests waiting for a thread.
 // - The listen backlog holds a burst of connections (ListenBacklog).
+// - Bodies have a limit per path, checked against the declared length before they are read.
 // - Stopping wakes every waiting connection at once instead of after its time-outs.
 #pragma once
 
@@ -17,10 +18,14 @@
 #include <chrono>
 #include <cstddef>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "listen_backlog.hpp"
 
 namespace dovrik::server {
+
+enum class BodyAdmission { Admitted, TooLarge, LengthRequired };
 
 struct ConnectionLimits {
     std::chrono::milliseconds keep_alive_timeout{5000};
@@ -45,11 +50,23 @@ class HttpServer final : public httplib::Server {
     void serve();
     void shut_down();
 
+    // Request bodies may be up to `limit` bytes, and up to a larger limit on the paths named.
+    void set_body_limits(std::size_t limit,
+                         std::vector<std::pair<std::string, std::size_t>> larger);
+    // Call before the body is read (a pre-routing handler). TooLarge when the declared length
+    // is over the path's limit: the body is then skipped after the answer, as the HTTP library
+    // does with bodies over its own limit, so the connection stays usable. LengthRequired for a
+    // body of undeclared length on a path with the smaller limit: the connection is closed after
+    // the answer.
+    BodyAdmission admit_body(const httplib::Request& req);
+
   private:
     bool process_and_close_socket(socket_t sock) override;
 
     ConnectionLimits limits_;
     ListenBacklog backlog_;
+    std::size_t body_limit_ = 64 * 1024;
+    std::vector<std::pair<std::string, std::size_t>> larger_body_limits_;
     // Readable once the server stops; every waiting connection polls it beside its socket.
     int stop_event_ = -1;
 };

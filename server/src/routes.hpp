@@ -6,11 +6,13 @@
 
 #include <nlohmann/json.hpp>
 
+#include "ai_usage.hpp"
 #include "clock.hpp"
 #include "config.hpp"
 #include "confirm_page.hpp"
 #include "database.hpp"
 #include "google_id_token.hpp"
+#include "model_client.hpp"
 #include "public_data.hpp"
 #include "rate_limiter.hpp"
 #include "telegram_logins.hpp"
@@ -29,6 +31,9 @@ struct Services {
     FxRates& fx;
     const nlohmann::json& crisis_contacts;
     SignInRateLimits& limits;
+    // Null when no model is configured.
+    const ModelClient* model;
+    AiUsage& ai_usage;
 };
 
 // Sign-in with Telegram (and its confirmation page) and Google, token refresh and sign-out.
@@ -37,5 +42,7 @@ void register_auth_routes(httplib::Server& http, Services& services);
 void register_account_routes(httplib::Server& http, Services& services);
 // Data served without sign-in: /geo, /fx, /crisis-contacts.
 void register_public_routes(httplib::Server& http, Services& services);
+// The language model's routes: /support/chat and /ai/helper.
+void register_ai_routes(httplib::Server& http, Services& services);
 
 }  // namespace dovrik::server

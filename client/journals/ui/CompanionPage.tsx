@@ -1,5 +1,5 @@
-import { SmilePlus, Trash2 } from "lucide-react";
-import { useDeferredValue, useMemo, useState } from "react";
+import { LifeBuoy, SmilePlus, Trash2 } from "lucide-react";
+import { useCallback, useDeferredValue, useMemo, useState } from "react";
 import { useSetSetting, useSetting } from "@data/settings/useSettings";
 import { ignoreShownFailure } from "@data/useDomainMutation";
 import { formatDate, formatNumber, formatWeekday } from "@shell/format/format";
@@ -7,6 +7,7 @@ import { translateName } from "@shell/i18n/builtinNames";
 import { t, useActiveLocale } from "@shell/i18n/translate";
 import { Button } from "@shell/ui/Button";
 import { SectionCard } from "@shell/ui/Card";
+import { Dialog } from "@shell/ui/Dialog";
 import { EmptyState } from "@shell/ui/EmptyState";
 import { PageHeader } from "@shell/ui/PageHeader";
 import { SegmentedControl } from "@shell/ui/SegmentedControl";
@@ -19,22 +20,65 @@ import type { DiaryEntry, Mood } from "../model";
 import { MIN_DAYS_WITH } from "../moodLinks";
 import { useCreateDiaryEntry, useRemoveDiaryEntry } from "../useJournalMutations";
 import { useDiaryEntries, useMoodLinks, useMoodSeries, useToday } from "../useJournalQueries";
+import { Conversation } from "./Conversation";
+import { CrisisDialog } from "./CrisisDialog";
 import { MoodChart } from "./MoodChart";
 import { MoodMark, MoodPicker } from "./MoodPicker";
 import styles from "./Journals.module.css";
 
-/** The Companion page: the companion chat's place, then the mood diary's cards. */
+/**
+ * The Companion page: until its warning is acknowledged only the header and the banner show;
+ * then the conversation and the mood diary's cards.
+ */
 export function CompanionPage() {
   const today = useToday();
+  const warning = useSetting("support.warning_ack");
+  const setSetting = useSetSetting();
+  const [crisisOpen, setCrisisOpen] = useState(false);
+  const openCrisis = useCallback(() => setCrisisOpen(true), []);
+  const acknowledged = warning.value === true;
   return (
     <div className={styles.page}>
-      <PageHeader title={t("support.title")} />
-      {/* The companion chat takes this place at the top of the page once it exists. */}
-      <NewDiaryEntry today={today} />
-      <MoodChartCard today={today} />
-      <MoodLinksCard today={today} />
-      <DiaryList />
-      <p className={styles.muted}>{t("support.localOnly")}</p>
+      <PageHeader
+        title={t("support.title")}
+        actions={
+          <Button variant="danger" onClick={openCrisis}>
+            <LifeBuoy aria-hidden="true" size={18} />
+            {t("support.helpNow")}
+          </Button>
+        }
+      />
+      <p className={styles.banner} role="note">
+        {t("support.banner")}
+      </p>
+      {acknowledged ? (
+        <>
+          <Conversation onCrisis={openCrisis} />
+          <NewDiaryEntry today={today} />
+          <MoodChartCard today={today} />
+          <MoodLinksCard today={today} />
+          <DiaryList />
+          <p className={styles.muted}>{t("support.localOnly")}</p>
+        </>
+      ) : null}
+      <Dialog
+        open={warning.isSuccess && !acknowledged && !crisisOpen}
+        dismissible={false}
+        onClose={() => undefined}
+        title={t("support.warningTitle")}
+        description={t("support.warningText")}
+        footer={
+          <>
+            <Button variant="danger" onClick={openCrisis}>
+              {t("support.helpNow")}
+            </Button>
+            <Button onClick={() => setSetting.mutate({ key: "support.warning_ack", value: true })}>
+              {t("support.warningOk")}
+            </Button>
+          </>
+        }
+      />
+      <CrisisDialog open={crisisOpen} onClose={() => setCrisisOpen(false)} />
     </div>
   );
 }

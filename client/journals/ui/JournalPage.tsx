@@ -1,9 +1,9 @@
 import { useParams } from "@tanstack/react-router";
-import { NotebookPen, Pencil, Trash2 } from "lucide-react";
+import { MessageCircle, NotebookPen, Pencil, Trash2 } from "lucide-react";
 import { memo, useCallback, useDeferredValue, useMemo, useState } from "react";
 import { ignoreShownFailure } from "@data/useDomainMutation";
 import { formatDate, formatWeekday } from "@shell/format/format";
-import { t, tDynamic } from "@shell/i18n/translate";
+import { t } from "@shell/i18n/translate";
 import { Button } from "@shell/ui/Button";
 import { SectionCard } from "@shell/ui/Card";
 import { Dialog } from "@shell/ui/Dialog";
@@ -12,6 +12,7 @@ import { Field } from "@shell/ui/Field";
 import { PageHeader } from "@shell/ui/PageHeader";
 import { TextInput } from "@shell/ui/TextInput";
 import { useToast } from "@shell/ui/toastContext";
+import { discussSubject } from "../chat/chatRules";
 import { moodStrip } from "../entryLists";
 import type { NoteValues } from "../journalsRepository";
 import { type Journal, type JournalNote, moodStripColours } from "../model";
@@ -22,6 +23,8 @@ import { useJournalNotes, useJournals, useToday } from "../useJournalQueries";
 import { journalIcon } from "./journalIcons";
 import { journalTitle } from "./journalTitle";
 import { MoodMark, moodLabel } from "./MoodPicker";
+import { Conversation, type ConversationDraft } from "./Conversation";
+import { CrisisDialog } from "./CrisisDialog";
 import { NoteForm } from "./NoteForm";
 import styles from "./Journals.module.css";
 
@@ -43,6 +46,17 @@ function JournalView({ journal }: { journal: Journal }) {
   const remove = useRemoveNote();
   const [search, setSearch] = useState("");
   const [editing, setEditing] = useState<JournalNote | null>(null);
+  const [draft, setDraft] = useState<ConversationDraft | null>(null);
+  const [crisisOpen, setCrisisOpen] = useState(false);
+  const openCrisis = useCallback(() => setCrisisOpen(true), []);
+  const discuss = useCallback(
+    (note: JournalNote) =>
+      setDraft((previous) => ({
+        text: t("journals.discussDraft", { text: discussSubject(note.title, note.text) }),
+        seq: (previous?.seq ?? 0) + 1,
+      })),
+    [],
+  );
   const deferredSearch = useDeferredValue(search);
   const all = useMemo(() => notes.data ?? [], [notes.data]);
   const shown = useMemo(() => filterNotes(all, deferredSearch), [all, deferredSearch]);
@@ -132,6 +146,7 @@ function JournalView({ journal }: { journal: Journal }) {
                   onTag={setSearch}
                   onEdit={setEditing}
                   onRemove={removeNote}
+                  onDiscuss={discuss}
                 />
               ))}
             </ul>
@@ -140,11 +155,13 @@ function JournalView({ journal }: { journal: Journal }) {
             <EditNoteDialog note={editing} journal={journal} onClose={() => setEditing(null)} />
           ) : null}
         </div>
-        {/* The journal's AI conversation comes here; until it exists the place only says what it is for. */}
         <aside className={styles.aside} aria-label={t("journals.chatTitle")}>
-          <SectionCard title={t("journals.chatTitle")} className={styles.chatPlace}>
-            <p className={styles.muted}>{tDynamic(`journals.chatHint.${journal.kind}`)}</p>
-          </SectionCard>
+          <Conversation
+            journal={{ id: journal.id, kind: journal.kind, title }}
+            draft={draft}
+            onCrisis={openCrisis}
+          />
+          <CrisisDialog open={crisisOpen} onClose={() => setCrisisOpen(false)} />
         </aside>
       </div>
     </div>
@@ -156,10 +173,17 @@ interface NoteItemProps {
   onTag: (tag: string) => void;
   onEdit: (note: JournalNote) => void;
   onRemove: (note: JournalNote) => void;
+  onDiscuss: (note: JournalNote) => void;
 }
 
 // Memoised: a keystroke in the search field keeps most notes as they were, and they stay drawn.
-const NoteItem = memo(function NoteItem({ note, onTag, onEdit, onRemove }: NoteItemProps) {
+const NoteItem = memo(function NoteItem({
+  note,
+  onTag,
+  onEdit,
+  onRemove,
+  onDiscuss,
+}: NoteItemProps) {
   const when = `${formatWeekday(note.date)}, ${formatDate(note.date, "dayMonth")}`;
   return (
     <li className={styles.note}>
@@ -170,6 +194,10 @@ const NoteItem = memo(function NoteItem({ note, onTag, onEdit, onRemove }: NoteI
           {note.about ? ` · ${note.about}` : ""}
         </span>
         <span className={styles.row}>
+          <Button size="small" variant="ghost" onClick={() => onDiscuss(note)}>
+            <MessageCircle aria-hidden="true" size={16} />
+            {t("journals.discuss")}
+          </Button>
           <Button
             size="icon"
             variant="ghost"

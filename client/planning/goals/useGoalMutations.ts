@@ -109,3 +109,10 @@ export const useAddGoalValue = () =>
 
 export const useRemoveGoalValue = () =>
   useGoalsMutation((r, id: string) => r.items.removeValue(id));
+
+/** The sub-goals the assistant proposed and the person kept, created one after another. */
+export const useCreateSubgoals = () =>
+  useGoalsMutation(async (r, goals: readonly NewGoal[]) => {
+    for (const values of goals) await r.goals.create(values);
+    return goals.length;
+  });

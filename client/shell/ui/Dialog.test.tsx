@@ -56,6 +56,19 @@ describe("dialog", () => {
     expect(screen.getByRole("dialog")).toBeTruthy();
   });
 
+  it("one that must be answered has no close button and does not even ask on Escape", () => {
+    const onClose = vi.fn();
+    render(
+      <Dialog open dismissible={false} title="Before you start" onClose={onClose}>
+        <button type="button">Got it</button>
+      </Dialog>,
+    );
+    expect(screen.queryByRole("button", { name: t("common.close") })).toBeNull();
+    fireEvent.keyDown(document.activeElement ?? document.body, { key: "Escape" });
+    expect(onClose).not.toHaveBeenCalled();
+    expect(screen.getByRole("dialog")).toBeTruthy();
+  });
+
   it("repeats the title as the description when none is given", () => {
     render(<Owner />);
     openFromButton();

@@ -20,6 +20,8 @@ export interface DialogProps {
   /** Buttons, aligned right under the body. */
   footer?: ReactNode;
   className?: string;
+  /** False for a dialog that must be answered: no close button, Escape and the backdrop do nothing. */
+  dismissible?: boolean;
 }
 
 export function Dialog({
@@ -30,10 +32,14 @@ export function Dialog({
   children,
   footer,
   className,
+  dismissible = true,
 }: DialogProps) {
   const returnFocus = useReturnFocus();
   return (
-    <DialogPrimitive.Root open={open} onOpenChange={(next) => (next ? undefined : onClose())}>
+    <DialogPrimitive.Root
+      open={open}
+      onOpenChange={(next) => (next || !dismissible ? undefined : onClose())}
+    >
       <DialogPrimitive.Portal>
         <DialogPrimitive.Overlay className={styles.backdrop} />
         <DialogPrimitive.Content className={clsx(styles.panel, className)} {...returnFocus}>
@@ -50,16 +56,18 @@ export function Dialog({
           <div className={styles.body}>{children}</div>
           {footer ? <div className={styles.footer}>{footer}</div> : null}
           {/* Last in tab order so that the first field, not the close button, gets focus on open. */}
-          <DialogPrimitive.Close asChild>
-            <Button
-              variant="ghost"
-              size="icon"
-              className={styles.close}
-              aria-label={t("common.close")}
-            >
-              <X aria-hidden="true" />
-            </Button>
-          </DialogPrimitive.Close>
+          {dismissible ? (
+            <DialogPrimitive.Close asChild>
+              <Button
+                variant="ghost"
+                size="icon"
+                className={styles.close}
+                aria-label={t("common.close")}
+              >
+                <X aria-hidden="true" />
+              </Button>
+            </DialogPrimitive.Close>
+          ) : null}
         </DialogPrimitive.Content>
       </DialogPrimitive.Portal>
     </DialogPrimitive.Root>

@@ -1,12 +1,14 @@
 import { clsx } from "clsx";
-import { Check, CircleHelp, X } from "lucide-react";
+import { Check, CircleHelp, Sparkles, X } from "lucide-react";
 import { useEffect, useState } from "react";
 import { t } from "@shell/i18n/translate";
+import { useStartState } from "@shell/session/startContext";
 import { Button } from "@shell/ui/Button";
 import { ConfirmDialog } from "@shell/ui/ConfirmDialog";
 import { ProgressBar } from "@shell/ui/ProgressBar";
 import { useToast } from "@shell/ui/toastContext";
 import { formatDate, formatNumber } from "@shell/format/format";
+import { canDecompose } from "../assistant";
 import type { GoalView } from "../goalViews";
 import { childrenOf, nextLowerLevel } from "../hierarchy";
 import type { Goal } from "../model";
@@ -25,6 +27,7 @@ import { useDeleteGoal, useRestoreGoal, useSetGoalStatus } from "../useGoalMutat
 import { useProgressHistory } from "../useGoalQueries";
 import { DropGoalDialog } from "./DropGoalDialog";
 import { dueText } from "./GoalCard";
+import { DecomposeDialog, SmartCoachDialog } from "./GoalAssistantDialogs";
 import { GoalEditForm } from "./GoalEditForm";
 import {
   areaLabel,
@@ -40,7 +43,7 @@ import { LinkedEventsSection } from "./LinkedEventsSection";
 import { LinkGoalDialog } from "./LinkGoalDialog";
 import { PaceLine } from "./PaceLine";
 
-type PanelDialog = "drop" | "link" | "delete" | "complete" | null;
+type PanelDialog = "drop" | "link" | "delete" | "complete" | "smart" | "decompose" | null;
 
 interface GoalPanelProps {
   view: GoalView;
@@ -77,6 +80,8 @@ export function GoalPanel({
   const restore = useRestoreGoal();
   const history = useProgressHistory(goal.id);
   const toast = useToast();
+  // The assistant is reached through the host's window, not from the bare preview.
+  const insideHost = useStartState().status !== "preview";
 
   useEffect(() => {
     if (editing || dialog !== null || suspended) return;
@@ -216,6 +221,18 @@ export function GoalPanel({
             <Button size="small" variant="secondary" onClick={() => setEditing(true)}>
               {t("goals.actions.edit")}
             </Button>
+            {insideHost ? (
+              <Button size="small" variant="ghost" onClick={() => setDialog("smart")}>
+                <Sparkles aria-hidden="true" size={16} />
+                {t("ai.smartButton")}
+              </Button>
+            ) : null}
+            {insideHost && childLevel && canDecompose(goal) ? (
+              <Button size="small" variant="ghost" onClick={() => setDialog("decompose")}>
+                <Sparkles aria-hidden="true" size={16} />
+                {t("ai.decomposeButton")}
+              </Button>
+            ) : null}
             <Button size="small" variant="ghost" onClick={() => setDialog("link")}>
               {t("goals.actions.link")}
             </Button>
@@ -295,6 +312,24 @@ export function GoalPanel({
           busy={setStatus.isPending}
           onClose={() => setDialog(null)}
           onConfirm={() => changeStatus("done")}
+        />
+      ) : null}
+      {dialog === "smart" ? (
+        <SmartCoachDialog
+          goal={goal}
+          parent={parent}
+          report={smart}
+          today={today}
+          onClose={() => setDialog(null)}
+        />
+      ) : null}
+      {dialog === "decompose" && childLevel ? (
+        <DecomposeDialog
+          goal={goal}
+          childLevel={childLevel}
+          childTitles={children.map((child) => child.title)}
+          today={today}
+          onClose={() => setDialog(null)}
         />
       ) : null}
       {dialog === "link" ? (
