@@ -104,7 +104,8 @@ describe("accessibility (axe-core: serious and critical)", () => {
 
   async function show(path) {
     await page.goto(`${app.host.origin}${path}`);
-    await layout(page).waitFor();
+    // A page may open behind a dialog that must be answered first (the Companion's warning).
+    await layout(page).or(page.getByRole("dialog")).first().waitFor();
   }
 
   for (const theme of THEMES) {

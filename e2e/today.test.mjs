@@ -81,11 +81,11 @@ describe("today", () => {
 
   it("opens on Today and shows every widget with the day's figures", async () => {
     await waitForPath(page, "/");
-    const tasks = card(ru.today.tasks);
+    const tasks = card(ru.tasks.todayWidget);
     for (const title of ["Отправить отчёт", "Позвонить маме", "Обед с Олей", "Записаться в зал"]) {
       await tasks.getByText(title).waitFor();
     }
-    await card(ru.today.inbox).getByText("Починить кран").waitFor();
+    await card(ru.inbox.title).getByText("Починить кран").waitFor();
     await card(ru.habits.today).getByText("Зарядка").waitFor();
     await card(ru.goals.todayWidget).getByText("Прочитать книгу").waitFor();
     await card(ru.goals.todayWidget).getByText("0%").waitFor();
@@ -95,13 +95,36 @@ describe("today", () => {
     await money.getByText(fill(ru.finance.widget.today, { v: `1${NB}500,00${NB}₽` })).waitFor();
     await money.getByText(fill(ru.finance.widget.balance, { v: `-1${NB}500,00${NB}₽` })).waitFor();
     // Without a calendar event the events line and the time for goals are collapsed.
-    await card(ru.today.events).getByText(ru.today.noEvents).waitFor();
-    await card(ru.today.contributionTitle).getByText(ru.today.contributionEmpty).waitFor();
-    assert.equal(await page.getByRole("status").filter({ hasText: ru.today.overloadTitle.split(" ")[0] }).count(), 0);
+    await card(ru.calendar.todayEvents).getByText(ru.calendar.noEvents).waitFor();
+    await card(ru.calendar.contribution.title).getByText(ru.calendar.contribution.empty).waitFor();
+    assert.equal(await page.getByRole("status").filter({ hasText: ru.calendar.overload.title.split(" ")[0] }).count(), 0);
+  });
+
+  it("shows the calendar's event of the day and the time it gives the month's goal", async () => {
+    await insertRows(host.bridge, "calendars", [
+      { id: "cal-1", name: "Мой календарь", color: "#3b82f6", created_at: WRITTEN, updated_at: WRITTEN },
+    ]);
+    await insertRows(host.bridge, "calendar_events", [
+      { id: "e-meet", calendar_id: "cal-1", title: "Встреча с наставником", tz: ZONE, goal_id: "g-month", goal_weight: 2,
+        start_utc: moscow(today, "09:00").toISOString(), end_utc: moscow(today, "10:00").toISOString(),
+        created_at: WRITTEN, updated_at: WRITTEN },
+    ]);
+    await page.reload();
+    const events = card(ru.calendar.todayEvents);
+    await events.getByRole("button", { name: "Встреча с наставником" }).waitFor();
+    await events.getByText("09:00–10:00").waitFor();
+    const time = card(ru.calendar.contribution.title);
+    await time.getByText(fill(ru.calendar.contribution.today, { time: `1 ${ru.units.h}`, pct: 100 })).waitFor();
+    await time.getByText(fill(ru.calendar.contribution.done, { time: `0 ${ru.units.min}` })).waitFor();
+    await events.getByRole("checkbox", { name: "Встреча с наставником" }).check();
+    await time.getByText(fill(ru.calendar.contribution.done, { time: `1 ${ru.units.h}` })).waitFor();
+    await eventually(async () => assert.equal((await rows("SELECT event_id FROM event_done")).length, 1));
+    await events.getByRole("checkbox", { name: "Встреча с наставником" }).uncheck();
+    await eventually(async () => assert.equal((await rows("SELECT event_id FROM event_done")).length, 0));
   });
 
   it("stars at most three focus tasks, shows them first and keeps them over a reload", async () => {
-    const tasks = card(ru.today.tasks);
+    const tasks = card(ru.tasks.todayWidget);
     const star = (title) => tasks.getByRole("button", { name: fill(ru.today.star, { title }) });
     for (const title of ["Записаться в зал", "Позвонить маме", "Обед с Олей"]) await star(title).click();
     await star("Отправить отчёт").click();
@@ -115,12 +138,12 @@ describe("today", () => {
   });
 
   it("jots an undated task into the inbox and sends it to today", async () => {
-    const inbox = card(ru.today.inbox);
-    await inbox.getByRole("textbox", { name: ru.today.inboxAdd }).fill("Купить хлеб");
+    const inbox = card(ru.inbox.title);
+    await inbox.getByRole("textbox", { name: ru.inbox.add }).fill("Купить хлеб");
     await page.keyboard.press("Enter");
     await inbox.getByText("Купить хлеб").waitFor();
-    await inbox.getByRole("button", { name: `${ru.today.toToday}: Купить хлеб` }).click();
-    await card(ru.today.tasks).getByText("Купить хлеб").waitFor();
+    await inbox.getByRole("button", { name: `${ru.inbox.toToday}: Купить хлеб` }).click();
+    await card(ru.tasks.todayWidget).getByText("Купить хлеб").waitFor();
     await eventually(async () => {
       const [row] = await rows("SELECT due_date FROM tasks WHERE title = 'Купить хлеб'");
       assert.equal(row?.due_date, today);
@@ -136,15 +159,17 @@ describe("today", () => {
     await dialog().getByText(ru.morning.step2).waitFor();
     await dialog().getByRole("button", { name: ru.morning.next }).click();
     await dialog().getByText(ru.morning.step3).waitFor();
-    // 07:00 with a task at 12:00: the day opens at 08:00 and the task takes half an hour.
+    // 07:00 with a meeting 09:00–10:00 and a task at 12:00: the day opens at 08:00 and the task
+    // takes half an hour.
     const windows = dialog().locator("[data-window]");
     await eventually(async () =>
       assert.deepEqual(await windows.evaluateAll((els) => els.map((el) => el.dataset.window)), [
-        "08:00–12:00",
+        "08:00–09:00",
+        "10:00–12:00",
         "12:30–22:00",
       ]),
     );
-    await dialog().getByRole("combobox", { name: `${ru.morning.windows}: Позвонить маме` }).selectOption("08:00–12:00");
+    await dialog().getByRole("combobox", { name: `${ru.morning.windows}: Позвонить маме` }).selectOption("08:00–09:00");
     await eventually(async () => {
       const [row] = await rows("SELECT due_date, due_time FROM tasks WHERE id = 't-today'");
       assert.deepEqual({ ...row }, { due_date: today, due_time: "08:00" });
@@ -157,7 +182,7 @@ describe("today", () => {
 
   it("closes the day with a sentence and a mood in the diary", async () => {
     await main().getByRole("button", { name: ru.daySummary.button }).click();
-    await dialog().getByText(fill(ru.daySummary.events, { done: 0, total: 0 })).waitFor();
+    await dialog().getByText(fill(ru.daySummary.events, { done: 0, total: 1 })).waitFor();
     await dialog().getByLabel(ru.daySummary.learnedLabel).fill("  Утро решает всё  ");
     await dialog().getByRole("button", { name: fill(ru.daySummary.moodValue, { n: 4 }) }).click();
     await dialog().getByRole("button", { name: ru.daySummary.finish }).click();

@@ -1,9 +1,8 @@
-import { type ComponentType, createContext, useContext } from "react";
+import type { AgendaOccurrence } from "@planning/calendar/calendarReads";
 
 /**
- * What the Today page needs from the calendar, and nothing more. The calendar domain plugs in
- * here: `CalendarSeamContext` is provided with its reads once they exist; until then the stand-in
- * answers with no occurrences, so every calendar widget shows its empty form.
+ * The calendar as the Today page sees it: an occurrence reduced to what its widgets, rituals and
+ * rules use, read through the calendar's exported reads.
  *
  * Invariants: occurrences are those of visible calendars overlapping the asked window; instants
  * are ISO 8601 UTC; all-day occurrences span the UTC midnights of their first and after-last day.
@@ -24,25 +23,22 @@ export interface CalendarOccurrence {
   goalId: string | null;
   goalWeight: GoalWeight;
   done: boolean;
+  /** The calendar's own occurrence, for its event dialog and its done mark. */
+  source?: AgendaOccurrence;
 }
 
-export interface CalendarSeam {
-  /** Expanded occurrences of visible calendars between two instants. */
-  occurrencesBetween(fromIso: string, toIso: string): Promise<CalendarOccurrence[]>;
-  /** Sets or removes an occurrence's done mark. */
-  setDone(occurrence: CalendarOccurrence, done: boolean): Promise<void>;
-  /** The calendar's event dialog for one occurrence; titles open it when present. */
-  EventDialog?: ComponentType<{ occurrence: CalendarOccurrence; onClose: () => void }>;
-}
-
-/** The stand-in until the calendar domain provides its reads: a calendar with nothing in it. */
-export const emptyCalendar: CalendarSeam = {
-  occurrencesBetween: async () => [],
-  setDone: async () => {},
-};
-
-export const CalendarSeamContext = createContext<CalendarSeam>(emptyCalendar);
-
-export function useCalendarSeam(): CalendarSeam {
-  return useContext(CalendarSeamContext);
+export function todayOccurrence(occurrence: AgendaOccurrence): CalendarOccurrence {
+  return {
+    eventId: occurrence.event.id,
+    occurrenceKey: occurrence.key,
+    start: occurrence.start,
+    end: occurrence.end,
+    allDay: occurrence.allDay,
+    title: occurrence.title,
+    colour: occurrence.color,
+    goalId: occurrence.goal_id,
+    goalWeight: occurrence.goal_weight,
+    done: occurrence.done,
+    source: occurrence,
+  };
 }

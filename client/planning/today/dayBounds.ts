@@ -8,13 +8,3 @@ export function localDaysWindow(day: string, lastDay: string, timeZone: string) 
     to: instantOfWallTime(addDays(lastDay, 1), "00:00", timeZone),
   };
 }
-
-/** Whole minutes as "1 h 30 min", "2 h" or "45 min" with the given unit words. */
-export function durationText(minutes: number, units: { h: string; min: string }): string {
-  const whole = Math.max(0, Math.round(minutes));
-  const hours = Math.floor(whole / 60);
-  const rest = whole % 60;
-  if (hours === 0) return `${rest} ${units.min}`;
-  if (rest === 0) return `${hours} ${units.h}`;
-  return `${hours} ${units.h} ${rest} ${units.min}`;
-}

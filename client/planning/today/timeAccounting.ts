@@ -1,3 +1,10 @@
+import {
+  type DayStatistics,
+  type Interval,
+  overloadMinutes as minutesOverLimit,
+  type TimeFigures,
+  unionMinutes,
+} from "@planning/calendar/timeAccounting";
 import type { CalendarOccurrence } from "./calendarSeam";
 
 /**
@@ -7,48 +14,18 @@ import type { CalendarOccurrence } from "./calendarSeam";
  * occurrences count; everything is clipped to the asked window first.
  */
 
-interface Span {
-  start: number;
-  end: number;
-}
-
-/** Whole minutes covered by the union of the spans (epoch milliseconds). */
-export function unionMinutes(spans: readonly Span[]): number {
-  const sorted = spans.filter((span) => span.end > span.start).sort((a, b) => a.start - b.start);
-  let total = 0;
-  let current: Span | null = null;
-  for (const span of sorted) {
-    if (current && span.start <= current.end) {
-      current.end = Math.max(current.end, span.end);
-      continue;
-    }
-    if (current) total += current.end - current.start;
-    current = { ...span };
-  }
-  if (current) total += current.end - current.start;
-  return Math.round(total / 60_000);
-}
-
-function clipped(occurrence: CalendarOccurrence, from: number, to: number): Span {
+function clipped(occurrence: CalendarOccurrence, from: number, to: number): Interval {
   return {
     start: Math.max(Date.parse(occurrence.start), from),
     end: Math.min(Date.parse(occurrence.end), to),
   };
 }
 
-export interface TimeFigures {
-  planned: number;
-  goal: number;
-  direct: number;
-  /** goal ÷ planned, 0 when nothing is planned. */
-  share: number;
-}
-
-export interface DayStatistics extends TimeFigures {
-  done: TimeFigures;
-}
-
-function figures(occurrences: readonly CalendarOccurrence[], from: number, to: number) {
+function figures(
+  occurrences: readonly CalendarOccurrence[],
+  from: number,
+  to: number,
+): TimeFigures {
   const timed = occurrences
     .filter((o) => !o.allDay)
     .map((o) => ({ o, span: clipped(o, from, to) }));
@@ -78,9 +55,7 @@ export function dayStatistics(
 
 /** Minutes beyond the limit of `hours` (8 when unset or unreadable); 0 for a limit ≤ 0. */
 export function overloadMinutes(planned: number, hours: unknown): number {
-  const limit = readOverloadHours(hours);
-  if (limit <= 0) return 0;
-  return Math.max(0, Math.round(planned - 60 * limit));
+  return minutesOverLimit(planned, readOverloadHours(hours));
 }
 
 export function readOverloadHours(hours: unknown): number {
@@ -104,7 +79,7 @@ export function doneGoalTime(
 ): { total: number; goals: GoalTime[] } {
   const from = Date.parse(fromIso);
   const to = Date.parse(toIso);
-  const spans = new Map<string, Span[]>();
+  const spans = new Map<string, Interval[]>();
   for (const o of occurrences) {
     if (o.allDay || !o.done || o.goalWeight < 1 || o.goalId === null) continue;
     if (!existingGoals.has(o.goalId)) continue;

@@ -3,6 +3,7 @@ import { repositoryKey, type RepositoryFactory } from "@data/repositories";
 import { type SettingsRepository, settingsRepositoryKey } from "@data/settings/settingsRepository";
 import { createFinanceReads, type FinanceReads } from "@finance/financeReads";
 import { createHealthReads, type HealthReads } from "@health/healthReads";
+import { type CalendarReads, createCalendarReads } from "@planning/calendar/calendarReads";
 import { createDiaryRepository, type DiaryRepository } from "@journals/diaryRepository";
 import {
   createWeeklyReviewsRepository,
@@ -12,6 +13,8 @@ import {
 /** What the Today page reads beyond the other domains' own hooks: reviews, money, weight, moods. */
 export interface TodayRepositories {
   weeklyReviews: WeeklyReviewsRepository;
+  /** The day's occurrences and their done marks. */
+  calendar: CalendarReads;
   finance: FinanceReads;
   health: HealthReads;
   /** The diary entry the day summary writes and the moods the weekly review averages. */
@@ -25,6 +28,7 @@ export function createTodayRepositories(
 ): TodayRepositories {
   return {
     weeklyReviews: createWeeklyReviewsRepository(db),
+    calendar: createCalendarReads(db, settings),
     finance: createFinanceReads(db, () => settings.get("finance.main_currency")),
     health: createHealthReads(db),
     diary: createDiaryRepository(db),

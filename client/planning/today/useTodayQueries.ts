@@ -4,7 +4,7 @@ import { localDayOf } from "@data/localDay";
 import { useRepositories } from "@data/repositoryContext";
 import { effectiveTimeZone } from "@data/settings/timeZone";
 import { useSetting } from "@data/settings/useSettings";
-import { useCalendarSeam } from "./calendarSeam";
+import { todayOccurrence } from "./calendarSeam";
 import { localDaysWindow } from "./dayBounds";
 import { todayKeys } from "./todayKeys";
 import { type TodayRepositories, todayRepositoriesKey } from "./todayRepositories";
@@ -22,11 +22,11 @@ export function useTodayClock(): { today: string; timeZone: string } {
 
 /** Occurrences of visible calendars from local midnight of `first` to the end of `last`. */
 export function useOccurrences(first: string, last: string, timeZone: string) {
-  const calendar = useCalendarSeam();
+  const { calendar } = useTodayRepositories();
   const { from, to } = localDaysWindow(first, last, timeZone);
   return useQuery({
     queryKey: todayKeys.occurrences(from, to),
-    queryFn: () => calendar.occurrencesBetween(from, to),
+    queryFn: async () => (await calendar.occurrencesBetween(from, to)).map(todayOccurrence),
   });
 }
 

@@ -131,7 +131,14 @@ export function TimeGrid(props: TimeGridProps) {
           </div>
         ))}
       </div>
-      <div className={styles.gridScroll} ref={scroller}>
+      {/* Focusable so that the hours scroll from the keyboard even on a day without events. */}
+      <div
+        className={styles.gridScroll}
+        ref={scroller}
+        tabIndex={0}
+        role="region"
+        aria-label={t("calendar.title")}
+      >
         <div className={styles.gridBody} style={{ height: 24 * HOUR_PX }}>
           <div className={styles.gutter} aria-hidden="true">
             {hours.map((h) => (

@@ -4,11 +4,12 @@ import { useSetting } from "@data/settings/useSettings";
 import { useDomainMutation } from "@data/useDomainMutation";
 import { t } from "@shell/i18n/translate";
 import { ProgressBar } from "@shell/ui/ProgressBar";
-import { type CalendarOccurrence, useCalendarSeam } from "../calendarSeam";
+import { EventDialog } from "@planning/calendar/ui/EventDialog";
+import type { CalendarOccurrence } from "../calendarSeam";
 import { localDaysWindow } from "../dayBounds";
 import { clipToDay, timeOfMinutes } from "../dayMinutes";
 import { dayStatistics, overloadMinutes, readOverloadHours } from "../timeAccounting";
-import { useOccurrences } from "../useTodayQueries";
+import { useOccurrences, useTodayRepositories } from "../useTodayQueries";
 import { duration } from "./labels";
 import { Widget } from "./Widget";
 import styles from "./TodayPage.module.css";
@@ -36,8 +37,8 @@ export function OverloadBanner(props: DayProps) {
   if (overload === 0) return null;
   return (
     <p className={styles.banner} role="status">
-      <strong>{t("today.overloadTitle", { time: duration(overload) })}</strong>
-      {t("today.overloadText", {
+      <strong>{t("calendar.overload.title", { time: duration(overload) })}</strong>
+      {t("calendar.overload.text", {
         planned: duration(stats.planned),
         limit: readOverloadHours(hours),
       })}
@@ -51,14 +52,18 @@ export function OccurrenceList({
   today,
   timeZone,
 }: DayProps & { occurrences: readonly CalendarOccurrence[] }) {
-  const calendar = useCalendarSeam();
+  const { calendar } = useTodayRepositories();
   const [opened, setOpened] = useState<CalendarOccurrence | null>(null);
   const mark = useDomainMutation(
     "calendar",
-    ({ occurrence, done }: { occurrence: CalendarOccurrence; done: boolean }) =>
-      calendar.setDone(occurrence, done),
+    async ({ occurrence, done }: { occurrence: CalendarOccurrence; done: boolean }) => {
+      if (occurrence.source) await calendar.setDone(occurrence.source, done);
+    },
   );
-  const { EventDialog } = calendar;
+  // The mark shows at once; the calendar's refreshed reads confirm it.
+  const pending = mark.isPending ? mark.variables : undefined;
+  const shownDone = (occurrence: CalendarOccurrence) =>
+    pending?.occurrence === occurrence ? pending.done : occurrence.done;
   return (
     <>
       <ul className={styles.list}>
@@ -69,12 +74,12 @@ export function OccurrenceList({
             <li key={`${occurrence.eventId}|${occurrence.occurrenceKey}`} className={styles.row}>
               <input
                 type="checkbox"
-                checked={occurrence.done}
+                checked={shownDone(occurrence)}
                 aria-label={occurrence.title}
                 onChange={(event) => mark.mutate({ occurrence, done: event.target.checked })}
               />
               {time ? <span className={styles.muted}>{time}</span> : null}
-              {EventDialog ? (
+              {occurrence.source ? (
                 <button
                   type="button"
                   className={styles.rowTitle}
@@ -89,8 +94,12 @@ export function OccurrenceList({
           );
         })}
       </ul>
-      {EventDialog && opened ? (
-        <EventDialog occurrence={opened} onClose={() => setOpened(null)} />
+      {opened?.source ? (
+        <EventDialog
+          occurrence={opened.source}
+          done={opened.done}
+          onClose={() => setOpened(null)}
+        />
       ) : null}
     </>
   );
@@ -102,9 +111,9 @@ export function EventsWidget(props: DayProps) {
     <Widget
       loading={loading}
       icon={<CalendarDays />}
-      title={t("today.events")}
+      title={t("calendar.todayEvents")}
       wide
-      empty={occurrences.length === 0 ? t("today.noEvents") : null}
+      empty={occurrences.length === 0 ? t("calendar.noEvents") : null}
     >
       <OccurrenceList occurrences={occurrences} {...props} />
     </Widget>
@@ -117,22 +126,22 @@ export function ContributionWidget(props: DayProps) {
   return (
     <Widget
       icon={<Target />}
-      title={t("today.contributionTitle")}
+      title={t("calendar.contribution.title")}
       loading={loading}
-      empty={stats.planned === 0 ? t("today.contributionEmpty") : null}
+      empty={stats.planned === 0 ? t("calendar.contribution.empty") : null}
     >
       <p className={styles.note}>
-        {t("today.contributionToday", { time: duration(stats.goal), pct })}
+        {t("calendar.contribution.today", { time: duration(stats.goal), pct })}
       </p>
-      <ProgressBar value={pct} label={t("today.contributionTitle")} />
+      <ProgressBar value={pct} label={t("calendar.contribution.title")} />
       <p className={styles.note}>
-        {t("today.contributionDirect", { time: duration(stats.direct) })}
-      </p>
-      <p className={styles.note}>
-        {t("today.contributionPlanned", { time: duration(stats.planned) })}
+        {t("calendar.contribution.direct", { time: duration(stats.direct) })}
       </p>
       <p className={styles.note}>
-        {t("today.contributionDone", { time: duration(stats.done.goal) })}
+        {t("calendar.contribution.planned", { time: duration(stats.planned) })}
+      </p>
+      <p className={styles.note}>
+        {t("calendar.contribution.done", { time: duration(stats.done.goal) })}
       </p>
     </Widget>
   );

@@ -160,7 +160,7 @@ export function DaySummaryDialog({ onClose }: { onClose: () => void }) {
         <h3 className={styles.sectionTitle}>{t("daySummary.goalsTitle")}</h3>
         <p className={styles.muted}>
           {stats.planned === 0
-            ? t("today.contributionEmpty")
+            ? t("calendar.contribution.empty")
             : t("daySummary.goals", {
                 done: duration(stats.done.goal),
                 planned: duration(stats.goal),

@@ -30,19 +30,19 @@ export function InboxWidget() {
 
   // The entry keeps the card open even with nothing in it.
   return (
-    <Widget icon={<Inbox />} title={t("today.inbox")} loading={!list.data}>
+    <Widget icon={<Inbox />} title={t("inbox.title")} loading={!list.data}>
       <form className={styles.entry} onSubmit={submit}>
         <TextInput
           value={text}
-          placeholder={t("today.inboxAdd")}
-          aria-label={t("today.inboxAdd")}
+          placeholder={t("inbox.add")}
+          aria-label={t("inbox.add")}
           onChange={(event) => setText(event.target.value)}
         />
       </form>
       {rows.length === 0 ? (
-        <p className={styles.muted}>{t("today.inboxEmpty")}</p>
+        <p className={styles.muted}>{t("inbox.empty")}</p>
       ) : (
-        <ul className={styles.list} aria-label={t("today.inbox")}>
+        <ul className={styles.list} aria-label={t("inbox.title")}>
           {rows.map((task) => (
             <DraggableListItem
               key={task.id}
@@ -55,10 +55,10 @@ export function InboxWidget() {
               <Button
                 size="small"
                 variant="outline"
-                aria-label={`${t("today.toToday")}: ${task.title}`}
+                aria-label={`${t("inbox.toToday")}: ${task.title}`}
                 onClick={() => update.mutate({ id: task.id, patch: { due_date: today } })}
               >
-                {t("today.toToday")}
+                {t("inbox.toToday")}
               </Button>
             </DraggableListItem>
           ))}

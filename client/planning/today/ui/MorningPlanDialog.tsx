@@ -292,7 +292,7 @@ function WindowsStep() {
         <div className={styles.section}>
           <h4 className={styles.sectionTitle}>{t("morning.windows")}</h4>
           {windows.length === 0 ? (
-            <p className={styles.muted}>{t("today.noFree")}</p>
+            <p className={styles.muted}>{t("ai.planNoFree")}</p>
           ) : (
             <ul className={styles.list}>
               {windows.map((window) => (

@@ -32,19 +32,19 @@ export function TodayTasksWidget() {
   }, [list.data, focus.ids]);
   const link = (
     <Link to="/tasks" className={styles.link}>
-      {t("today.allTasks")}
+      {t("tasks.all")}
     </Link>
   );
   return (
     <div {...zone} className={clsx(styles.dropOver, rows.length === 0 && styles.wide)}>
       <Widget
         icon={<ListChecks />}
-        title={t("today.tasks")}
+        title={t("tasks.todayWidget")}
         link={link}
-        empty={list.data && rows.length === 0 ? t("today.tasksEmpty") : null}
+        empty={list.data && rows.length === 0 ? t("tasks.todayEmpty") : null}
         loading={!list.data}
       >
-        <ul className={styles.list} aria-label={t("today.tasks")}>
+        <ul className={styles.list} aria-label={t("tasks.todayWidget")}>
           {rows.map((task) => (
             <TaskRow
               key={task.id}

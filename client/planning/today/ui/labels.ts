@@ -1,5 +1,4 @@
-import { t } from "@shell/i18n/translate";
-import { durationText } from "../dayBounds";
+import { durationText } from "@planning/calendar/calendarReads";
 
-export const duration = (minutes: number) =>
-  durationText(minutes, { h: t("units.h"), min: t("units.min") });
+/** Whole minutes as "1 ч 30 мин", "2 ч" or "45 мин", as the calendar shows them. */
+export const duration = durationText;
