@@ -2,7 +2,9 @@
 
 #include <glib.h>
 
+#include <algorithm>
 #include <memory>
+#include <string_view>
 
 #include "platform/app_paths.hpp"
 #include "platform/build_config.hpp"
@@ -23,7 +25,23 @@ PlatformError PlatformError::dialog_failed(const std::string& detail) {
     return PlatformError("не удалось показать окно выбора файла: " + detail);
 }
 
+namespace {
+
+// A phone number for the system's dialler: "tel:", an optional "+" and 1 to 16 digits, nothing
+// else (the crisis dialog's Call button).
+bool is_phone_link(std::string_view url) {
+    constexpr std::string_view kScheme = "tel:";
+    if (!url.starts_with(kScheme)) return false;
+    std::string_view number = url.substr(kScheme.size());
+    if (number.starts_with('+')) number.remove_prefix(1);
+    return !number.empty() && number.size() <= 16 &&
+           std::all_of(number.begin(), number.end(), [](char c) { return c >= '0' && c <= '9'; });
+}
+
+}  // namespace
+
 bool is_openable_link(const std::string& url) {
+    if (is_phone_link(url)) return true;
     struct UriUnref {
         void operator()(GUri* uri) const noexcept { g_uri_unref(uri); }
     };

@@ -281,19 +281,20 @@ TEST_F(HostTable, SessionClearClosesTheDatabaseEvenWhenTheStoreFails) {
     EXPECT_FALSE(db_state_.lock().slot.has_value());
 }
 
-TEST_F(HostTable, OpenUrlOnlyHandsWebAndMailLinksToTheSystem) {
-    for (const std::string url :
-         {"https://example.com/a?b=c", "http://127.0.0.1:8790/", "mailto:someone@example.com"}) {
+TEST_F(HostTable, OpenUrlOnlyHandsWebMailAndPhoneLinksToTheSystem) {
+    for (const std::string url : {"https://example.com/a?b=c", "http://127.0.0.1:8790/",
+                                  "mailto:someone@example.com", "tel:+78002000122"}) {
         const Outcome outcome = call(dispatcher_, "open_url", {{"url", url}});
         EXPECT_EQ(outcome.text, R"({"opened":true})") << url;
     }
-    for (const std::string url : {"javascript:alert(1)", "file:///etc/passwd", "dovrik://app/x",
-                                  "https://", "not a link", ""}) {
+    for (const std::string url :
+         {"javascript:alert(1)", "file:///etc/passwd", "dovrik://app/x", "https://", "not a link",
+          "", "tel:", "tel:+", "tel:8-800", "tel:12345678901234567", "tel:112;x"}) {
         const Outcome outcome = call(dispatcher_, "open_url", {{"url", url}});
         EXPECT_EQ(outcome.kind, Outcome::Kind::failed) << url;
         EXPECT_TRUE(outcome.text.starts_with("ссылку нельзя открыть")) << outcome.text;
     }
-    EXPECT_EQ(platform_.opened.size(), 3u);
+    EXPECT_EQ(platform_.opened.size(), 4u);
 }
 
 TEST_F(HostTable, DialogsReceiveTheirRequestAndAnswerThePathOrNull) {
