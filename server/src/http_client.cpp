@@ -4,8 +4,10 @@
 
 #include <cctype>
 #include <memory>
+#include <mutex>
 #include <string_view>
 #include <utility>
+#include <vector>
 
 namespace dovrik::server {
 
@@ -77,11 +79,64 @@ HttpAnswer http_get(const std::string& url, std::size_t max_bytes,
     return answer;
 }
 
+namespace {
+
+// Clients kept between posts with their open connections. The most recently used is taken
+// first, so that a steady trickle of requests keeps reusing one connection and the upstream is
+// not left holding an idle connection per request thread (a server with a small thread pool
+// would stall on them).
+class ClientPool {
+  public:
+    using Client = std::unique_ptr<CURL, CurlFree>;
+
+    Client take() {
+        {
+            std::lock_guard lock(mutex_);
+            if (!idle_.empty()) {
+                Client client = std::move(idle_.back());
+                idle_.pop_back();
+                return client;
+            }
+        }
+        return Client(curl_ready() ? curl_easy_init() : nullptr);
+    }
+    void give_back(Client client) {
+        std::lock_guard lock(mutex_);
+        if (idle_.size() < kMostIdle) idle_.push_back(std::move(client));
+    }
+
+  private:
+    static constexpr std::size_t kMostIdle = 32;
+    std::mutex mutex_;
+    std::vector<Client> idle_;
+};
+
+ClientPool& post_clients() {
+    static ClientPool pool;
+    return pool;
+}
+
+// A client taken from the pool for one post and returned afterwards.
+class PooledClient {
+  public:
+    PooledClient() : client_(post_clients().take()) {}
+    ~PooledClient() {
+        if (client_) post_clients().give_back(std::move(client_));
+    }
+    PooledClient(const PooledClient&) = delete;
+    PooledClient& operator=(const PooledClient&) = delete;
+    CURL* get() const { return client_.get(); }
+
+  private:
+    ClientPool::Client client_;
+};
+
+}  // namespace
+
 HttpAnswer http_post_json(const JsonPost& post) {
-    thread_local std::unique_ptr<CURL, CurlFree> kept;
-    if (!kept && curl_ready()) kept.reset(curl_easy_init());
-    if (!kept) throw HttpFetchError("cannot start an HTTP client");
-    CURL* curl = kept.get();
+    PooledClient pooled;
+    CURL* curl = pooled.get();
+    if (!curl) throw HttpFetchError("cannot start an HTTP client");
     // Forgets the previous call's options but keeps its open connections.
     curl_easy_reset(curl);
 

@@ -42,8 +42,8 @@ struct JsonPost {
     std::size_t max_bytes = 1024 * 1024;
 };
 
-// A POST of a JSON body. Each thread keeps its client between calls, so that a connection to the
-// same host is reused. Throws HttpTimeout when the time runs out, HttpFetchError otherwise; an
+// A POST of a JSON body. Clients are pooled between calls, so that a connection to the same host
+// is reused. Throws HttpTimeout when the time runs out, HttpFetchError otherwise; an
 // HTTP error status is an answer, not an exception.
 HttpAnswer http_post_json(const JsonPost& post);
 

@@ -7,6 +7,7 @@
 #include <mutex>
 #include <tuple>
 
+#include "contact_redaction.hpp"
 #include "crisis_check.hpp"
 #include "test_support.hpp"
 
@@ -394,6 +395,11 @@ TEST_F(AiRoutes, ChatSendsTheConversationWithItsTopicAndAnswersTheReply) {
     EXPECT_EQ(messages[2], (json{{"role", "assistant"}, {"content", "That sounds hard."}}));
     EXPECT_EQ(messages[3], (json{{"role", "user"}, {"content", "Work is stressful"}}));
 
+    // Contacts stay out of what the model sees.
+    post("/support/chat", chat("Call me at +7 (999) 123-45-67 or anna@example.org"), anna_);
+    const std::string seen = prompt_text(model_.last_request());
+    EXPECT_TRUE(contains(seen, "Call me at [phone] or [email]")) << seen;
+
     // An empty reply is no reply.
     model_.answer_content(R"({"reply": "  ", "crisis": false})");
     EXPECT_EQ(body_of(post("/support/chat", chat("hello"), anna_)).at("error"), "ai_error");
@@ -555,6 +561,25 @@ TEST(CrisisCheck, ExplicitPhrasesInFourLanguagesButNotLooseWords) {
          }) {
         EXPECT_FALSE(mentions_crisis(text)) << text;
     }
+}
+
+TEST(ContactRedaction, AddressesPhonesAndCardsGoDatesAndAmountsStay) {
+    const std::vector<std::pair<std::string, std::string>> cases = {
+        {"write to anna.k+notes@mail.example.org.", "write to [email]."},
+        {"card 4111 1111 1111 1111 expired", "card [card] expired"},
+        {"card 4111-1111-1111-1111", "card [card]"},
+        {"+7 (999) 123-45-67, call", "[phone], call"},
+        {"mobile 48 601 234 567", "mobile [phone]"},
+        {"tel.: +49 30 1234567", "tel.: [phone]"},
+        {"on 2024-05-01 at 10:30 I paid 1 500,50 rub",
+         "on 2024-05-01 at 10:30 I paid 1 500,50 rub"},
+        {"order A1234567890123 and user@localhost", "order A1234567890123 and user@localhost"},
+        {"12 - 3 = 9, version 1.2.3", "12 - 3 = 9, version 1.2.3"},
+        {"since 2024-05-01 10:30 and 01.05.2024 10:30",
+         "since 2024-05-01 10:30 and 01.05.2024 10:30"},
+        {"Телефон 8 916 555 44 33, почта маша@почта", "Телефон [phone], почта маша@почта"},
+    };
+    for (const auto& [text, expected] : cases) EXPECT_EQ(redact_contacts(text), expected) << text;
 }
 
 TEST(AiConfig, SettingsAreCheckedAndTheKeyFileMustBePrivate) {
