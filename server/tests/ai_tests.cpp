@@ -113,6 +113,7 @@ class ModelStandIn {
                     body.at("response_format").at("json_schema").at("name").get<std::string>();
                 res.set_content(completion(valid_result(schema).dump()), "application/json");
             });
+        http_.set_tcp_nodelay(true);
         port_ = http_.bind_to_any_port("127.0.0.1");
         thread_ = std::thread([this] { http_.listen_after_bind(); });
     }
