@@ -79,62 +79,47 @@ HttpAnswer http_get(const std::string& url, std::size_t max_bytes,
     return answer;
 }
 
-namespace {
-
-// Clients kept between posts with their open connections. The most recently used is taken
-// first, so that a steady trickle of requests keeps reusing one connection and the upstream is
-// not left holding an idle connection per request thread (a server with a small thread pool
-// would stall on them).
-class ClientPool {
-  public:
-    using Client = std::unique_ptr<CURL, CurlFree>;
-
-    Client take() {
-        {
-            std::lock_guard lock(mutex_);
-            if (!idle_.empty()) {
-                Client client = std::move(idle_.back());
-                idle_.pop_back();
-                return client;
-            }
-        }
-        return Client(curl_ready() ? curl_easy_init() : nullptr);
-    }
-    void give_back(Client client) {
-        std::lock_guard lock(mutex_);
-        if (idle_.size() < kMostIdle) idle_.push_back(std::move(client));
-    }
-
-  private:
-    static constexpr std::size_t kMostIdle = 32;
-    std::mutex mutex_;
-    std::vector<Client> idle_;
+struct HttpClientPool::Idle {
+    static constexpr std::size_t kMost = 32;
+    std::mutex mutex;
+    std::vector<std::unique_ptr<CURL, CurlFree>> clients;
 };
 
-ClientPool& post_clients() {
-    static ClientPool pool;
-    return pool;
-}
+HttpClientPool::HttpClientPool() : idle_(std::make_unique<Idle>()) {}
+HttpClientPool::~HttpClientPool() = default;
 
-// A client taken from the pool for one post and returned afterwards.
+// A client taken from a pool for one post and returned afterwards.
 class PooledClient {
   public:
-    PooledClient() : client_(post_clients().take()) {}
+    explicit PooledClient(HttpClientPool& pool) : idle_(*pool.idle_) {
+        {
+            std::lock_guard lock(idle_.mutex);
+            if (!idle_.clients.empty()) {
+                client_ = std::move(idle_.clients.back());
+                idle_.clients.pop_back();
+                return;
+            }
+        }
+        if (curl_ready()) client_.reset(curl_easy_init());
+    }
     ~PooledClient() {
-        if (client_) post_clients().give_back(std::move(client_));
+        if (!client_) return;
+        std::lock_guard lock(idle_.mutex);
+        if (idle_.clients.size() < HttpClientPool::Idle::kMost) {
+            idle_.clients.push_back(std::move(client_));
+        }
     }
     PooledClient(const PooledClient&) = delete;
     PooledClient& operator=(const PooledClient&) = delete;
     CURL* get() const { return client_.get(); }
 
   private:
-    ClientPool::Client client_;
+    HttpClientPool::Idle& idle_;
+    std::unique_ptr<CURL, CurlFree> client_;
 };
 
-}  // namespace
-
-HttpAnswer http_post_json(const JsonPost& post) {
-    PooledClient pooled;
+HttpAnswer http_post_json(HttpClientPool& pool, const JsonPost& post) {
+    PooledClient pooled(pool);
     CURL* curl = pooled.get();
     if (!curl) throw HttpFetchError("cannot start an HTTP client");
     // Forgets the previous call's options but keeps its open connections.

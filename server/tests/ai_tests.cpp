@@ -526,6 +526,25 @@ TEST_F(AiBodyLimits, TheAiRoutesTakeLargerBodiesThanTheRest) {
     EXPECT_EQ(body_of(res).at("error"), "payload_too_large");
     // The refused body was skipped: the connection answers the next request.
     EXPECT_EQ(get("/me", anna_)->status, 200);
+
+    // A body of undeclared length is taken only where the larger limit applies: elsewhere its
+    // size cannot be checked before it is read.
+    const auto chunked = [&](const std::string& path, const std::string& body) {
+        return client_->Post(
+            path, {{"Authorization", "Bearer " + anna_}},
+            [body](std::size_t, httplib::DataSink& sink) {
+                sink.write(body.data(), body.size());
+                sink.done();
+                return true;
+            },
+            "application/json");
+    };
+    const auto refused = chunked("/feedback", json{{"text", "hello"}}.dump());
+    ASSERT_TRUE(refused) << "the client lost the answer: " << httplib::to_string(refused.error());
+    EXPECT_EQ(refused->status, 411);
+    const auto taken = chunked("/ai/helper", helper_request("health_qa").dump());
+    ASSERT_TRUE(taken);
+    EXPECT_EQ(taken->status, 200);
 }
 
 TEST(CrisisCheck, ExplicitPhrasesInFourLanguagesButNotLooseWords) {
