@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Runs the benchmarks and prints their figures. They measure; they never fail a build.
-# Usage: scripts/bench.sh [native|backups|server|browser|client|goals|tasks|habits|health|finance|journals|calendar|business|companion|today|export|all]
+# Usage: scripts/bench.sh [native|backups|server|ai|browser|client|goals|tasks|habits|health|finance|journals|calendar|business|companion|today|export|all]
 #   (default all; build first)
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -21,6 +21,10 @@ fi
 if [[ $what == all || $what == server ]]; then
     echo "== reference server under load"
     bench/server/run.sh build/server/dovrik-server
+fi
+if [[ $what == all || $what == ai ]]; then
+    echo "== reference server: overhead of an AI helper request (stand-in model answering at once)"
+    build/bench/ai/ai_overhead_bench build/server/dovrik-server
 fi
 if [[ $what == all || $what == browser ]]; then
     echo "== browser mode under connections without the key"

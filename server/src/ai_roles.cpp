@@ -3,6 +3,7 @@
 #include <openssl/evp.h>
 
 #include <array>
+#include <map>
 
 #include "request_body.hpp"
 
@@ -264,6 +265,22 @@ json document_part(const json& file) {
         {"file", {{"filename", "document"}, {"file_data", "data:" + mime + ";base64," + data}}}};
 }
 
+// The system prompt of each role and language, written once: the schema's text is the same for
+// every request.
+const std::string& helper_system_prompt(const AiRole& role, std::string_view lang) {
+    static const auto prompts = [] {
+        std::map<std::pair<std::string, std::string>, std::string> all;
+        for (const auto& each : roles()) {
+            for (const char* code : {"ru", "en", "pl", "de"}) {
+                all[{each.name, code}] = each.instructions + "\n\n" + kDataNote + "\n\n" +
+                                         answer_rules(code, each.result_schema);
+            }
+        }
+        return all;
+    }();
+    return prompts.at({role.name, std::string(lang)});
+}
+
 }  // namespace
 
 const AiRole* find_ai_role(std::string_view name) {
@@ -281,8 +298,7 @@ ModelPrompt helper_prompt(const AiRole& role, const json& fields, std::string_vi
     ModelPrompt prompt;
     prompt.schema_name = role.name;
     prompt.schema = role.result_schema;
-    prompt.messages.push_back({"system", role.instructions + "\n\n" + kDataNote + "\n\n" +
-                                             answer_rules(lang, role.result_schema)});
+    prompt.messages.push_back({"system", helper_system_prompt(role, lang)});
     if (role.name == "health_doc") {
         json described = fields;
         described.erase("file");

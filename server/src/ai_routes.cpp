@@ -8,6 +8,7 @@
 #include <cstdio>
 
 #include "ai_roles.hpp"
+#include "contact_redaction.hpp"
 #include "crisis_check.hpp"
 #include "http_support.hpp"
 #include "json_shape.hpp"
@@ -141,9 +142,13 @@ void answer_chat(Services& s, const Request& req, Response& res) {
         if (said_crisis) return send_crisis_reply();
         return send_limit(res, s.clock);
     }
+    // The application tells its users that addresses, phone and card numbers never reach the
+    // model.
+    std::vector<ChatTurn> sent = turns;
+    for (auto& turn : sent) turn.text = redact_contacts(turn.text);
     try {
         const json answer =
-            conformed_answer(s.model->complete(chat_prompt(turns, lang, topic ? &*topic : nullptr)),
+            conformed_answer(s.model->complete(chat_prompt(sent, lang, topic ? &*topic : nullptr)),
                              chat_result_schema());
         const std::string& reply = answer.at("reply").get_ref<const std::string&>();
         if (reply.find_first_not_of(" \t\r\n") == std::string::npos) {

@@ -364,7 +364,7 @@ std::string load_ai_key(const std::filesystem::path& file) {
     }
     if ((info.st_mode & (S_IRWXG | S_IRWXO)) != 0) {
         throw ConfigError("the AI key file " + file.string() +
-                          " can be read by other users; allow its owner only (chmod 600)");
+                          " is open to other users; allow its owner only (chmod 600)");
     }
     std::ifstream in(file, std::ios::binary);
     if (!in) throw ConfigError("cannot read the AI key file " + file.string());

@@ -126,7 +126,7 @@ ServerConfig parse_config(std::string_view json_text, const std::filesystem::pat
 ServerConfig load_config(const std::filesystem::path& file);
 
 // The key in the AI key file, trimmed; throws ConfigError when the file is missing, empty, or
-// readable by anyone but its owner (a key others can read is a leaked key).
+// open to anyone but its owner (a key others can read is a leaked key).
 std::string load_ai_key(const std::filesystem::path& file);
 
 }  // namespace dovrik::server

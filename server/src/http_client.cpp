@@ -4,8 +4,10 @@
 
 #include <cctype>
 #include <memory>
+#include <mutex>
 #include <string_view>
 #include <utility>
+#include <vector>
 
 namespace dovrik::server {
 
@@ -77,11 +79,49 @@ HttpAnswer http_get(const std::string& url, std::size_t max_bytes,
     return answer;
 }
 
-HttpAnswer http_post_json(const JsonPost& post) {
-    thread_local std::unique_ptr<CURL, CurlFree> kept;
-    if (!kept && curl_ready()) kept.reset(curl_easy_init());
-    if (!kept) throw HttpFetchError("cannot start an HTTP client");
-    CURL* curl = kept.get();
+struct HttpClientPool::Idle {
+    static constexpr std::size_t kMost = 32;
+    std::mutex mutex;
+    std::vector<std::unique_ptr<CURL, CurlFree>> clients;
+};
+
+HttpClientPool::HttpClientPool() : idle_(std::make_unique<Idle>()) {}
+HttpClientPool::~HttpClientPool() = default;
+
+// A client taken from a pool for one post and returned afterwards.
+class PooledClient {
+  public:
+    explicit PooledClient(HttpClientPool& pool) : idle_(*pool.idle_) {
+        {
+            std::lock_guard lock(idle_.mutex);
+            if (!idle_.clients.empty()) {
+                client_ = std::move(idle_.clients.back());
+                idle_.clients.pop_back();
+                return;
+            }
+        }
+        if (curl_ready()) client_.reset(curl_easy_init());
+    }
+    ~PooledClient() {
+        if (!client_) return;
+        std::lock_guard lock(idle_.mutex);
+        if (idle_.clients.size() < HttpClientPool::Idle::kMost) {
+            idle_.clients.push_back(std::move(client_));
+        }
+    }
+    PooledClient(const PooledClient&) = delete;
+    PooledClient& operator=(const PooledClient&) = delete;
+    CURL* get() const { return client_.get(); }
+
+  private:
+    HttpClientPool::Idle& idle_;
+    std::unique_ptr<CURL, CurlFree> client_;
+};
+
+HttpAnswer http_post_json(HttpClientPool& pool, const JsonPost& post) {
+    PooledClient pooled(pool);
+    CURL* curl = pooled.get();
+    if (!curl) throw HttpFetchError("cannot start an HTTP client");
     // Forgets the previous call's options but keeps its open connections.
     curl_easy_reset(curl);
 

@@ -5,6 +5,7 @@
 #include <atomic>
 #include <chrono>
 #include <cstddef>
+#include <memory>
 #include <stdexcept>
 #include <string>
 
@@ -42,9 +43,26 @@ struct JsonPost {
     std::size_t max_bytes = 1024 * 1024;
 };
 
-// A POST of a JSON body. Each thread keeps its client between calls, so that a connection to the
-// same host is reused. Throws HttpTimeout when the time runs out, HttpFetchError otherwise; an
-// HTTP error status is an answer, not an exception.
-HttpAnswer http_post_json(const JsonPost& post);
+// Clients kept between posts with their open connections; closing the pool closes them. The
+// most recently used client is taken first, so that a steady trickle of requests keeps reusing
+// one connection and the other side is not left holding an idle connection per request thread
+// (a server with a small thread pool would stall on them).
+class HttpClientPool {
+  public:
+    HttpClientPool();
+    ~HttpClientPool();
+    HttpClientPool(const HttpClientPool&) = delete;
+    HttpClientPool& operator=(const HttpClientPool&) = delete;
+
+    struct Idle;
+
+  private:
+    friend class PooledClient;
+    std::unique_ptr<Idle> idle_;
+};
+
+// A POST of a JSON body with a client from the pool. Throws HttpTimeout when the time runs out,
+// HttpFetchError otherwise; an HTTP error status is an answer, not an exception.
+HttpAnswer http_post_json(HttpClientPool& pool, const JsonPost& post);
 
 }  // namespace dovrik::server

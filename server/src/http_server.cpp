@@ -29,6 +29,9 @@ struct RefusedBody {
     bool close = false;
 };
 thread_local RefusedBody refused_body;
+
+// The most of a refused body of unknown length that is read before the connection is closed.
+constexpr std::size_t kMostDrained = 1024 * 1024;
 using std::chrono::milliseconds;
 
 void address_of(int sock, bool peer, std::string& ip, int& port) {
@@ -111,6 +114,19 @@ class ConnectionStream final : public httplib::Stream {
         port = local_port_;
     }
     socket_t socket() const override { return sock_; }
+
+    // Ends the sending side and reads what the client still sends, up to a bound and within the
+    // request's time, before the connection is closed: closing with unread data would reset the
+    // connection, and a client still sending its body would lose the answer.
+    void drain_after_answer(int sock) {
+        ::shutdown(sock, SHUT_WR);
+        std::array<char, 4096> sink{};
+        for (std::size_t drained = 0; drained < kMostDrained;) {
+            const ssize_t got = read(sink.data(), sink.size());
+            if (got <= 0) return;
+            drained += static_cast<std::size_t>(got);
+        }
+    }
 
     // Reads and drops `size` bytes within the request's time; false when they did not come.
     bool skip(std::size_t size) {
@@ -265,7 +281,11 @@ bool HttpServer::process_and_close_socket(socket_t sock) {
             bool closed = false;
             refused_body = {};
             ok = process_request(stream, served + 1 == most, closed, nullptr);
-            if (!ok || closed || stream.overran() || refused_body.close) break;
+            if (refused_body.close) {
+                stream.drain_after_answer(sock);
+                break;
+            }
+            if (!ok || closed || stream.overran()) break;
             if (refused_body.skip > 0 && !stream.skip(refused_body.skip)) break;
         }
     }

@@ -57,7 +57,7 @@ class HttpServer final : public httplib::Server {
     // is over the path's limit: the body is then skipped after the answer, as the HTTP library
     // does with bodies over its own limit, so the connection stays usable. LengthRequired for a
     // body of undeclared length on a path with the smaller limit: the connection is closed after
-    // the answer.
+    // the answer (once what the client still sends is read, up to a bound).
     BodyAdmission admit_body(const httplib::Request& req);
 
   private:

@@ -65,11 +65,11 @@ json ModelClient::complete(const ModelPrompt& prompt) const {
 
     HttpAnswer answer;
     try {
-        answer = http_post_json({.url = url_,
-                                 .body = request.dump(),
-                                 .bearer = api_key_,
-                                 .timeout = timeout_,
-                                 .max_bytes = kMaxAnswerBytes});
+        answer = http_post_json(clients_, {.url = url_,
+                                           .body = request.dump(),
+                                           .bearer = api_key_,
+                                           .timeout = timeout_,
+                                           .max_bytes = kMaxAnswerBytes});
     } catch (const HttpTimeout&) {
         throw ModelFailure(ModelFailure::Kind::TimedOut);
     } catch (const HttpFetchError&) {

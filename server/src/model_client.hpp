@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "config.hpp"
+#include "http_client.hpp"
 
 namespace dovrik::server {
 
@@ -64,6 +65,7 @@ class ModelClient {
     std::string api_key_;
     std::chrono::milliseconds timeout_;
     std::string response_format_;
+    mutable HttpClientPool clients_;
 };
 
 // The JSON object in a model's message text: the whole text, or the part between the first "{"

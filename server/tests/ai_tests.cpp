@@ -7,6 +7,7 @@
 #include <mutex>
 #include <tuple>
 
+#include "contact_redaction.hpp"
 #include "crisis_check.hpp"
 #include "test_support.hpp"
 
@@ -112,6 +113,7 @@ class ModelStandIn {
                     body.at("response_format").at("json_schema").at("name").get<std::string>();
                 res.set_content(completion(valid_result(schema).dump()), "application/json");
             });
+        http_.set_tcp_nodelay(true);
         port_ = http_.bind_to_any_port("127.0.0.1");
         thread_ = std::thread([this] { http_.listen_after_bind(); });
     }
@@ -394,6 +396,11 @@ TEST_F(AiRoutes, ChatSendsTheConversationWithItsTopicAndAnswersTheReply) {
     EXPECT_EQ(messages[2], (json{{"role", "assistant"}, {"content", "That sounds hard."}}));
     EXPECT_EQ(messages[3], (json{{"role", "user"}, {"content", "Work is stressful"}}));
 
+    // Contacts stay out of what the model sees.
+    post("/support/chat", chat("Call me at +7 (999) 123-45-67 or anna@example.org"), anna_);
+    const std::string seen = prompt_text(model_.last_request());
+    EXPECT_TRUE(contains(seen, "Call me at [phone] or [email]")) << seen;
+
     // An empty reply is no reply.
     model_.answer_content(R"({"reply": "  ", "crisis": false})");
     EXPECT_EQ(body_of(post("/support/chat", chat("hello"), anna_)).at("error"), "ai_error");
@@ -519,6 +526,25 @@ TEST_F(AiBodyLimits, TheAiRoutesTakeLargerBodiesThanTheRest) {
     EXPECT_EQ(body_of(res).at("error"), "payload_too_large");
     // The refused body was skipped: the connection answers the next request.
     EXPECT_EQ(get("/me", anna_)->status, 200);
+
+    // A body of undeclared length is taken only where the larger limit applies: elsewhere its
+    // size cannot be checked before it is read.
+    const auto chunked = [&](const std::string& path, const std::string& body) {
+        return client_->Post(
+            path, {{"Authorization", "Bearer " + anna_}},
+            [body](std::size_t, httplib::DataSink& sink) {
+                sink.write(body.data(), body.size());
+                sink.done();
+                return true;
+            },
+            "application/json");
+    };
+    const auto refused = chunked("/feedback", json{{"text", "hello"}}.dump());
+    ASSERT_TRUE(refused) << "the client lost the answer: " << httplib::to_string(refused.error());
+    EXPECT_EQ(refused->status, 411);
+    const auto taken = chunked("/ai/helper", helper_request("health_qa").dump());
+    ASSERT_TRUE(taken);
+    EXPECT_EQ(taken->status, 200);
 }
 
 TEST(CrisisCheck, ExplicitPhrasesInFourLanguagesButNotLooseWords) {
@@ -555,6 +581,25 @@ TEST(CrisisCheck, ExplicitPhrasesInFourLanguagesButNotLooseWords) {
          }) {
         EXPECT_FALSE(mentions_crisis(text)) << text;
     }
+}
+
+TEST(ContactRedaction, AddressesPhonesAndCardsGoDatesAndAmountsStay) {
+    const std::vector<std::pair<std::string, std::string>> cases = {
+        {"write to anna.k+notes@mail.example.org.", "write to [email]."},
+        {"card 4111 1111 1111 1111 expired", "card [card] expired"},
+        {"card 4111-1111-1111-1111", "card [card]"},
+        {"+7 (999) 123-45-67, call", "[phone], call"},
+        {"mobile 48 601 234 567", "mobile [phone]"},
+        {"tel.: +49 30 1234567", "tel.: [phone]"},
+        {"on 2024-05-01 at 10:30 I paid 1 500,50 rub",
+         "on 2024-05-01 at 10:30 I paid 1 500,50 rub"},
+        {"order A1234567890123 and user@localhost", "order A1234567890123 and user@localhost"},
+        {"12 - 3 = 9, version 1.2.3", "12 - 3 = 9, version 1.2.3"},
+        {"since 2024-05-01 10:30 and 01.05.2024 10:30",
+         "since 2024-05-01 10:30 and 01.05.2024 10:30"},
+        {"Телефон 8 916 555 44 33, почта маша@почта", "Телефон [phone], почта маша@почта"},
+    };
+    for (const auto& [text, expected] : cases) EXPECT_EQ(redact_contacts(text), expected) << text;
 }
 
 TEST(AiConfig, SettingsAreCheckedAndTheKeyFileMustBePrivate) {
