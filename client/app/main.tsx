@@ -8,6 +8,8 @@ import { startLanguage } from "@shell/i18n/startLanguage";
 import { activateCatalogue, currentLocale, loadCatalogue, t } from "@shell/i18n/translate";
 import { startTheme } from "@shell/theme/themeStore";
 import { App } from "./App";
+import { modules } from "./modules";
+import { preloadStartPage } from "./routes";
 import { rememberStartFrameText } from "./start/startFrame";
 
 async function boot(): Promise<void> {
@@ -16,6 +18,7 @@ async function boot(): Promise<void> {
   startTheme();
   // The start sequence needs no language: its host round trips overlap the language settling.
   void startOperations.initOnce();
+  preloadStartPage(modules);
   const language = await startLanguage({
     environment: { timeZone: systemTimeZone(), languages: navigator.languages ?? [] },
     apiBaseUrl: buildConfig.apiBaseUrl,

@@ -40,6 +40,19 @@ function pageComponent(module: DomainModule): RouteComponent {
   return routePage(page && !module.nav?.comingSoon ? page : comingSoonPage);
 }
 
+/**
+ * Starts loading the chunk of the page the application opens on, so that it arrives while the
+ * start sequence still waits for the host instead of after it; the start page is also where
+ * the person most often goes back to.
+ */
+export function preloadStartPage(modules: readonly DomainModule[]): void {
+  const startPath = startPathOf(navItemsOf(modules));
+  const start = modules.find((module) => module.page?.path === startPath);
+  if (!start?.page || start.nav?.comingSoon) return;
+  // A failed load is reported by the router when the page is really shown.
+  start.page.component?.preload?.()?.catch(() => undefined);
+}
+
 /** The layout with one route per module page; every page is loaded in a chunk of its own. */
 export function buildRouteTree(modules: readonly DomainModule[]) {
   const startPath = startPathOf(navItemsOf(modules));

@@ -34,22 +34,34 @@ export function createFinanceReads(
   mainCurrency: () => Promise<unknown>,
 ): FinanceReads {
   const ledger = createFinanceRepository(db);
-  // The rate table is read again only when the cache changed (linked goals ask one by one).
-  let cached: { fingerprint: string; table: Promise<RateTable> } | null = null;
 
-  async function rateTable(): Promise<RateTable> {
-    const [row] = await db.query(
-      "SELECT COUNT(*) AS n, MAX(date) AS latest, TOTAL(CAST(rate AS REAL)) AS total FROM fx_rates",
+  // Only the rates the period needs, read in the same round trip as its transactions: reading
+  // the whole table behind a fingerprint read cost a second round trip on every page load.
+  async function ratesFor(from: string, to: string): Promise<RateTable> {
+    const rows = await db.query<{ date: unknown; quote: unknown; rate: unknown }>(
+      `SELECT date, quote, rate FROM fx_rates WHERE base = 'USD' AND date >= ? AND date <= ?
+       UNION ALL
+       SELECT MAX(date), quote, rate FROM fx_rates WHERE base = 'USD' AND date < ? GROUP BY quote`,
+      [from, to, from],
     );
-    const fingerprint = JSON.stringify(row ?? null);
-    if (cached?.fingerprint !== fingerprint) cached = { fingerprint, table: ledger.fxTable() };
-    return cached.table;
+    return rateTableOf(
+      rows.map((row) => ({
+        date: String(row.date),
+        quote: String(row.quote),
+        rate: Number(row.rate),
+      })),
+    );
   }
 
-  async function sum(sql: string, params: string[], kind: "income" | "expense") {
+  /** `params` start with the period's first and last day. */
+  async function sum(
+    sql: string,
+    params: [string, string, ...string[]],
+    kind: "income" | "expense",
+  ) {
     const [rows, rates, stored] = await Promise.all([
       db.query(sql, params),
-      rateTable(),
+      ratesFor(params[0], params[1]),
       mainCurrency(),
     ]);
     const main = readMainCurrency(stored);
@@ -81,21 +93,7 @@ export function createFinanceReads(
         [from, to, categoryId, categoryId],
         "expense",
       ),
-    async ratesFor(from, to) {
-      const rows = await db.query<{ date: unknown; quote: unknown; rate: unknown }>(
-        `SELECT date, quote, rate FROM fx_rates WHERE base = 'USD' AND date >= ? AND date <= ?
-         UNION ALL
-         SELECT MAX(date), quote, rate FROM fx_rates WHERE base = 'USD' AND date < ? GROUP BY quote`,
-        [from, to, from],
-      );
-      return rateTableOf(
-        rows.map((row) => ({
-          date: String(row.date),
-          quote: String(row.quote),
-          rate: Number(row.rate),
-        })),
-      );
-    },
+    ratesFor,
     async expenseCategories() {
       const categories = await ledger.listCategories();
       return categories

@@ -5,8 +5,8 @@
 namespace dovrik {
 namespace {
 
-// db_batch's statements: objects with a text `sql` and, when present, an array `params`.
-// Checked whole before the body runs, so a bad shape never starts a transaction.
+// The statements of db_batch and db_query_batch: objects with a text `sql` and, when present, an
+// array `params`. Checked whole before the body runs, so a bad shape never starts a transaction.
 const nlohmann::json& checked_statements(const Arguments& args) {
     const auto& statements = args.array("statements");
     for (std::size_t i = 0; i < statements.size(); ++i) {
@@ -37,6 +37,11 @@ void add_db_commands(CommandTable& table, DbState& db_state, SecretStore& store,
     table.add("db_query", RunsOn::ui_thread, [&state](const Arguments& args) {
         return answer([&state, sql = args.string("sql"), params = args.array("params")] {
             return db::db_query(state, sql, params);
+        });
+    });
+    table.add("db_query_batch", RunsOn::ui_thread, [&state](const Arguments& args) {
+        return answer([&state, statements = checked_statements(args)] {
+            return db::db_query_batch(state, statements);
         });
     });
     table.add("db_batch", RunsOn::ui_thread, [&state](const Arguments& args) {

@@ -66,6 +66,11 @@ std::string db_query(DbState& state, const std::string& sql, const json& params)
     return query_rows(open_slot(locked), sql, params);
 }
 
+std::string db_query_batch(DbState& state, const json& statements) {
+    auto locked = state.lock();
+    return query_batch(open_slot(locked), statements);
+}
+
 std::string db_batch(DbState& state, const json& statements) {
     auto locked = state.lock();
     return to_json_text(run_batch(open_slot(locked), statements));

@@ -28,6 +28,10 @@ nlohmann::json db_execute(DbState& state, const std::string& sql, const nlohmann
 // The array of row objects, already serialised as JSON text (the hot path avoids a DOM).
 std::string db_query(DbState& state, const std::string& sql, const nlohmann::json& params);
 // `statements`: array of {"sql": string, "params"?: array}; the caller has checked the shape.
+// Each statement is checked and run as db_query runs it, all in one read transaction; the
+// answer holds per statement {"rows":[...]} or {"error":"text"} (see statements.hpp).
+std::string db_query_batch(DbState& state, const nlohmann::json& statements);
+// `statements`: array of {"sql": string, "params"?: array}; the caller has checked the shape.
 // The array of execute results, already serialised as JSON text.
 std::string db_batch(DbState& state, const nlohmann::json& statements);
 void db_backup(DbState& state, const std::string& reason);

@@ -185,6 +185,53 @@ std::string query_rows(OpenDatabase& database, std::string_view sql, const json&
     return std::move(out).take();
 }
 
+std::string query_batch(OpenDatabase& database, const json& statements) {
+    static const json kNoParams = json::array();
+    sqlite::Connection& connection = database.connection;
+    // One read transaction keeps the answers consistent with each other; a connection already
+    // inside a transaction (there is none between commands today) is left to its owner.
+    const bool own_transaction = !connection.in_transaction();
+    if (own_transaction) exec(connection, "BEGIN DEFERRED");
+    JsonText out;
+    out.push_back('[');
+    try {
+        for (std::size_t i = 0; i < statements.size(); ++i) {
+            if (i != 0) out.push_back(',');
+            const json& item = statements[i];
+            try {
+                if (!item.is_object() || !item.contains("sql") || !item["sql"].is_string()) {
+                    throw DbError::sqlite("в пакете инструкция без текста SQL");
+                }
+                const auto params = item.find("params");
+                const std::string rows =
+                    query_rows(database, item["sql"].get_ref<const std::string&>(),
+                               params == item.end() ? kNoParams : *params);
+                out.append("{\"rows\":");
+                out.append(rows);
+                out.push_back('}');
+            } catch (const CommandError& error) {
+                out.append("{\"error\":");
+                append_json_string(out, error.message());
+                out.push_back('}');
+            }
+        }
+    } catch (...) {
+        if (own_transaction && connection.in_transaction()) {
+            try {
+                connection.exec("ROLLBACK");
+            } catch (const sqlite::Error&) {
+                // The connection reports the transaction as gone already.
+            }
+        }
+        throw;
+    }
+    // Only reads ran, so ending the transaction either way keeps the same data; a failed
+    // statement may already have ended it.
+    if (own_transaction && connection.in_transaction()) exec(connection, "COMMIT");
+    out.push_back(']');
+    return std::move(out).take();
+}
+
 std::vector<ExecuteResult> run_batch(OpenDatabase& database, const json& statements) {
     sqlite::Connection& connection = database.connection;
     std::vector<ExecuteResult> results;

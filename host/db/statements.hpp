@@ -31,6 +31,12 @@ ExecuteResult execute_statement(OpenDatabase& database, std::string_view sql,
 // Runs one read-only statement; answers the rows as a JSON array text.
 std::string query_rows(OpenDatabase& database, std::string_view sql, const nlohmann::json& params);
 
+// Runs each of `statements` (objects with "sql" and optional "params") as query_rows would,
+// inside one read transaction so that all of them see the same state of the database. Answers
+// a JSON array text with one entry per statement, in order: {"rows":[...]} or, when that
+// statement failed, {"error":"text"}; one statement's failure leaves the others' rows intact.
+std::string query_batch(OpenDatabase& database, const nlohmann::json& statements);
+
 // Runs every statement of `statements` (objects with "sql" and optional "params") in one
 // transaction: all of them apply, or none does.
 std::vector<ExecuteResult> run_batch(OpenDatabase& database, const nlohmann::json& statements);

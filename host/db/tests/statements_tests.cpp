@@ -285,6 +285,42 @@ TEST_F(StatementsTest, BatchAppliesAllOrNothing) {
               R"([{"changes":2,"last_id":3}])");
 }
 
+TEST_F(StatementsTest, QueryBatchAnswersEachReadOrItsOwnError) {
+    db_execute(state(), "INSERT INTO t(name, n) VALUES ('a', 1), ('b', 2)", json::array());
+    const json statements = json::array({
+        {{"sql", "SELECT name FROM t WHERE n > ? ORDER BY id"}, {"params", {0}}},
+        {{"sql", "DELETE FROM t"}, {"params", json::array()}},
+        {{"sql", "SELECT count(*) AS c FROM t"}},
+        {{"sql", "SELECT ?"}, {"params", {{1}}}},
+        {{"sql", "SELECT ?"}, {"params", json::array()}},
+        {{"sql", "SELECT 1; DELETE FROM t"}},
+        {{"sql", "SELECT x FROM missing"}},
+        {{"sql", "ATTACH 'other.db' AS other"}},
+        {{"sql", "SELECT hex(?) AS h"}, {"params", {"é"}}},
+    });
+    const json answer = json::parse(db_query_batch(state(), statements));
+    ASSERT_EQ(answer.size(), statements.size());
+    // Every entry carries exactly what db_query would have answered or rejected with.
+    for (std::size_t i = 0; i < statements.size(); ++i) {
+        const json& statement = statements[i];
+        const json params = statement.value("params", json::array());
+        const std::string sql = statement["sql"];
+        const std::string refused = rejection([&] { db_query(state(), sql, params); });
+        if (refused.empty()) {
+            EXPECT_EQ(answer[i], json({{"rows", query(sql, params)}})) << sql;
+        } else {
+            EXPECT_EQ(answer[i], json({{"error", refused}})) << sql;
+        }
+    }
+    EXPECT_EQ(answer[0]["rows"], json::parse(R"([{"name":"a"},{"name":"b"}])"));
+    EXPECT_EQ(answer[1]["error"], "db_query принимает только запросы на чтение");
+    EXPECT_EQ(answer[2]["rows"][0]["c"], 2);  // the refused DELETE deleted nothing
+    EXPECT_EQ(db_query_batch(state(), json::array()), "[]");
+    // No transaction is left open: a write right after commits on its own.
+    EXPECT_EQ(db_execute(state(), "DELETE FROM t", json::array())["changes"], 2);
+    EXPECT_EQ(count_rows(), 0);
+}
+
 TEST(StatementsWithoutDatabase, EveryStatementCommandNeedsAnOpenDatabase) {
     DbState state;
     const auto rejection = [](auto call) -> std::string {
@@ -300,6 +336,7 @@ TEST(StatementsWithoutDatabase, EveryStatementCommandNeedsAnOpenDatabase) {
     EXPECT_EQ(rejection([&] { db_execute(state, "SELECT 1", json::array()); }),
               "база данных не открыта");
     EXPECT_EQ(rejection([&] { db_batch(state, json::array()); }), "база данных не открыта");
+    EXPECT_EQ(rejection([&] { db_query_batch(state, json::array()); }), "база данных не открыта");
     EXPECT_EQ(rejection([&] { db_backup(state, "x"); }), "база данных не открыта");
     EXPECT_NO_THROW(db_close(state));
 }
