@@ -43,6 +43,13 @@ describe("habits", () => {
   before(async () => {
     app = await openSignedInApp("habits");
     ({ host, page } = app);
+    // The page's clock crosses into a new month here when last Monday was in the previous one;
+    // the monthly goal review would then open over the habits page.
+    await host.bridge("db_execute", {
+      sql: `INSERT INTO settings (key, value) VALUES ('goals.last_review_month', '"9999-12"')
+              ON CONFLICT (key) DO UPDATE SET value = excluded.value`,
+      params: [],
+    });
     await page.clock.setFixedTime(new Date(day(0)));
     await layout(page).getByRole("link", { name: ru.nav.habits }).click();
     await page.getByText(h.empty).waitFor();
