@@ -5,8 +5,14 @@
 import assert from "node:assert/strict";
 import { after, before, describe, it } from "node:test";
 import { openSignedInApp } from "./support/app.mjs";
+import { openBrowser } from "./support/browser.mjs";
 import { ru } from "./support/catalogue.mjs";
-import { eventually, layout } from "./support/page.mjs";
+import { startHost } from "./support/host.mjs";
+import { ROLE_RESULTS, startModelStandIn } from "./support/modelStandIn.mjs";
+import { eventually, gate, layout } from "./support/page.mjs";
+import { insertRows } from "./support/seed.mjs";
+import { startServer } from "./support/server.mjs";
+import { startTelegramSignIn } from "./support/signin.mjs";
 
 const b = ru.business;
 const g = ru.goals;
@@ -213,5 +219,86 @@ describe("businesses", () => {
     const bodyRows = table.getByRole("row");
     assert.equal(await bodyRows.count(), 3);
     assert.match(await textOf(bodyRows.nth(1)), new RegExp(`${NAME}.*3 200,00 \\$`));
+  });
+});
+
+// The assistant answers through the reference server, so this suite signs in to one whose AI is
+// the model stand-in.
+describe("business review from the assistant", () => {
+  const WRITTEN = "2025-01-01T08:00:00.000Z";
+  let model;
+  let host;
+  let server;
+  let browser;
+  let page;
+
+  before(async () => {
+    model = await startModelStandIn();
+    host = await startHost();
+    server = await startServer({
+      allowedOrigins: [host.origin],
+      ai: { base_url: model.url, model: "stand-in" },
+    });
+    browser = await openBrowser({ bypassCSP: true });
+    page = browser.page;
+    await host.bridge("session_clear");
+    // The token visit sets the access cookie; the second visit names the test server.
+    await page.goto(host.url);
+    await page.goto(`${host.origin}/?api=${encodeURIComponent(server.origin)}`);
+    await gate(page, "signed_out").waitFor();
+    const { confirmation } = await startTelegramSignIn({ browser, page });
+    let confirm = await confirmation;
+    if (!confirm) {
+      [confirm] = await Promise.all([
+        browser.context.waitForEvent("page"),
+        page.getByRole("button", { name: ru.auth.tg.openAgain }).click(),
+      ]);
+    }
+    await confirm.waitForLoadState();
+    await confirm.locator("#name").fill("business-review");
+    await confirm.getByRole("button", { name: "Yes, sign in" }).click();
+    await page.getByRole("dialog", { name: ru.auth.welcome.title }).waitFor();
+    await page.getByRole("button", { name: ru.auth.welcome.ok }).click();
+    await page.getByRole("dialog").waitFor({ state: "detached" });
+    await confirm.close();
+
+    await insertRows(host.bridge, "businesses", [
+      { id: "biz-1", title: NAME, currency: "USD", created_at: WRITTEN, updated_at: WRITTEN },
+    ]);
+    await insertRows(host.bridge, "business_records", [
+      { id: "rec-1", business_id: "biz-1", month: thisMonth(), kind: "revenue", amount_minor: 250_000,
+        created_at: WRITTEN, updated_at: WRITTEN },
+    ]);
+  });
+
+  after(async () => {
+    await browser?.close();
+    await server?.remove();
+    await host?.stop();
+    await model?.close();
+  });
+
+  it("sends the month's figures and shows the trends, observations and questions", async () => {
+    await layout(page).getByRole("link", { name: ru.nav.business }).click();
+    await page.getByRole("tab", { name: b.tabs.month }).waitFor();
+    await page.getByRole("button", { name: ru.ai.businessButton }).click();
+    const dialog = page.getByRole("dialog", { name: ru.ai.businessTitle });
+    const review = ROLE_RESULTS.business_manager;
+    await dialog.getByText(review.dynamics).waitFor();
+    await dialog.getByRole("region", { name: ru.ai.observations }).getByText(review.observations[0]).waitFor();
+    await dialog.getByRole("region", { name: ru.ai.questions }).getByText(review.questions[0]).waitFor();
+    await dialog.getByText(ru.ai.businessDisclaimer).waitFor();
+    await dialog.getByText(ru.ai.draft).waitFor();
+
+    // The server passes the request's fields to the model: the month in major units.
+    const content = model.requests.at(-1).messages.findLast((m) => m.role === "user").content;
+    const sent = typeof content === "string" ? content : content.map((part) => part.text ?? "").join("\n");
+    const fields = JSON.parse(sent.slice(sent.indexOf("{"), sent.lastIndexOf("}") + 1));
+    assert.equal(fields.title, NAME);
+    assert.deepEqual(fields.months, [
+      { month: thisMonth(), revenue: 2500, cost: 0, profit: 2500, costs: [] },
+    ]);
+    await dialog.getByRole("button", { name: ru.common.close }).click();
+    await dialog.waitFor({ state: "detached" });
   });
 });

@@ -4,9 +4,14 @@
 import assert from "node:assert/strict";
 import { after, before, describe, it } from "node:test";
 import { openSignedInApp } from "./support/app.mjs";
+import { openBrowser } from "./support/browser.mjs";
 import { ru } from "./support/catalogue.mjs";
-import { eventually, waitForPath } from "./support/page.mjs";
+import { startHost } from "./support/host.mjs";
+import { startModelStandIn } from "./support/modelStandIn.mjs";
+import { eventually, gate, waitForPath } from "./support/page.mjs";
 import { insertRows } from "./support/seed.mjs";
+import { startServer } from "./support/server.mjs";
+import { startTelegramSignIn } from "./support/signin.mjs";
 
 const WRITTEN = "2025-01-01T08:00:00.000Z";
 const NB = "\u00a0";
@@ -245,5 +250,119 @@ describe("today", () => {
     await page.locator("main h1").waitFor();
     await page.waitForTimeout(500);
     assert.equal(await page.getByRole("dialog").count(), 0);
+  });
+});
+
+// The assistant answers through the reference server, so this suite signs in to one whose AI is
+// the model stand-in; the stand-in puts the first task into the first free window.
+describe("today's plan from the assistant", () => {
+  let model;
+  let host;
+  let server;
+  let browser;
+  let page;
+  let today;
+  const rows = (sql, params = []) => host.bridge("db_query", { sql, params });
+
+  before(async () => {
+    model = await startModelStandIn();
+    host = await startHost();
+    server = await startServer({
+      allowedOrigins: [host.origin],
+      ai: { base_url: model.url, model: "stand-in" },
+    });
+    browser = await openBrowser({ bypassCSP: true });
+    page = browser.page;
+    await host.bridge("session_clear");
+    // The token visit sets the access cookie; the second visit names the test server.
+    await page.goto(host.url);
+    await page.goto(`${host.origin}/?api=${encodeURIComponent(server.origin)}`);
+    await gate(page, "signed_out").waitFor();
+    const { confirmation } = await startTelegramSignIn({ browser, page });
+    let confirm = await confirmation;
+    if (!confirm) {
+      [confirm] = await Promise.all([
+        browser.context.waitForEvent("page"),
+        page.getByRole("button", { name: ru.auth.tg.openAgain }).click(),
+      ]);
+    }
+    await confirm.waitForLoadState();
+    await confirm.locator("#name").fill("day-planner");
+    await confirm.getByRole("button", { name: "Yes, sign in" }).click();
+    await page.getByRole("dialog", { name: ru.auth.welcome.title }).waitFor();
+    await page.getByRole("button", { name: ru.auth.welcome.ok }).click();
+    await page.getByRole("dialog").waitFor({ state: "detached" });
+    await confirm.close();
+
+    today = new Intl.DateTimeFormat("en-CA", { timeZone: ZONE }).format(new Date());
+    await insertRows(host.bridge, "goals", [
+      { id: "g-plan", parent_id: null, level: "month", area: "personal", status: "active", goal_type: "classic",
+        title: "Запустить блог", created_at: WRITTEN, updated_at: WRITTEN },
+    ]);
+    const task = (id, title, priority, goal_id = null) => ({
+      id, title, priority, goal_id, due_date: null, created_at: WRITTEN, updated_at: WRITTEN,
+    });
+    await insertRows(host.bridge, "tasks", [
+      task("t-mail", "Разобрать почту", 0),
+      task("t-post", "Написать первый пост", 2, "g-plan"),
+    ]);
+    await insertRows(host.bridge, "calendars", [
+      { id: "cal-plan", name: "Мой календарь", color: "#3b82f6", created_at: WRITTEN, updated_at: WRITTEN },
+    ]);
+    await insertRows(host.bridge, "calendar_events", [
+      { id: "e-call", calendar_id: "cal-plan", title: "Созвон", tz: ZONE,
+        start_utc: moscow(today, "10:00").toISOString(), end_utc: moscow(today, "11:00").toISOString(),
+        created_at: WRITTEN, updated_at: WRITTEN },
+    ]);
+    // 09:00 in the morning whatever the machine's clock says: the first free window is 09:00–10:00.
+    await page.clock.setFixedTime(moscow(today, "09:00"));
+    await page.reload();
+    await page.locator("main").getByRole("heading", { level: 1, name: ru.today.title }).waitFor();
+  });
+
+  after(async () => {
+    await browser?.close();
+    await server?.remove();
+    await host?.stop();
+    await model?.close();
+  });
+
+  it("lists the assistant's blocks and adds the ticked one to the calendar at the adjusted time", async () => {
+    await page.getByRole("button", { name: ru.ai.planButton }).click();
+    const dialog = page.getByRole("dialog", { name: ru.ai.planTitle });
+    const item = dialog.locator("[data-plan-item]");
+    await item.getByRole("checkbox", { name: "Написать первый пост" }).waitFor();
+    assert.equal(await item.count(), 1);
+    assert.ok(await item.getByRole("checkbox").isChecked());
+    assert.equal(await item.getByLabel(ru.calendar.fields.start).inputValue(), "09:00");
+    assert.equal(await item.getByLabel(ru.calendar.fields.end).inputValue(), "10:00");
+    await dialog.getByText(fill(ru.ai.skipped, { list: "Разобрать почту" })).waitFor();
+    await dialog.getByText(ru.ai.planHint).waitFor();
+
+    await item.getByLabel(ru.calendar.fields.end).fill("09:45");
+    await dialog.getByRole("button", { name: fill(ru.ai.planConfirm, { n: 1 }) }).click();
+    await page.getByText(fill(ru.ai.planAdded, { n: 1 })).waitFor();
+    await dialog.waitFor({ state: "detached" });
+
+    const [event] = await rows(
+      "SELECT start_utc, end_utc, tz, rrule, reminders, goal_id, goal_weight, note FROM calendar_events " +
+        "WHERE title = ? AND deleted_at IS NULL",
+      ["Написать первый пост"],
+    );
+    assert.deepEqual(event, {
+      start_utc: moscow(today, "09:00").toISOString(),
+      end_utc: moscow(today, "09:45").toISOString(),
+      tz: ZONE,
+      rrule: null,
+      reminders: "[10]",
+      goal_id: "g-plan",
+      goal_weight: 2,
+      note: "Most important first.",
+    });
+    // Today's events are read again and show the new block.
+    const events = page.locator("main section").filter({
+      has: page.getByRole("heading", { name: ru.calendar.todayEvents, exact: true }),
+    });
+    await events.getByRole("button", { name: "Написать первый пост" }).waitFor();
   });
 });

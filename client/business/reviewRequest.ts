@@ -1,3 +1,4 @@
+import { MalformedAnswerError } from "@cloud/ai";
 import { minorToMajor } from "@finance/money";
 import { monthSeries } from "./figures";
 import type { Business, BusinessRecord, CostCategory, Experiment } from "./model";
@@ -73,4 +74,33 @@ export function businessReviewRequest(
     kill_criteria: business.kill_criteria,
     kill_date: business.kill_date,
   };
+}
+
+/** The review as the dialog shows it. */
+export interface BusinessReview {
+  dynamics: string;
+  observations: string[];
+  questions: string[];
+}
+
+const shownText = (value: unknown): string | null =>
+  typeof value === "string" && value.trim() !== "" ? value.trim() : null;
+
+const shownTexts = (value: unknown): string[] =>
+  Array.isArray(value) ? value.flatMap((item) => shownText(item) ?? []) : [];
+
+/**
+ * Reads the "business_manager" result: blank or non-text entries are dropped. An answer with
+ * nothing left to show is a failed answer, so the dialog offers to ask again.
+ */
+export function readBusinessReview(result: Record<string, unknown>): BusinessReview {
+  const review = {
+    dynamics: shownText(result.dynamics) ?? "",
+    observations: shownTexts(result.observations),
+    questions: shownTexts(result.questions),
+  };
+  if (review.dynamics === "" && review.observations.length === 0 && review.questions.length === 0) {
+    throw new MalformedAnswerError();
+  }
+  return review;
 }

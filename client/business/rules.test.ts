@@ -20,7 +20,8 @@ import {
   type RecordFigures,
 } from "./figures";
 import type { Business, BusinessRecord, Experiment } from "./model";
-import { businessReviewRequest } from "./reviewRequest";
+import { MalformedAnswerError } from "@cloud/ai";
+import { businessReviewRequest, readBusinessReview } from "./reviewRequest";
 import { ALL_BUSINESSES, shownSelection } from "./selection";
 
 const rec = (
@@ -288,6 +289,22 @@ describe("business review request", () => {
     expect(businessReviewRequest(shop, [], [], [], "2026-03")).toBeNull();
     const many = Array.from({ length: 25 }, (_, i) => experiment({ id: String(i) }));
     expect(businessReviewRequest(shop, [], [], many, "2026-03")?.experiments).toHaveLength(20);
+  });
+
+  it("reads the answer's texts and drops blank or non-text entries", () => {
+    expect(
+      readBusinessReview({
+        dynamics: " Revenue grows ",
+        observations: ["Ads cost a third", "", 7, null],
+        questions: "not a list",
+      }),
+    ).toEqual({ dynamics: "Revenue grows", observations: ["Ads cost a third"], questions: [] });
+  });
+
+  it("treats an answer with nothing to show as failed", () => {
+    expect(() => readBusinessReview({ dynamics: " ", observations: [""], extra: 1 })).toThrow(
+      MalformedAnswerError,
+    );
   });
 });
 

@@ -1,10 +1,11 @@
-import { Trash2 } from "lucide-react";
+import { Sparkles, Trash2 } from "lucide-react";
 import { type FormEvent, useState } from "react";
 import { ignoreShownFailure } from "@data/useDomainMutation";
 import { formatMoney, parsePositiveMoney } from "@finance/money";
 import { MonthSwitcher } from "@shell/ui/MonthSwitcher";
 import { translateName } from "@shell/i18n/builtinNames";
 import { t } from "@shell/i18n/translate";
+import { useStartState } from "@shell/session/startContext";
 import { Button } from "@shell/ui/Button";
 import { SectionCard } from "@shell/ui/Card";
 import { Field } from "@shell/ui/Field";
@@ -16,6 +17,7 @@ import type { Business, CostCategory, RecordKind } from "../model";
 import { useAddRecord, useRemoveRecord } from "../useBusinessMutations";
 import { useBusinessData } from "../useBusinessQueries";
 import styles from "./Business.module.css";
+import { BusinessReviewDialog } from "./BusinessReviewDialog";
 import { FigureCards } from "./FigureCards";
 
 export interface MonthProps {
@@ -32,6 +34,9 @@ function categoryName(categories: readonly CostCategory[], id: string | null): s
 export function MonthTab({ business, month, onMonthChange }: MonthProps) {
   const data = useBusinessData(business.id);
   const remove = useRemoveRecord();
+  // The browser preview has no desktop host behind it, so it offers no assistant.
+  const insideHost = useStartState().status !== "preview";
+  const [reviewing, setReviewing] = useState(false);
   if (data.isPending) return <p className={styles.status}>{t("common.loading")}</p>;
   if (data.isError) return <p className={styles.error}>{data.error.message}</p>;
   const { records, categories } = data.data;
@@ -42,7 +47,23 @@ export function MonthTab({ business, month, onMonthChange }: MonthProps) {
 
   return (
     <div className={styles.stack}>
-      <MonthSwitcher month={month} onChange={onMonthChange} />
+      <div className={styles.monthBar}>
+        <MonthSwitcher month={month} onChange={onMonthChange} />
+        {insideHost ? (
+          <Button variant="outline" onClick={() => setReviewing(true)}>
+            <Sparkles aria-hidden="true" size={16} />
+            {t("ai.businessButton")}
+          </Button>
+        ) : null}
+      </div>
+      {reviewing ? (
+        <BusinessReviewDialog
+          business={business}
+          data={data.data}
+          month={month}
+          onClose={() => setReviewing(false)}
+        />
+      ) : null}
       <FigureCards summary={comparison.current} currency={business.currency} changes={comparison} />
       <RecordForm business={business} month={month} categories={categories} />
       {shares.length > 0 ? (

@@ -2,7 +2,9 @@ import { describe, expect, it } from "vitest";
 import type { CalendarOccurrence } from "./calendarSeam";
 import {
   collectDayPlan,
+  planChoices,
   plannedEvents,
+  planEventValues,
   plannerGoals,
   plannerTasks,
   readPlannerAnswer,
@@ -165,6 +167,57 @@ describe("reading the answer", () => {
         goalId: null,
         goalWeight: 0,
       },
+    ]);
+  });
+});
+
+describe("adding the plan to the calendar", () => {
+  const items = planChoices([
+    {
+      title: "Report",
+      start: "10:00",
+      end: "11:30",
+      reason: "deadline",
+      taskId: "t1",
+      goalId: "g1",
+    },
+    { title: "Walk", start: "12:00", end: "12:30", reason: null, taskId: null, goalId: null },
+    { title: "Call", start: "14:00", end: "14:30", reason: null, taskId: null, goalId: null },
+    { title: "Read", start: "16:00", end: "17:00", reason: null, taskId: null, goalId: null },
+  ]);
+
+  it("creates the ticked items with valid times at the user's wall clock", () => {
+    const edited = items.map((item) => {
+      if (item.title === "Walk") return { ...item, chosen: false };
+      if (item.title === "Call") return { ...item, end: "13:00" };
+      if (item.title === "Read") return { ...item, start: "" };
+      return { ...item, start: "09:45" };
+    });
+    expect(planEventValues(edited, today, "Europe/Warsaw", "cal")).toEqual([
+      {
+        calendar_id: "cal",
+        title: "Report",
+        note: "deadline",
+        location: null,
+        start_utc: "2026-03-10T08:45:00.000Z",
+        end_utc: "2026-03-10T10:30:00.000Z",
+        tz: "Europe/Warsaw",
+        start_date: null,
+        end_date: null,
+        rrule: null,
+        reminders: [10],
+        goal_id: "g1",
+        goal_weight: 2,
+      },
+    ]);
+  });
+
+  it("starts with every item ticked", () => {
+    expect(planEventValues(items, today, "UTC", "cal").map((e) => e.title)).toEqual([
+      "Report",
+      "Walk",
+      "Call",
+      "Read",
     ]);
   });
 });

@@ -1,3 +1,5 @@
+import { instantOfWallTime } from "@data/zonedTime";
+import type { EventValues } from "@planning/calendar/model";
 import type { GoalLevel } from "@planning/goals/model";
 import type { CalendarOccurrence } from "./calendarSeam";
 import {
@@ -192,23 +194,62 @@ export interface PlannedEvent {
   goalWeight: 0 | 2;
 }
 
+/** Whether an item's (possibly edited) times still make a block: both read, the end later. */
+export function planTimesValid(item: Pick<PlanItem, "start" | "end">): boolean {
+  const start = minutesOfTime(item.start);
+  const end = minutesOfTime(item.end);
+  return start !== null && end !== null && end > start;
+}
+
 /** One timed event per ticked item, today at its (possibly edited) times. */
 export function plannedEvents(items: readonly PlanItem[], today: string): PlannedEvent[] {
-  return items
-    .filter((item) => {
-      const start = minutesOfTime(item.start);
-      const end = minutesOfTime(item.end);
-      return start !== null && end !== null && end > start;
-    })
-    .map((item) => ({
-      title: item.title,
-      date: today,
-      start: item.start,
-      end: item.end,
-      note: item.reason,
-      rule: null,
-      reminders: [10],
-      goalId: item.goalId,
-      goalWeight: item.goalId ? 2 : 0,
-    }));
+  return items.filter(planTimesValid).map((item) => ({
+    title: item.title,
+    date: today,
+    start: item.start,
+    end: item.end,
+    note: item.reason,
+    rule: null,
+    reminders: [10],
+    goalId: item.goalId,
+    goalWeight: item.goalId ? 2 : 0,
+  }));
+}
+
+/** A plan item in the dialog: every item starts ticked and its times can be edited. */
+export interface PlanChoice extends PlanItem {
+  chosen: boolean;
+}
+
+export const planChoices = (items: readonly PlanItem[]): PlanChoice[] =>
+  items.map((item) => ({ ...item, chosen: true }));
+
+/**
+ * What "Add to calendar" writes: the ticked items whose times still make a block, as timed
+ * events of `calendarId` on today's wall clock of the user's zone.
+ */
+export function planEventValues(
+  choices: readonly PlanChoice[],
+  today: string,
+  timeZone: string,
+  calendarId: string,
+): EventValues[] {
+  return plannedEvents(
+    choices.filter((choice) => choice.chosen),
+    today,
+  ).map((event) => ({
+    calendar_id: calendarId,
+    title: event.title,
+    note: event.note,
+    location: null,
+    start_utc: instantOfWallTime(event.date, event.start, timeZone),
+    end_utc: instantOfWallTime(event.date, event.end, timeZone),
+    tz: timeZone,
+    start_date: null,
+    end_date: null,
+    rrule: event.rule,
+    reminders: event.reminders,
+    goal_id: event.goalId,
+    goal_weight: event.goalWeight,
+  }));
 }

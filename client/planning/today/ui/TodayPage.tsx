@@ -1,12 +1,15 @@
 import { useNavigate, useSearch } from "@tanstack/react-router";
+import { useState } from "react";
 import { readTodaySearch, type TodaySearch } from "@shell/navigation/search";
 import { formatWeekday, formatDate } from "@shell/format/format";
 import { t } from "@shell/i18n/translate";
 import { Button } from "@shell/ui/Button";
 import { PageHeader } from "@shell/ui/PageHeader";
+import { useStartState } from "@shell/session/startContext";
 import { TodayHabitsWidget } from "@planning/habits/ui/TodayHabitsWidget";
 import { ActivityWidget } from "@health/ui/ActivityWidget";
 import { useTodayClock } from "../useTodayQueries";
+import { DayPlanDialog } from "./DayPlanDialog";
 import { DaySummaryDialog } from "./DaySummaryDialog";
 import { EventsWidget, OverloadBanner, ContributionWidget } from "./CalendarWidgets";
 import { GoalsOfMonthWidget } from "./GoalsOfMonthWidget";
@@ -38,6 +41,9 @@ export function TodayPage() {
   // Closing a ritual drops its parameter and replaces the history entry.
   const close = () => void navigate({ to: "/", search: {}, replace: true });
   const part = partOfDay(new Date());
+  // The browser preview has no desktop host behind it, so it offers no assistant.
+  const insideHost = useStartState().status !== "preview";
+  const [planning, setPlanning] = useState(false);
   return (
     <div className={styles.page}>
       <PageHeader
@@ -55,6 +61,11 @@ export function TodayPage() {
             >
               {t("morning.button")}
             </Button>
+            {insideHost ? (
+              <Button variant="outline" onClick={() => setPlanning(true)}>
+                {t("ai.planButton")}
+              </Button>
+            ) : null}
             <Button
               variant={part === "evening" ? "primary" : "outline"}
               onClick={() => open({ summary: 1 })}
@@ -79,6 +90,7 @@ export function TodayPage() {
         <MoneyWidget today={today} />
       </div>
       {search.plan ? <MorningPlanDialog onClose={close} /> : null}
+      {planning ? <DayPlanDialog onClose={() => setPlanning(false)} /> : null}
       {search.summary ? <DaySummaryDialog onClose={close} /> : null}
       {search.review === "week" ? <WeeklyReviewDialog onClose={close} /> : null}
     </div>
