@@ -115,6 +115,8 @@ describe("reading the answer", () => {
           { title: "Backwards", start: "15:00", end: "14:00" },
           { title: "Equal", start: "15:00", end: "15:00" },
           { title: "Bad", start: "25:00", end: "26:00" },
+          { start: "16:00", end: "17:00", task_id: "unknown" },
+          { title: "  ", start: "16:00", end: "17:00" },
           "junk",
         ],
         skipped: ["t2", "unknown"],

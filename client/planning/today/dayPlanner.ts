@@ -142,8 +142,9 @@ const text = (value: unknown): string | null =>
   typeof value === "string" && value.trim() !== "" ? value : null;
 
 /**
- * The answer's plan items whose end is after their start; an item's goal is its own, else its
- * task's, kept only when it is one of the active goals.
+ * The answer's plan items whose end is after their start and that have a title (their own, else
+ * their task's: an event cannot be untitled); an item's goal is its own, else its task's, kept
+ * only when it is one of the active goals.
  */
 export function readPlannerAnswer(
   result: unknown,
@@ -162,9 +163,11 @@ export function readPlannerAnswer(
     if (start === null || end === null || end <= start) continue;
     const taskId = text(item.task_id);
     const task = taskId ? tasks.find((t) => t.id === taskId) : undefined;
+    const title = text(item.title) ?? task?.title;
+    if (title === undefined) continue;
     const goal = text(item.goal_id) ?? task?.goal_id ?? null;
     items.push({
-      title: text(item.title) ?? task?.title ?? "",
+      title,
       start: timeOfMinutes(start),
       end: timeOfMinutes(end),
       reason: text(item.reason),
