@@ -167,6 +167,8 @@ describe("companion", () => {
         title: GOAL, due_date: null, created_at: WRITTEN, updated_at: WRITTEN },
     ]);
     await layout(page).getByRole("link", { name: ru.nav.goals }).click();
+    // Written past the interface, so the goals that Today has already read are read again.
+    await page.reload();
     await page.locator("[data-goal-id]").filter({ hasText: GOAL }).click();
     const panel = page.getByRole("complementary", { name: GOAL });
     await panel.getByRole("button", { name: ru.ai.smartButton }).click();

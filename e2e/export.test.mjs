@@ -109,7 +109,11 @@ describe("export and import", () => {
     await importDialog.getByLabel(d.password).press("Enter");
     await importDialog.waitFor({ state: "detached", timeout: 30_000 });
     await layout(page).waitFor();
-    assert.deepEqual(await tableCounts(), counts);
+    // The reloaded interface opens on Today, whose goals of the month may log today's values of
+    // linked goals: the log can only have grown.
+    const imported = await tableCounts();
+    assert.ok(imported.goal_progress_log >= counts.goal_progress_log);
+    assert.deepEqual({ ...imported, goal_progress_log: counts.goal_progress_log }, counts);
 
     // Every page reads the imported rows: the goals page lists them again.
     await layout(page).getByRole("link", { name: ru.nav.goals }).click();
