@@ -4,15 +4,11 @@
 // when the month's revenue grows.
 import assert from "node:assert/strict";
 import { after, before, describe, it } from "node:test";
-import { openSignedInApp } from "./support/app.mjs";
-import { openBrowser } from "./support/browser.mjs";
+import { openAppWithAssistant, openSignedInApp } from "./support/app.mjs";
 import { ru } from "./support/catalogue.mjs";
-import { startHost } from "./support/host.mjs";
-import { ROLE_RESULTS, startModelStandIn } from "./support/modelStandIn.mjs";
-import { eventually, gate, layout } from "./support/page.mjs";
+import { ROLE_RESULTS } from "./support/modelStandIn.mjs";
+import { eventually, layout } from "./support/page.mjs";
 import { insertRows } from "./support/seed.mjs";
-import { startServer } from "./support/server.mjs";
-import { startTelegramSignIn } from "./support/signin.mjs";
 
 const b = ru.business;
 const g = ru.goals;
@@ -226,41 +222,14 @@ describe("businesses", () => {
 // the model stand-in.
 describe("business review from the assistant", () => {
   const WRITTEN = "2025-01-01T08:00:00.000Z";
+  let assisted;
   let model;
   let host;
-  let server;
-  let browser;
   let page;
 
   before(async () => {
-    model = await startModelStandIn();
-    host = await startHost();
-    server = await startServer({
-      allowedOrigins: [host.origin],
-      ai: { base_url: model.url, model: "stand-in" },
-    });
-    browser = await openBrowser({ bypassCSP: true });
-    page = browser.page;
-    await host.bridge("session_clear");
-    // The token visit sets the access cookie; the second visit names the test server.
-    await page.goto(host.url);
-    await page.goto(`${host.origin}/?api=${encodeURIComponent(server.origin)}`);
-    await gate(page, "signed_out").waitFor();
-    const { confirmation } = await startTelegramSignIn({ browser, page });
-    let confirm = await confirmation;
-    if (!confirm) {
-      [confirm] = await Promise.all([
-        browser.context.waitForEvent("page"),
-        page.getByRole("button", { name: ru.auth.tg.openAgain }).click(),
-      ]);
-    }
-    await confirm.waitForLoadState();
-    await confirm.locator("#name").fill("business-review");
-    await confirm.getByRole("button", { name: "Yes, sign in" }).click();
-    await page.getByRole("dialog", { name: ru.auth.welcome.title }).waitFor();
-    await page.getByRole("button", { name: ru.auth.welcome.ok }).click();
-    await page.getByRole("dialog").waitFor({ state: "detached" });
-    await confirm.close();
+    assisted = await openAppWithAssistant("business-review");
+    ({ model, host, page } = assisted);
 
     await insertRows(host.bridge, "businesses", [
       { id: "biz-1", title: NAME, currency: "USD", created_at: WRITTEN, updated_at: WRITTEN },
@@ -272,10 +241,7 @@ describe("business review from the assistant", () => {
   });
 
   after(async () => {
-    await browser?.close();
-    await server?.remove();
-    await host?.stop();
-    await model?.close();
+    await assisted?.close();
   });
 
   it("sends the month's figures and shows the trends, observations and questions", async () => {

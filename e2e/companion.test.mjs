@@ -5,20 +5,18 @@
 // proposal on goals, and the texts shown when the model or the server fails.
 import assert from "node:assert/strict";
 import { after, before, describe, it } from "node:test";
-import { openBrowser } from "./support/browser.mjs";
+import { openAppWithAssistant } from "./support/app.mjs";
 import { ru } from "./support/catalogue.mjs";
-import { startHost } from "./support/host.mjs";
-import { CHAT_REPLY, CRISIS_PHRASE, ROLE_RESULTS, startModelStandIn } from "./support/modelStandIn.mjs";
-import { eventually, gate, layout } from "./support/page.mjs";
+import { CHAT_REPLY, CRISIS_PHRASE, ROLE_RESULTS } from "./support/modelStandIn.mjs";
+import { eventually, layout } from "./support/page.mjs";
 import { insertRows } from "./support/seed.mjs";
-import { startServer } from "./support/server.mjs";
-import { startTelegramSignIn } from "./support/signin.mjs";
 
 const s = ru.support;
 const GOAL = "Бегать по утрам";
 const WRITTEN = "2025-01-01T08:00:00.000Z";
 
 describe("companion", () => {
+  let assisted;
   let model;
   let host;
   let server;
@@ -36,42 +34,12 @@ describe("companion", () => {
   }
 
   before(async () => {
-    model = await startModelStandIn();
-    host = await startHost();
-    server = await startServer({
-      allowedOrigins: [host.origin],
-      ai: { base_url: model.url, model: "stand-in" },
-    });
-    browser = await openBrowser({ bypassCSP: true });
-    page = browser.page;
-    await host.bridge("session_clear");
-    // The token visit sets the access cookie; the second visit names the test server.
-    await page.goto(host.url);
-    await page.goto(`${host.origin}/?api=${encodeURIComponent(server.origin)}`);
-
-    await gate(page, "signed_out").waitFor();
-    const { confirmation } = await startTelegramSignIn({ browser, page });
-    let confirm = await confirmation;
-    if (!confirm) {
-      [confirm] = await Promise.all([
-        browser.context.waitForEvent("page"),
-        page.getByRole("button", { name: ru.auth.tg.openAgain }).click(),
-      ]);
-    }
-    await confirm.waitForLoadState();
-    await confirm.locator("#name").fill("companion");
-    await confirm.getByRole("button", { name: "Yes, sign in" }).click();
-    await page.getByRole("dialog", { name: ru.auth.welcome.title }).waitFor();
-    await page.getByRole("button", { name: ru.auth.welcome.ok }).click();
-    await page.getByRole("dialog").waitFor({ state: "detached" });
-    await confirm.close();
+    assisted = await openAppWithAssistant("companion");
+    ({ model, host, server, browser, page } = assisted);
   });
 
   after(async () => {
-    await browser?.close();
-    await server?.remove();
-    await host?.stop();
-    await model?.close();
+    await assisted?.close();
   });
 
   it("holds the page behind the warning until it is acknowledged", async () => {

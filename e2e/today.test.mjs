@@ -3,15 +3,10 @@
 // and moves the page's clock into the next month for the monthly goal review.
 import assert from "node:assert/strict";
 import { after, before, describe, it } from "node:test";
-import { openSignedInApp } from "./support/app.mjs";
-import { openBrowser } from "./support/browser.mjs";
+import { openAppWithAssistant, openSignedInApp } from "./support/app.mjs";
 import { ru } from "./support/catalogue.mjs";
-import { startHost } from "./support/host.mjs";
-import { startModelStandIn } from "./support/modelStandIn.mjs";
-import { eventually, gate, waitForPath } from "./support/page.mjs";
+import { eventually, waitForPath } from "./support/page.mjs";
 import { insertRows } from "./support/seed.mjs";
-import { startServer } from "./support/server.mjs";
-import { startTelegramSignIn } from "./support/signin.mjs";
 
 const WRITTEN = "2025-01-01T08:00:00.000Z";
 const NB = "\u00a0";
@@ -256,43 +251,15 @@ describe("today", () => {
 // The assistant answers through the reference server, so this suite signs in to one whose AI is
 // the model stand-in; the stand-in puts the first task into the first free window.
 describe("today's plan from the assistant", () => {
-  let model;
+  let assisted;
   let host;
-  let server;
-  let browser;
   let page;
   let today;
   const rows = (sql, params = []) => host.bridge("db_query", { sql, params });
 
   before(async () => {
-    model = await startModelStandIn();
-    host = await startHost();
-    server = await startServer({
-      allowedOrigins: [host.origin],
-      ai: { base_url: model.url, model: "stand-in" },
-    });
-    browser = await openBrowser({ bypassCSP: true });
-    page = browser.page;
-    await host.bridge("session_clear");
-    // The token visit sets the access cookie; the second visit names the test server.
-    await page.goto(host.url);
-    await page.goto(`${host.origin}/?api=${encodeURIComponent(server.origin)}`);
-    await gate(page, "signed_out").waitFor();
-    const { confirmation } = await startTelegramSignIn({ browser, page });
-    let confirm = await confirmation;
-    if (!confirm) {
-      [confirm] = await Promise.all([
-        browser.context.waitForEvent("page"),
-        page.getByRole("button", { name: ru.auth.tg.openAgain }).click(),
-      ]);
-    }
-    await confirm.waitForLoadState();
-    await confirm.locator("#name").fill("day-planner");
-    await confirm.getByRole("button", { name: "Yes, sign in" }).click();
-    await page.getByRole("dialog", { name: ru.auth.welcome.title }).waitFor();
-    await page.getByRole("button", { name: ru.auth.welcome.ok }).click();
-    await page.getByRole("dialog").waitFor({ state: "detached" });
-    await confirm.close();
+    assisted = await openAppWithAssistant("day-planner");
+    ({ host, page } = assisted);
 
     today = new Intl.DateTimeFormat("en-CA", { timeZone: ZONE }).format(new Date());
     await insertRows(host.bridge, "goals", [
@@ -321,10 +288,7 @@ describe("today's plan from the assistant", () => {
   });
 
   after(async () => {
-    await browser?.close();
-    await server?.remove();
-    await host?.stop();
-    await model?.close();
+    await assisted?.close();
   });
 
   it("lists the assistant's blocks and adds the ticked one to the calendar at the adjusted time", async () => {

@@ -2,9 +2,12 @@
 // its address, and where sign-in matters the reference server on a free port.
 import { after, before } from "node:test";
 import { openBrowser } from "./browser.mjs";
+import { ru } from "./catalogue.mjs";
 import { startHost, startSignedInHost } from "./host.mjs";
-import { layout } from "./page.mjs";
+import { startModelStandIn } from "./modelStandIn.mjs";
+import { gate, layout } from "./page.mjs";
 import { startServer } from "./server.mjs";
+import { startTelegramSignIn } from "./signin.mjs";
 
 /**
  * A signed-in account (a session stored in the keyring) with the layout on screen.
@@ -36,9 +39,9 @@ export async function openSignedInApp(label, { browser: browserOptions } = {}) {
 }
 
 /** A host, a reference server and a browser page pointed at both, with no stored session. */
-export async function openAppWithServer() {
+export async function openAppWithServer({ ai } = {}) {
   const host = await startHost();
-  const server = await startServer({ allowedOrigins: [host.origin] });
+  const server = await startServer({ allowedOrigins: [host.origin], ai });
   const browser = await openBrowser({ bypassCSP: true });
   await host.bridge("session_clear");
   // The token visit sets the access cookie; the second visit names the test server.
@@ -53,6 +56,40 @@ export async function openAppWithServer() {
       await browser.close();
       await server.remove();
       await host.stop();
+    },
+  };
+}
+
+/**
+ * The application signed in as `name` to a reference server whose assistant is the model
+ * stand-in (`model`), through the server's own Telegram confirmation page, the welcome closed.
+ */
+export async function openAppWithAssistant(name) {
+  const model = await startModelStandIn();
+  const app = await openAppWithServer({ ai: { base_url: model.url, model: "stand-in" } });
+  const { browser, page } = app;
+  await gate(page, "signed_out").waitFor();
+  const { confirmation } = await startTelegramSignIn({ browser, page });
+  let confirm = await confirmation;
+  if (!confirm) {
+    [confirm] = await Promise.all([
+      browser.context.waitForEvent("page"),
+      page.getByRole("button", { name: ru.auth.tg.openAgain }).click(),
+    ]);
+  }
+  await confirm.waitForLoadState();
+  await confirm.locator("#name").fill(name);
+  await confirm.getByRole("button", { name: "Yes, sign in" }).click();
+  await page.getByRole("dialog", { name: ru.auth.welcome.title }).waitFor();
+  await page.getByRole("button", { name: ru.auth.welcome.ok }).click();
+  await page.getByRole("dialog").waitFor({ state: "detached" });
+  await confirm.close();
+  return {
+    ...app,
+    model,
+    async close() {
+      await app.close();
+      await model.close();
     },
   };
 }
