@@ -162,6 +162,8 @@ describe("businesses", () => {
     const [business] = await rows("SELECT id FROM businesses");
     const GOAL = "Прибыль кофейни";
     await layout(page).getByRole("link", { name: ru.nav.goals }).click();
+    // Ctrl+N is the page's own shortcut: it must reach the goals page, not the one being left.
+    await page.getByRole("heading", { level: 1, name: g.title }).waitFor();
     await page.keyboard.press("Control+n");
     const dialog = page.getByRole("dialog");
     await dialog.getByLabel(g.fields.title).fill(GOAL);
