@@ -29,6 +29,7 @@ import {
 import { calendarName, repeatLabel } from "./calendarLabels";
 import styles from "./Calendar.module.css";
 import { SeriesDialog } from "./SeriesDialog";
+import { TimeRangeFields } from "./TimeRangeFields";
 
 const reminderOptions = [0, 10, 30, 60, 1440] as const;
 const weights = ["0", "1", "2"] as const;
@@ -183,30 +184,12 @@ export function EventDialog({ occurrence, done = false, initial, onClose }: Even
                 )}
               </Field>
             ) : (
-              <>
-                <Field label={t("calendar.fields.start")} error={error ?? undefined}>
-                  {(control) => (
-                    <TextInput
-                      {...control}
-                      type="time"
-                      step={300}
-                      value={form.start}
-                      onChange={(e) => change({ start: e.target.value })}
-                    />
-                  )}
-                </Field>
-                <Field label={t("calendar.fields.end")}>
-                  {(control) => (
-                    <TextInput
-                      {...control}
-                      type="time"
-                      step={300}
-                      value={form.end}
-                      onChange={(e) => change({ end: e.target.value })}
-                    />
-                  )}
-                </Field>
-              </>
+              <TimeRangeFields
+                start={form.start}
+                end={form.end}
+                error={error ?? undefined}
+                onChange={change}
+              />
             )}
           </div>
           <Field label={t("calendar.fields.repeat")}>

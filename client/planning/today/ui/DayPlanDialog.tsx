@@ -7,8 +7,7 @@ import { AiDraftNote, AiRequestView } from "@shell/ui/AiRequestView";
 import { Button } from "@shell/ui/Button";
 import { Checkbox } from "@shell/ui/Checkbox";
 import { Dialog } from "@shell/ui/Dialog";
-import { Field } from "@shell/ui/Field";
-import { TextInput } from "@shell/ui/TextInput";
+import { TimeRangeFields } from "@planning/calendar/ui/TimeRangeFields";
 import { useToast } from "@shell/ui/toastContext";
 import { takesEvents } from "@planning/calendar/model";
 import { useCalendars } from "@planning/calendar/useCalendarQueries";
@@ -202,31 +201,12 @@ function PlanChoiceRow({
         onChange={(event) => onChange({ chosen: event.target.checked })}
       />
       <div className={styles.row}>
-        <Field
-          label={t("calendar.fields.start")}
+        <TimeRangeFields
+          start={choice.start}
+          end={choice.end}
           error={invalid ? t("calendar.badTime") : undefined}
-        >
-          {(control) => (
-            <TextInput
-              {...control}
-              type="time"
-              step={300}
-              value={choice.start}
-              onChange={(event) => onChange({ start: event.target.value })}
-            />
-          )}
-        </Field>
-        <Field label={t("calendar.fields.end")}>
-          {(control) => (
-            <TextInput
-              {...control}
-              type="time"
-              step={300}
-              value={choice.end}
-              onChange={(event) => onChange({ end: event.target.value })}
-            />
-          )}
-        </Field>
+          onChange={onChange}
+        />
       </div>
       {choice.reason ? <p className={styles.muted}>{choice.reason}</p> : null}
     </li>
