@@ -1,13 +1,21 @@
 #!/usr/bin/env node
 // The calendar page over the ten-year life (bench/dataset: 5,000 single events, 200 series) in
 // browser mode: time from the click (the sidebar link for the week view, the view switch for the
-// month view) to the frame after the new window's occurrences are drawn: the candidate query,
-// expansion, layout and the first render. Goals: week ≤ 50 ms, month ≤ 80 ms.
+// month view, the forward button for the next week) to the frame after the new window's
+// occurrences are drawn: the candidate query, expansion, layout and the first render.
+// Goals: week ≤ 50 ms, month ≤ 80 ms.
 // Usage: scripts/with-keyring.sh node bench/calendar/page-render.mjs [RUNS]
 import { summarise } from "../client/stats.mjs";
 import { openAppWithLife } from "../dataset/app.mjs";
 
 const runs = Number(process.argv[2] ?? 20);
+
+// A fresh load of "/" opens the Today page, whose reads share the host's one connection; the
+// clock starts only once it has settled.
+async function settle(page) {
+  await page.waitForLoadState("networkidle");
+  await page.waitForTimeout(1000);
+}
 
 // Clicks `selector` and waits until the page shows a window of `view` other than `before`.
 async function timeClick(page, selector, view) {
@@ -25,7 +33,12 @@ async function timeClick(page, selector, view) {
         };
         const observer = new MutationObserver(check);
         observer.observe(document.body, { subtree: true, childList: true, attributes: true });
-        document.querySelector(target).click();
+        // The forward button sits just before the range title.
+        const button =
+          target === "next"
+            ? document.querySelector('h2[aria-live="polite"]').previousElementSibling
+            : document.querySelector(target);
+        button.click();
       }),
     [selector, view],
   );
@@ -35,7 +48,7 @@ const app = await openAppWithLife("bench-calendar-page");
 try {
   const { page, counts } = app;
   const nav = page.locator("nav[aria-label]");
-  const samples = { week: [], month: [] };
+  const samples = { week: [], nextWeek: [], month: [] };
   const link = 'nav[aria-label] a[href="/calendar"]';
   const radio = (name) => `[role="radio"][value="${name}"]`;
   // Warm-up: loads the page's chunk and stores the week view.
@@ -44,16 +57,20 @@ try {
   for (let i = 0; i <= runs; i += 1) {
     await page.goto(`${app.host.origin}/`);
     await nav.waitFor();
+    await settle(page);
     const week = await timeClick(page, link, "week");
+    const nextWeek = await timeClick(page, "next", "week");
     const month = await timeClick(page, radio("month"), "month");
     await timeClick(page, radio("week"), "week");
     if (i > 0) {
       samples.week.push(week);
+      samples.nextWeek.push(nextWeek);
       samples.month.push(month);
     }
   }
   console.log(`calendar page, ${counts.calendar_events.live} events, ${runs} runs after a warm-up (ms from the click):`);
   console.log(`  week view, fresh app     ${summarise(samples.week)}`);
+  console.log(`  next week                ${summarise(samples.nextWeek)}`);
   console.log(`  month view               ${summarise(samples.month)}`);
 } finally {
   await app.close();

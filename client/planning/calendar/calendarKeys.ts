@@ -2,8 +2,8 @@
 export const calendarKeys = {
   all: ["calendar"] as const,
   calendars: ["calendar", "calendars"] as const,
-  occurrences: (start: string, end: string, calendarIds: readonly string[]) =>
-    ["calendar", "occ", start, end, calendarIds] as const,
+  /** The visible calendars' occurrences in a window. */
+  occurrences: (start: string, end: string) => ["calendar", "occ", start, end] as const,
   done: (start: string, end: string) => ["calendar", "done", start, end] as const,
   /** Goal titles change with goals, so this read lives under the goals domain. */
   goalOptions: ["goals", "calendarOptions"] as const,

@@ -61,22 +61,15 @@ export function createCalendarReads(
 ): CalendarReads {
   const timeZone = async () => effectiveTimeZone(await settings.get("user.tz"));
 
-  async function visibleCalendarIds(): Promise<string[]> {
-    const rows = await db.query<{ id: string }>(
-      "SELECT id FROM calendars WHERE visible = 1 AND deleted_at IS NULL",
-    );
-    return rows.map((r) => r.id);
-  }
-
   async function occurrencesBetween(fromIso: string, toIso: string): Promise<AgendaOccurrence[]> {
-    const calendars = await db.query<{ id: string; color: string | null }>(
-      "SELECT id, color FROM calendars WHERE visible = 1 AND deleted_at IS NULL",
-    );
-    const colors = new Map(calendars.map((c) => [c.id, c.color]));
-    const [occurrences, done] = await Promise.all([
-      repository.occurrences(fromIso, toIso, [...colors.keys()]),
+    const [calendars, occurrences, done] = await Promise.all([
+      db.query<{ id: string; color: string | null }>(
+        "SELECT id, color FROM calendars WHERE visible = 1 AND deleted_at IS NULL",
+      ),
+      repository.occurrences(fromIso, toIso, "visible"),
       repository.doneSet(fromIso, toIso),
     ]);
+    const colors = new Map(calendars.map((c) => [c.id, c.color]));
     return occurrences.map((o) => ({
       ...o,
       title: o.event.title,
@@ -89,7 +82,7 @@ export function createCalendarReads(
 
   async function goalMinutesBetween(fromIso: string, toIso: string) {
     const [occurrences, parents] = await Promise.all([
-      repository.occurrences(fromIso, toIso, await visibleCalendarIds()),
+      repository.occurrences(fromIso, toIso, "visible"),
       goalParents(db),
     ]);
     return goalMinutes(

@@ -65,6 +65,9 @@ function keyShifter(zone: string, oldStart: number, newStart: number) {
   };
 }
 
+/** Which calendars' occurrences a read wants; none means every calendar. */
+export type CalendarFilter = readonly string[] | "visible";
+
 /** A done set: one entry per (event id, occurrence key). */
 export type DoneSet = ReadonlySet<string>;
 const doneKey = (eventId: string, key: string) => `${eventId}\u0000${key}`;
@@ -77,7 +80,11 @@ export interface CalendarRepository {
   ensureDefaultCalendar(): Promise<Calendar>;
   getEvent(id: string): Promise<CalendarEvent | null>;
   createEvent(values: EventValues): Promise<CalendarEvent>;
-  occurrences(start: string, end: string, calendarIds?: readonly string[]): Promise<Occurrence[]>;
+  /**
+   * Occurrences in [start, end): of every calendar, of the listed ones, or of the visible ones
+   * (read in the same statement, so a screen need not wait for the calendar list first).
+   */
+  occurrences(start: string, end: string, calendars?: CalendarFilter): Promise<Occurrence[]>;
   doneSet(start: string, end: string): Promise<DoneSet>;
   setDone(occurrence: Pick<Occurrence, "key" | "event">, done: boolean): Promise<void>;
   addExdate(event: Pick<CalendarEvent, "id">, key: string): Promise<void>;
@@ -219,8 +226,8 @@ export function createCalendarRepository(
       return requireEvent(statement.id);
     },
 
-    async occurrences(start, end, calendarIds) {
-      if (calendarIds !== undefined && calendarIds.length === 0) return [];
+    async occurrences(start, end, calendars) {
+      if (calendars !== undefined && calendars !== "visible" && calendars.length === 0) return [];
       const S = Date.parse(start);
       const E = Date.parse(end);
       const startDay = dayOf(isoOf(S));
@@ -241,9 +248,12 @@ export function createCalendarRepository(
         "(rrule IS NOT NULL AND rrule <> '' AND (start_utc < ? OR start_date <= ?))" +
         " OR (start_date IS NULL AND start_utc < ? AND (end_utc > ? OR (end_utc IS NULL AND start_utc > ?)))" +
         " OR (start_date IS NOT NULL AND start_date <= ? AND COALESCE(end_date, start_date) >= ?))";
-      if (calendarIds !== undefined) {
-        sql += ` AND calendar_id IN (${calendarIds.map(() => "?").join(", ")})`;
-        params.push(...calendarIds);
+      if (calendars === "visible") {
+        sql +=
+          " AND calendar_id IN (SELECT id FROM calendars WHERE visible = 1 AND deleted_at IS NULL)";
+      } else if (calendars !== undefined) {
+        sql += ` AND calendar_id IN (${calendars.map(() => "?").join(", ")})`;
+        params.push(...calendars);
       }
       sql += " ORDER BY created_at ASC";
       const rows = await db.query(sql, params);

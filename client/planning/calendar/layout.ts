@@ -1,5 +1,6 @@
 import { addDays } from "@data/days";
 import { instantOfWallTime } from "@data/zonedTime";
+import { wallDateOf } from "@data/zoneOffset";
 import type { Occurrence } from "./model";
 
 /**
@@ -21,34 +22,14 @@ export const STEP_MINUTES = 15;
 export const DAY_MINUTES = 24 * 60;
 export const pxPerMinute = HOUR_PX / 60;
 
-const wallFormatters = new Map<string, Intl.DateTimeFormat>();
+const pad = (value: number, width: number) => String(value).padStart(width, "0");
 
-/**
- * The local day and wall-clock minutes of an instant. The platform's zone data through a cached
- * formatter: the grid asks this for every block, and Temporal costs tens of microseconds a call.
- */
+/** The local day and wall-clock minutes of an instant; the grid asks this for every block. */
 export function localWall(instant: string, timeZone: string): { day: string; minutes: number } {
-  let formatter = wallFormatters.get(timeZone);
-  if (!formatter) {
-    formatter = new Intl.DateTimeFormat("en-CA", {
-      timeZone,
-      calendar: "iso8601",
-      numberingSystem: "latn",
-      hourCycle: "h23",
-      year: "numeric",
-      month: "2-digit",
-      day: "2-digit",
-      hour: "2-digit",
-      minute: "2-digit",
-    });
-    wallFormatters.set(timeZone, formatter);
-  }
-  const parts = formatter.formatToParts(Date.parse(instant));
-  const pick = (type: Intl.DateTimeFormatPartTypes) =>
-    parts.find((p) => p.type === type)?.value ?? "0";
+  const wall = wallDateOf(Date.parse(instant), timeZone);
   return {
-    day: `${pick("year").padStart(4, "0")}-${pick("month")}-${pick("day")}`,
-    minutes: Number(pick("hour")) * 60 + Number(pick("minute")),
+    day: `${pad(wall.getUTCFullYear(), 4)}-${pad(wall.getUTCMonth() + 1, 2)}-${pad(wall.getUTCDate(), 2)}`,
+    minutes: wall.getUTCHours() * 60 + wall.getUTCMinutes(),
   };
 }
 

@@ -1,5 +1,6 @@
 import { RRule, type Options } from "rrule";
 import { Temporal } from "temporal-polyfill";
+import { wallDateOf, zoneOffsetAt } from "@data/zoneOffset";
 
 /**
  * Recurrence rules evaluated on a floating wall clock.
@@ -85,59 +86,30 @@ export interface WallClock {
 export const floatingDate = (w: WallClock) =>
   new Date(Date.UTC(w.year, w.month - 1, w.day, w.hour, w.minute, w.second));
 
-const wallFormatters = new Map<string, Intl.DateTimeFormat>();
-
-function wallFormatter(timeZone: string): Intl.DateTimeFormat {
-  let formatter = wallFormatters.get(timeZone);
-  if (!formatter) {
-    // Throws a RangeError for an unknown zone, as Temporal does.
-    formatter = new Intl.DateTimeFormat("en-CA", {
-      timeZone,
-      calendar: "iso8601",
-      numberingSystem: "latn",
-      hourCycle: "h23",
-      year: "numeric",
-      month: "numeric",
-      day: "numeric",
-      hour: "numeric",
-      minute: "numeric",
-      second: "numeric",
-    });
-    wallFormatters.set(timeZone, formatter);
-  }
-  return formatter;
-}
-
-/**
- * The wall clock of an instant in a zone. The platform's zone data through a cached formatter
- * (Temporal costs tens of microseconds a call, and every series asks this for every window);
- * the tests compare both.
- */
+/** The wall clock of an instant in a zone. */
 export function wallClockOfInstant(epochMs: number, timeZone: string): WallClock {
-  const wall: WallClock = { year: 0, month: 0, day: 0, hour: 0, minute: 0, second: 0 };
-  for (const part of wallFormatter(timeZone).formatToParts(epochMs)) {
-    if (part.type in wall) wall[part.type as keyof WallClock] = Number(part.value);
-  }
-  // Years before 1 are written without a sign; they never occur in a calendar.
-  return wall;
+  const wall = wallDateOf(epochMs, timeZone);
+  return {
+    year: wall.getUTCFullYear(),
+    month: wall.getUTCMonth() + 1,
+    day: wall.getUTCDate(),
+    hour: wall.getUTCHours(),
+    minute: wall.getUTCMinutes(),
+    second: wall.getUTCSeconds(),
+  };
 }
 
-/** The floating date holding `epochMs`'s wall-clock time in `timeZone`. */
+/** The floating date holding `epochMs`'s wall-clock time (whole seconds) in `timeZone`. */
 export const floatingOfInstant = (epochMs: number, timeZone: string) =>
   floatingDate(wallClockOfInstant(epochMs, timeZone));
-
-/** The zone's offset from UTC at an instant, in milliseconds. */
-const offsetAt = (epochMs: number, timeZone: string) =>
-  floatingOfInstant(Math.floor(epochMs / 1000) * 1000, timeZone).getTime() -
-  Math.floor(epochMs / 1000) * 1000;
 
 /** The instant of a floating date's wall-clock time in `timeZone`. */
 export function instantOfFloating(floating: Date, timeZone: string): number {
   // Away from an offset change (the zone keeps one offset a day either side) the answer is plain
   // arithmetic; near one, Temporal settles gaps and folds.
   const wall = floating.getTime();
-  const before = offsetAt(wall - DAY_MS, timeZone);
-  if (before === offsetAt(wall + DAY_MS, timeZone)) return wall - before;
+  const before = zoneOffsetAt(wall - DAY_MS, timeZone);
+  if (before === zoneOffsetAt(wall + DAY_MS, timeZone)) return wall - before;
   return Temporal.PlainDateTime.from({
     year: floating.getUTCFullYear(),
     month: floating.getUTCMonth() + 1,

@@ -29,17 +29,15 @@ export function useCalendars() {
   });
 }
 
-/** Occurrences of the given calendars in [start, end); shows the previous window while loading. */
-export function useOccurrences(
-  start: string,
-  end: string,
-  calendarIds: readonly string[] | undefined,
-) {
+/**
+ * Occurrences of the visible calendars in [start, end); shows the previous window while loading.
+ * Any change of a calendar marks every "calendar" read stale, these too.
+ */
+export function useOccurrences(start: string, end: string) {
   const { calendar } = useCalendarRepositories();
   return useQuery({
-    queryKey: calendarKeys.occurrences(start, end, calendarIds ?? []),
-    queryFn: () => calendar.occurrences(start, end, calendarIds),
-    enabled: calendarIds !== undefined,
+    queryKey: calendarKeys.occurrences(start, end),
+    queryFn: () => calendar.occurrences(start, end, "visible"),
     placeholderData: keepPreviousData,
   });
 }

@@ -25,7 +25,7 @@ import {
   stepDate,
   visibleDays,
 } from "../pageModel";
-import { useCalendars, useDoneSet, useOccurrences, useTimeZone } from "../useCalendarQueries";
+import { useDoneSet, useOccurrences, useTimeZone } from "../useCalendarQueries";
 import { useSetDone, useUpdateOccurrence } from "../useCalendarMutations";
 import { AgendaView } from "./AgendaView";
 import styles from "./Calendar.module.css";
@@ -54,14 +54,9 @@ export function CalendarPage() {
   const showNoGoal = readShowNoGoal(useSetting("calendar.show_no_goal").value);
   const toast = useToast();
 
-  const calendars = useCalendars();
-  const visibleIds = useMemo(
-    () => calendars.data?.filter((c) => c.visible).map((c) => c.id),
-    [calendars.data],
-  );
   const days = useMemo(() => visibleDays(view, date), [view, date]);
   const window = useMemo(() => loadedWindow(days, timeZone), [days, timeZone]);
-  const occurrences = useOccurrences(window.start, window.end, visibleIds);
+  const occurrences = useOccurrences(window.start, window.end);
   const doneSet = useDoneSet(window.start, window.end);
   const done = useCallback(
     (o: Occurrence) => (doneSet.data ? isDone(doneSet.data, o) : false),
