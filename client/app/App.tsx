@@ -1,7 +1,5 @@
 import { QueryClientProvider } from "@tanstack/react-query";
 import { CloudProvider } from "@cloud/cloudContext";
-import { mutationStream } from "@data/mutationStream";
-import { createAppQueryClient } from "@data/queryClient";
 import { RepositoriesProvider } from "@data/repositoryContext";
 import { useActiveLocale } from "@shell/i18n/translate";
 import { StartProvider } from "@shell/session/startContext";
@@ -9,11 +7,11 @@ import { ShellModulesProvider } from "@shell/modules/shellModules";
 import { ToastProvider } from "@shell/ui/ToastProvider";
 import { apiClient, signInOperations, startOperations, startStore } from "./appStart";
 import { modules } from "./modules";
+import { queryClient } from "./queryCache";
 import { repositories } from "./repositories";
 import { AppRouter } from "./router";
 import { StartGate } from "./start/StartGate";
 
-const queryClient = createAppQueryClient(mutationStream, modules);
 const start = { store: startStore, operations: startOperations };
 const cloud = { api: apiClient, signIn: signInOperations };
 

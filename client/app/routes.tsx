@@ -9,7 +9,7 @@ import {
 import { useLayoutEffect } from "react";
 import { useActiveLocale } from "@shell/i18n/translate";
 import { AppShell } from "@shell/layout/AppShell";
-import type { DomainModule } from "@shell/modules/domainModule";
+import type { DomainModule, PagePrefetchContext } from "@shell/modules/domainModule";
 import { isOpeningPath, navItemsOf, startPathOf } from "@shell/navigation/navItems";
 import { dismissStartFrame } from "./start/startFrame";
 
@@ -53,8 +53,23 @@ export function preloadStartPage(modules: readonly DomainModule[]): void {
   start.page.component?.preload?.()?.catch(() => undefined);
 }
 
-/** The layout with one route per module page; every page is loaded in a chunk of its own. */
-export function buildRouteTree(modules: readonly DomainModule[]) {
+/** The route's loader: starts the page's prefetch and lets the navigation go on at once. */
+function prefetchLoader(module: DomainModule, context: PagePrefetchContext | undefined) {
+  const prefetch = module.page?.prefetch;
+  if (!prefetch || !context || module.nav?.comingSoon) return undefined;
+  return () => {
+    prefetch(context).catch(() => undefined);
+  };
+}
+
+/**
+ * The layout with one route per module page; every page is loaded in a chunk of its own. With a
+ * prefetch context, pages that declare a prefetch start their reads when navigation begins.
+ */
+export function buildRouteTree(
+  modules: readonly DomainModule[],
+  prefetchContext?: PagePrefetchContext,
+) {
   const startPath = startPathOf(navItemsOf(modules));
   // Only the first address of a launch is moved to the start page: "/" reached later (the
   // sidebar, an unknown address) shows Today, built or not.
@@ -79,6 +94,7 @@ export function buildRouteTree(modules: readonly DomainModule[]) {
             path: module.page.path,
             validateSearch: module.page.validateSearch,
             component: pageComponent(module),
+            loader: prefetchLoader(module, prefetchContext),
           }),
         ]
       : [],

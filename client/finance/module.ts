@@ -1,6 +1,7 @@
 import { lazyRouteComponent } from "@tanstack/react-router";
 import { Wallet } from "lucide-react";
 import type { DomainModule } from "@shell/modules/domainModule";
+import { prefetchFinancePage } from "./financePrefetch";
 import { financeRepositoriesFactory } from "./financeRepositories";
 
 export const financeModule: DomainModule = {
@@ -12,6 +13,7 @@ export const financeModule: DomainModule = {
   page: {
     path: "/finance",
     component: lazyRouteComponent(() => import("./ui/FinancePage"), "FinancePage"),
+    prefetch: prefetchFinancePage,
   },
   nav: { order: 6, labelKey: "nav.finance", icon: Wallet, comingSoon: false },
 };

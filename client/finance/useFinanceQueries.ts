@@ -5,7 +5,7 @@ import {
   useQueryClient,
 } from "@tanstack/react-query";
 import { useEffect } from "react";
-import { firstDayOfMonth, lastDayOfMonth, localDayOf } from "@data/days";
+import { localDayOf } from "@data/days";
 import { useRepositories } from "@data/repositoryContext";
 import { useSetting } from "@data/settings/useSettings";
 import { effectiveTimeZone } from "@data/settings/timeZone";
@@ -13,7 +13,12 @@ import { type MainCurrency, readMainCurrency } from "./currencies";
 import { financeKeys } from "./financeKeys";
 import { type FinanceRepositories, financeRepositoriesKey } from "./financeRepositories";
 import type { TransactionFilter } from "./financeRepository";
-import { loadFinanceBase } from "./loadFinance";
+import {
+  financeBaseQuery,
+  monthFilter,
+  recurringRulesQuery,
+  transactionsQuery,
+} from "./financePrefetch";
 import { readServerRates } from "./rates";
 
 export function useFinanceRepositories(): FinanceRepositories {
@@ -31,14 +36,7 @@ export function useToday(): string {
 }
 
 export function useFinanceBase() {
-  const repositories = useFinanceRepositories();
-  return useQuery({ queryKey: financeKeys.base, queryFn: () => loadFinanceBase(repositories) });
-}
-
-/** The Transactions tab's filter as it opens: the whole month of `today`. */
-export function monthFilter(today: string): TransactionFilter {
-  const month = today.slice(0, 7);
-  return { from: firstDayOfMonth(month), to: lastDayOfMonth(month) };
+  return useQuery(financeBaseQuery(useFinanceRepositories()));
 }
 
 /**
@@ -49,20 +47,13 @@ export function monthFilter(today: string): TransactionFilter {
 export function usePrefetchTransactionsTab() {
   const { finance, recurring } = useFinanceRepositories();
   const filter = monthFilter(useToday());
-  usePrefetchQuery({
-    queryKey: financeKeys.transactions(filter),
-    queryFn: () => finance.listTransactions(filter),
-  });
-  usePrefetchQuery({ queryKey: financeKeys.recurring, queryFn: () => recurring.list() });
+  usePrefetchQuery(transactionsQuery(finance, filter));
+  usePrefetchQuery(recurringRulesQuery(recurring));
 }
 
 export function useTransactions(filter: TransactionFilter) {
   const { finance } = useFinanceRepositories();
-  return useQuery({
-    queryKey: financeKeys.transactions(filter),
-    queryFn: () => finance.listTransactions(filter),
-    placeholderData: keepPreviousData,
-  });
+  return useQuery({ ...transactionsQuery(finance, filter), placeholderData: keepPreviousData });
 }
 
 /** Every live transaction dated within the range (reports, budgets, trend). */
@@ -91,8 +82,7 @@ export function useRecentCategoryIds(kind: string, enabled = true) {
 }
 
 export function useRecurringRules() {
-  const { recurring } = useFinanceRepositories();
-  return useQuery({ queryKey: financeKeys.recurring, queryFn: () => recurring.list() });
+  return useQuery(recurringRulesQuery(useFinanceRepositories().recurring));
 }
 
 /** The statement-import rules in creation order: the first match decides. */

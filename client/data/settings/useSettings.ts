@@ -1,19 +1,26 @@
-import { useMutation, useQuery, useQueryClient } from "@tanstack/react-query";
+import { queryOptions, useMutation, useQuery, useQueryClient } from "@tanstack/react-query";
 import { useRepositories } from "../repositoryContext";
 import { defaultOf, type JsonValue, type SettingKey } from "./defaults";
-import { settingsRepositoryKey } from "./settingsRepository";
+import { type SettingsRepository, settingsRepositoryKey } from "./settingsRepository";
 
 const settingKey = (key: SettingKey) => ["settings", key] as const;
+
+/** The cached read of one setting under ["settings", key]: its stored value or null. */
+export const settingQuery = (settings: Pick<SettingsRepository, "get">, key: SettingKey) =>
+  queryOptions({
+    queryKey: settingKey(key),
+    queryFn: () => settings.get(key).then((value): JsonValue | null => value ?? null),
+  });
+
+/** A setting's value as read: the stored one, else its default. */
+export const settingValue = (key: SettingKey, stored: JsonValue | null | undefined) =>
+  stored !== undefined ? stored : (defaultOf(key) ?? null);
 
 /** One setting as a cached read under ["settings", key]; the default until it has loaded. */
 export function useSetting(key: SettingKey) {
   const settingsRepository = useRepositories(settingsRepositoryKey);
-  const query = useQuery({
-    queryKey: settingKey(key),
-    queryFn: () => settingsRepository.get(key).then((value) => value ?? null),
-  });
-  const value = query.data !== undefined ? query.data : (defaultOf(key) ?? null);
-  return { ...query, value };
+  const query = useQuery(settingQuery(settingsRepository, key));
+  return { ...query, value: settingValue(key, query.data) };
 }
 
 interface SettingChange {

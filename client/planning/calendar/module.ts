@@ -2,6 +2,7 @@ import { lazyRouteComponent } from "@tanstack/react-router";
 import { CalendarDays } from "lucide-react";
 import { lazy } from "react";
 import type { DomainModule } from "@shell/modules/domainModule";
+import { prefetchCalendarPage } from "./calendarPrefetch";
 import { calendarRepositoriesFactory } from "./calendarRepositories";
 import { CalendarReminders } from "./ui/CalendarReminders";
 
@@ -18,6 +19,7 @@ export const calendarModule: DomainModule = {
   page: {
     path: "/calendar",
     component: lazyRouteComponent(() => import("./ui/CalendarPage"), "CalendarPage"),
+    prefetch: prefetchCalendarPage,
   },
   nav: { order: 7, labelKey: "nav.calendar", icon: CalendarDays, comingSoon: false },
   // Not a dialog: the reminder service, which lives exactly as long as the layout.

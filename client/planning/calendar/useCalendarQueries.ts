@@ -1,9 +1,17 @@
-import { keepPreviousData, useQuery } from "@tanstack/react-query";
+import { keepPreviousData, useQuery, useQueryClient } from "@tanstack/react-query";
+import { useEffect } from "react";
 import { useRepositories } from "@data/repositoryContext";
 import { effectiveTimeZone } from "@data/settings/timeZone";
 import { useSetting } from "@data/settings/useSettings";
 import { type CalendarRepositories, calendarRepositoriesKey } from "./calendarRepositories";
 import { calendarKeys } from "./calendarKeys";
+import {
+  doneSetQuery,
+  neighbourWindows,
+  occurrencesQuery,
+  prefetchWindow,
+} from "./calendarPrefetch";
+import type { CalendarView } from "./pageModel";
 
 export function useCalendarRepositories(): CalendarRepositories {
   return useRepositories(calendarRepositoriesKey);
@@ -36,19 +44,31 @@ export function useCalendars() {
 export function useOccurrences(start: string, end: string) {
   const { calendar } = useCalendarRepositories();
   return useQuery({
-    queryKey: calendarKeys.occurrences(start, end),
-    queryFn: () => calendar.occurrences(start, end, "visible"),
+    ...occurrencesQuery(calendar, start, end),
     placeholderData: keepPreviousData,
   });
 }
 
 export function useDoneSet(start: string, end: string) {
   const { calendar } = useCalendarRepositories();
-  return useQuery({
-    queryKey: calendarKeys.done(start, end),
-    queryFn: () => calendar.doneSet(start, end),
-    placeholderData: keepPreviousData,
-  });
+  return useQuery({ ...doneSetQuery(calendar, start, end), placeholderData: keepPreviousData });
+}
+
+/** Once the window on screen has its data, reads the windows one step either side of it. */
+export function usePrefetchNeighbours(
+  view: CalendarView,
+  date: string,
+  timeZone: string,
+  ready: boolean,
+) {
+  const client = useQueryClient();
+  const { calendar } = useCalendarRepositories();
+  useEffect(() => {
+    if (!ready) return;
+    for (const window of neighbourWindows(view, date, timeZone)) {
+      void prefetchWindow(client, calendar, window);
+    }
+  }, [client, calendar, view, date, timeZone, ready]);
 }
 
 export function useGoalOptions(enabled = true) {

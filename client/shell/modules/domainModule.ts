@@ -1,8 +1,9 @@
+import type { QueryClient } from "@tanstack/react-query";
 import type { RouteComponent } from "@tanstack/react-router";
 import type { LucideIcon } from "lucide-react";
 import type { ComponentType } from "react";
 import type { QueryDomain } from "@data/queryKeys";
-import type { RepositoryFactory } from "@data/repositories";
+import type { Repositories, RepositoryFactory } from "@data/repositories";
 import type { MessageKey } from "@shell/i18n/catalogue";
 import type { SidebarJournals } from "@shell/navigation/sidebarJournals";
 
@@ -57,6 +58,19 @@ export interface DomainPage {
   readonly component?: RouteComponent;
   /** Reads the search parameters the page understands and drops the others. */
   readonly validateSearch?: (raw: Record<string, unknown>) => object;
+  /**
+   * Starts the page's first reads as soon as navigation to it begins, or a link to it is hovered
+   * or focused, so that they overlap the loading of its chunk and its first render. Fills the
+   * query cache under the keys the page reads; the navigation never waits for it, and a failure
+   * is left for the page's own reads to show.
+   */
+  readonly prefetch?: (context: PagePrefetchContext) => Promise<unknown>;
+}
+
+/** What a page's prefetch reads with: the cache its screens read from, and the repositories. */
+export interface PagePrefetchContext {
+  readonly queryClient: QueryClient;
+  readonly repositories: Repositories;
 }
 
 export interface DomainNavItem {

@@ -25,7 +25,12 @@ import {
   stepDate,
   visibleDays,
 } from "../pageModel";
-import { useDoneSet, useOccurrences, useTimeZone } from "../useCalendarQueries";
+import {
+  useDoneSet,
+  useOccurrences,
+  usePrefetchNeighbours,
+  useTimeZone,
+} from "../useCalendarQueries";
 import { useSetDone, useUpdateOccurrence } from "../useCalendarMutations";
 import { AgendaView } from "./AgendaView";
 import styles from "./Calendar.module.css";
@@ -58,6 +63,8 @@ export function CalendarPage() {
   const window = useMemo(() => loadedWindow(days, timeZone), [days, timeZone]);
   const occurrences = useOccurrences(window.start, window.end);
   const doneSet = useDoneSet(window.start, window.end);
+  const shown = occurrences.isSuccess && !occurrences.isPlaceholderData;
+  usePrefetchNeighbours(view, date, timeZone, shown);
   const done = useCallback(
     (o: Occurrence) => (doneSet.data ? isDone(doneSet.data, o) : false),
     [doneSet.data],
@@ -172,9 +179,7 @@ export function CalendarPage() {
     <div
       className={styles.page}
       // Which window is on screen once its own occurrences (not the previous window's) are drawn.
-      data-calendar-window={
-        occurrences.data && !occurrences.isPlaceholderData ? `${view}:${window.start}` : undefined
-      }
+      data-calendar-window={shown ? `${view}:${window.start}` : undefined}
     >
       <PageHeader
         title={t("calendar.title")}

@@ -1,0 +1,72 @@
+import { type QueryClient, queryOptions } from "@tanstack/react-query";
+import { localDayOf } from "@data/localDay";
+import { effectiveTimeZone } from "@data/settings/timeZone";
+import { settingsRepositoryKey } from "@data/settings/settingsRepository";
+import { settingQuery } from "@data/settings/useSettings";
+import type { PagePrefetchContext } from "@shell/modules/domainModule";
+import { calendarKeys } from "./calendarKeys";
+import type { CalendarRepository } from "./calendarRepository";
+import { calendarRepositoriesKey } from "./calendarRepositories";
+import {
+  type CalendarView,
+  loadedWindow,
+  readCalendarView,
+  stepDate,
+  visibleDays,
+} from "./pageModel";
+
+/**
+ * The calendar page's window reads as query options, shared by the page and by the reads made
+ * ahead of it: when navigation to the page begins, and for the windows one step either side of
+ * the one on screen, so that paging back and forth finds its data in the cache.
+ */
+
+/** The visible calendars' occurrences in [start, end). */
+export const occurrencesQuery = (calendar: CalendarRepository, start: string, end: string) =>
+  queryOptions({
+    queryKey: calendarKeys.occurrences(start, end),
+    queryFn: () => calendar.occurrences(start, end, "visible"),
+  });
+
+/** The done marks of occurrences in [start, end). */
+export const doneSetQuery = (calendar: CalendarRepository, start: string, end: string) =>
+  queryOptions({
+    queryKey: calendarKeys.done(start, end),
+    queryFn: () => calendar.doneSet(start, end),
+  });
+
+/** Fills the cache with what the page shows of one window. */
+export function prefetchWindow(
+  client: QueryClient,
+  calendar: CalendarRepository,
+  window: { start: string; end: string },
+): Promise<unknown> {
+  return Promise.all([
+    client.prefetchQuery(occurrencesQuery(calendar, window.start, window.end)),
+    client.prefetchQuery(doneSetQuery(calendar, window.start, window.end)),
+  ]);
+}
+
+/** The windows one step back and one step forward of a view's date. */
+export function neighbourWindows(view: CalendarView, date: string, timeZone: string) {
+  return ([-1, 1] as const).map((direction) =>
+    loadedWindow(visibleDays(view, stepDate(view, date, direction)), timeZone),
+  );
+}
+
+/** The page opens on today in the stored view: reads that window while the page loads. */
+export async function prefetchCalendarPage({ queryClient, repositories }: PagePrefetchContext) {
+  const settings = repositories.get(settingsRepositoryKey);
+  const { calendar } = repositories.get(calendarRepositoriesKey);
+  const [view, zone] = await Promise.all([
+    queryClient.ensureQueryData(settingQuery(settings, "calendar.view")),
+    queryClient.ensureQueryData(settingQuery(settings, "user.tz")),
+  ]);
+  const timeZone = effectiveTimeZone(zone);
+  const today = localDayOf(new Date(), timeZone);
+  await prefetchWindow(
+    queryClient,
+    calendar,
+    loadedWindow(visibleDays(readCalendarView(view), today), timeZone),
+  );
+}
