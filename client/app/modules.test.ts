@@ -1,4 +1,7 @@
-import { describe, expect, it } from "vitest";
+import { QueryClient } from "@tanstack/react-query";
+import { describe, expect, it, vi } from "vitest";
+import { createRepositories } from "@data/repositories";
+import type { DomainModule } from "@shell/modules/domainModule";
 import { type QueryDomain, staleDomainsAfter } from "@data/queryKeys";
 import { shellContributions } from "@shell/modules/shellModules";
 import { isNavItemActive } from "@shell/navigation/navItems";
@@ -36,6 +39,25 @@ describe("the module list", () => {
       (route) => route.options.path,
     );
     expect(paths).toEqual([...navItems.map((item) => item.path), "/journal/$journalId"]);
+  });
+
+  it("starts a page's first reads from its route without holding the navigation back", async () => {
+    const prefetch = vi.fn(() => Promise.reject(new Error("the host went away")));
+    const page: DomainModule = { id: "x", queryDomain: "goals", page: { path: "/x", prefetch } };
+    const context = {
+      queryClient: new QueryClient(),
+      repositories: createRepositories({} as never, []),
+    };
+    const [route] = buildRouteTree([page], context).children as {
+      options: { loader?: () => unknown };
+    }[];
+    // The loader answers at once; the failed read is left for the page's own reads to show.
+    expect(route?.options.loader?.()).toBeUndefined();
+    expect(prefetch).toHaveBeenCalledWith(context);
+    await Promise.resolve();
+    // Without a cache to fill, no route reads ahead.
+    const routes = buildRouteTree(modules).children as { options: { loader?: unknown } }[];
+    expect(routes.filter((r) => r.options.loader !== undefined)).toEqual([]);
   });
 
   it("sends Ctrl+9 to the companion page; the account has no digit", () => {
