@@ -10,7 +10,7 @@ async function measure() {
   const now = Date.now();
   const start = performance.now();
   const window = reminderWindow(now);
-  const occurrences = await calendar.occurrences(window.start, window.end);
+  const occurrences = await calendar.reminderOccurrences(window.start, window.end);
   const read = performance.now();
   const due = dueReminders(occurrences, now, new Set());
   const done = performance.now();

@@ -152,6 +152,41 @@ describe("reads", () => {
     expect(await repo.occurrences(march.start, march.end, [event.calendar_id])).toHaveLength(1);
   });
 
+  it("reads only the visible calendars' events when asked for them", async () => {
+    const event = await weekly({ rrule: null });
+    expect(await repo.occurrences(march.start, march.end, "visible")).toHaveLength(1);
+    await db.adapter.execute("UPDATE calendars SET visible = 0 WHERE id = ?", [event.calendar_id]);
+    expect(await repo.occurrences(march.start, march.end, "visible")).toEqual([]);
+  });
+
+  it("gives the reminder pass only timed occurrences of events with a reminder", async () => {
+    await weekly({ title: "series" });
+    await weekly({ title: "single", rrule: null, start_utc: "2026-03-03T12:00:00.000Z" });
+    await weekly({
+      title: "no end",
+      rrule: null,
+      start_utc: "2026-03-01T23:30:00.000Z",
+      end_utc: null,
+    });
+    await weekly({ title: "silent", rrule: null, reminders: [] });
+    await weekly({
+      title: "all day",
+      rrule: null,
+      start_utc: null,
+      end_utc: null,
+      tz: null,
+      start_date: "2026-03-02",
+      end_date: "2026-03-03",
+    });
+    const day = { start: "2026-03-02T00:00:00.000Z", end: "2026-03-04T00:00:00.000Z" };
+    const read = await repo.reminderOccurrences(day.start, day.end);
+    expect(read.map((o) => [o.event.title, o.start])).toEqual([
+      ["no end", "2026-03-01T23:30:00.000Z"],
+      ["series", "2026-03-02T09:00:00.000Z"],
+      ["single", "2026-03-03T12:00:00.000Z"],
+    ]);
+  });
+
   it("marks and unmarks one occurrence as done", async () => {
     await weekly();
     const second = await nth(1);

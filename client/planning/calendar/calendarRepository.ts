@@ -65,6 +65,13 @@ function keyShifter(zone: string, oldStart: number, newStart: number) {
   };
 }
 
+/**
+ * A timed event without a rule that touches the window; binds the window's end, its start and
+ * its start less an hour (an event without an end lasts one hour).
+ */
+const timedSingleInWindow =
+  "start_utc < ? AND (end_utc > ? OR (end_utc IS NULL AND start_utc > ?))";
+
 /** Which calendars' occurrences a read wants; none means every calendar. */
 export type CalendarFilter = readonly string[] | "visible";
 
@@ -85,6 +92,8 @@ export interface CalendarRepository {
    * (read in the same statement, so a screen need not wait for the calendar list first).
    */
   occurrences(start: string, end: string, calendars?: CalendarFilter): Promise<Occurrence[]>;
+  /** The timed occurrences in [start, end) of events with at least one reminder. */
+  reminderOccurrences(start: string, end: string): Promise<Occurrence[]>;
   doneSet(start: string, end: string): Promise<DoneSet>;
   setDone(occurrence: Pick<Occurrence, "key" | "event">, done: boolean): Promise<void>;
   addExdate(event: Pick<CalendarEvent, "id">, key: string): Promise<void>;
@@ -246,7 +255,7 @@ export function createCalendarRepository(
       let sql =
         "SELECT * FROM calendar_events WHERE deleted_at IS NULL AND (" +
         "(rrule IS NOT NULL AND rrule <> '' AND (start_utc < ? OR start_date <= ?))" +
-        " OR (start_date IS NULL AND start_utc < ? AND (end_utc > ? OR (end_utc IS NULL AND start_utc > ?)))" +
+        ` OR (start_date IS NULL AND ${timedSingleInWindow})` +
         " OR (start_date IS NOT NULL AND start_date <= ? AND COALESCE(end_date, start_date) >= ?))";
       if (calendars === "visible") {
         sql +=
@@ -257,6 +266,19 @@ export function createCalendarRepository(
       }
       sql += " ORDER BY created_at ASC";
       const rows = await db.query(sql, params);
+      return expandEvents(rows.map(readEvent), { start, end });
+    },
+
+    async reminderOccurrences(start, end) {
+      const S = Date.parse(start);
+      // All-day events and events without a reminder never notify, so they are not even read.
+      const rows = await db.query(
+        "SELECT * FROM calendar_events WHERE deleted_at IS NULL AND start_date IS NULL" +
+          " AND reminders <> '[]' AND (" +
+          "(rrule IS NOT NULL AND rrule <> '' AND start_utc < ?)" +
+          ` OR ${timedSingleInWindow}) ORDER BY created_at ASC`,
+        [end, end, start, isoOf(S - HOUR_MS)],
+      );
       return expandEvents(rows.map(readEvent), { start, end });
     },
 

@@ -18,7 +18,7 @@ export function CalendarReminders() {
           const answer = await bridge.invoke<string>("notify_permission");
           return answer === "granted" || answer === "denied" ? answer : "default";
         },
-        occurrences: (start, end) => calendar.occurrences(start, end),
+        occurrences: (start, end) => calendar.reminderOccurrences(start, end),
         notify: async (title, body) => {
           await bridge.invoke("notify", { title, body });
         },
