@@ -1,6 +1,6 @@
 // Calendar end to end: the real host in browser mode with a real SQLCipher file, driven by
-// Chromium. A weekly series is created in the dialog, one occurrence is dragged to another time,
-// a later part is edited with "this and following", one occurrence is deleted, the four views
+// Chromium. A weekly series is created in the dialog, one occurrence is dragged to another time
+// and stretched by its bottom edge, a later part is edited with "this and following", one occurrence is deleted, the four views
 // are switched, and everything is found again after a reload. A reminder fires through the
 // host's notify command, which browser mode's test hook writes to a file.
 import assert from "node:assert/strict";
@@ -75,6 +75,18 @@ describe("calendar", () => {
     assert.deepEqual(JSON.parse(series.exdates), [override.original_start]);
   });
 
+  it("stretches the moved occurrence by its bottom edge in 15-minute steps", async () => {
+    const box = await block(SERIES).boundingBox();
+    const x = box.x + box.width / 2;
+    const edge = box.y + box.height - 2;
+    await page.mouse.move(x, edge);
+    await page.mouse.down();
+    for (let step = 1; step <= 4; step++) await page.mouse.move(x, edge + step * 6);
+    await page.mouse.up();
+    // 24 px at 48 px an hour: half an hour longer, the start where it was.
+    await eventually(async () => assert.match(await block(SERIES).innerText(), /11:00–12:30/));
+  });
+
   it("edits the next occurrences with 'this and following'", async () => {
     await page.getByRole("button", { name: c.next }).click();
     await block(SERIES).click();
@@ -115,7 +127,7 @@ describe("calendar", () => {
 
     await page.reload();
     await page.getByRole("button", { name: c.today }).click();
-    await eventually(async () => assert.match(await block(SERIES).innerText(), /11:00–12:00/));
+    await eventually(async () => assert.match(await block(SERIES).innerText(), /11:00–12:30/));
     await page.getByRole("button", { name: c.next }).click();
     await block(LATER).waitFor();
     await page.getByRole("button", { name: c.next }).click();

@@ -46,6 +46,8 @@ export interface TimeGridProps {
 const hours = Array.from({ length: 23 }, (_, i) => i + 1);
 /** A press that travels less than this opens the dialog instead of dragging. */
 const CLICK_SLOP_PX = 5;
+/** A press this close to a block's bottom edge resizes it; the stylesheet draws the same edge. */
+const RESIZE_EDGE_PX = 6;
 
 /** Arrow keys on a day move the current date; focus follows to the new day. */
 export function dayKeyStep(event: KeyboardEvent, rowLength: number): number {
@@ -240,9 +242,12 @@ const EventBlock = memo(function EventBlock({
     dayCount,
   });
 
-  const onPointerDown = (event: PointerEvent<HTMLElement>, kind: "move" | "resize") => {
+  const onPointerDown = (event: PointerEvent<HTMLElement>) => {
     if (event.button !== 0 || !event.isPrimary) return;
     event.stopPropagation();
+    // The bottom edge resizes (its cursor is the block's ::after); the rest moves.
+    const box = event.currentTarget.getBoundingClientRect();
+    const kind = event.clientY >= box.bottom - RESIZE_EDGE_PX ? "resize" : "move";
     const column = event.currentTarget.closest<HTMLElement>("[data-column-day]");
     event.currentTarget.setPointerCapture?.(event.pointerId);
     press.current = {
@@ -328,7 +333,7 @@ const EventBlock = memo(function EventBlock({
           ? `translateX(${(shown.dayIndex - dayIndex) * 100 * block.lanes}%)`
           : undefined,
       }}
-      onPointerDown={(e) => onPointerDown(e, "move")}
+      onPointerDown={onPointerDown}
       onPointerMove={onPointerMove}
       onPointerUp={onPointerUp}
       onPointerCancel={onPointerCancel}
@@ -347,11 +352,6 @@ const EventBlock = memo(function EventBlock({
           : timeRange(occurrence, timeZone)}
         {showNoGoal && !occurrence.event.goal_id ? ` · ${t("calendar.noGoal")}` : ""}
       </span>
-      <span
-        className={styles.resizeHandle}
-        aria-hidden="true"
-        onPointerDown={(e) => onPointerDown(e, "resize")}
-      />
     </div>
   );
 });
