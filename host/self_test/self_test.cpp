@@ -171,6 +171,48 @@ constexpr const char* kScreenScript = R"JS(
 })();
 )JS";
 
+// Waits for the application layout, then keeps the window open for DOVRIK_SECONDS seconds, so
+// the background services (the calendar's reminder passes) run in the real window.
+constexpr const char* kLingerScript = R"JS(
+(() => {
+  let seen = false;
+  const check = () => {
+    if (seen || !document.querySelector("nav[aria-label]")) return;
+    seen = true;
+    const layout_ms = performance.now();
+    setTimeout(() => dovrikReport({ ok: true, layout_ms }), DOVRIK_SECONDS * 1000);
+  };
+  new MutationObserver(check).observe(document, { subtree: true, childList: true });
+  check();
+})();
+)JS";
+
+// Clicks the given elements in order (each the first match of its selector whose text contains
+// the given text, once it is there and enabled); the host then answers the save dialog of the
+// download that the last click starts and reports when the download ended.
+constexpr const char* kDownloadScript = R"JS(
+(async () => {
+  const clicks = DOVRIK_CLICKS;
+  const find = ({ selector, text }) =>
+    [...document.querySelectorAll(selector)].find(
+      (e) => !e.disabled && (!text || (e.innerText || e.textContent || "").includes(text)));
+  try {
+    for (const click of clicks) {
+      let element = find(click);
+      for (let waited = 0; !element; waited += 100) {
+        if (waited > 30000) throw new Error("not found: " + JSON.stringify(click));
+        await new Promise((resolve) => setTimeout(resolve, 100));
+        element = find(click);
+      }
+      element.click();
+    }
+    setTimeout(() => dovrikReport({ ok: false, error: "no download ended" }), 20000);
+  } catch (e) {
+    dovrikReport({ ok: false, error: String(e && e.message ? e.message : e) });
+  }
+})();
+)JS";
+
 constexpr const char* kReadyScript = R"JS(
 dovrikReport({ ready: true });
 )JS";
@@ -197,6 +239,19 @@ SelfTest::SelfTest(const std::string& probe, Finish finish) : finish_(std::move(
         screen_selector_ = probe.substr(7);
         if (screen_selector_.empty()) throw std::invalid_argument("screen needs a selector");
         probe_ = "screen";
+    } else if (probe.starts_with("linger:")) {
+        linger_seconds_ = std::stoi(probe.substr(7));
+        if (linger_seconds_ <= 0) throw std::invalid_argument("linger needs a positive count");
+        probe_ = "linger";
+    } else if (probe.starts_with("download:")) {
+        const auto plan = nlohmann::json::parse(probe.substr(9), nullptr, false);
+        if (!plan.is_object() || !plan.contains("path") || !plan["path"].is_string() ||
+            !plan.contains("clicks") || !plan["clicks"].is_array()) {
+            throw std::invalid_argument(R"(download needs {"path": ..., "clicks": [...]})");
+        }
+        save_path_ = plan["path"].get<std::string>();
+        download_clicks_ = plan["clicks"].dump();
+        probe_ = "download";
     } else if (probe.starts_with("fetch:")) {
         fetch_url_ = probe.substr(6);
         probe_ = "fetch";
@@ -207,7 +262,7 @@ SelfTest::SelfTest(const std::string& probe, Finish finish) : finish_(std::move(
         throw std::invalid_argument("unknown self-test probe " + probe);
     }
     timeout_id_ = g_timeout_add_seconds(
-        kTimeoutSeconds,
+        kTimeoutSeconds + static_cast<guint>(linger_seconds_),
         [](gpointer self) -> gboolean {
             auto* test = static_cast<SelfTest*>(self);
             test->timeout_id_ = 0;
@@ -257,6 +312,14 @@ void SelfTest::attach(WebKitUserContentManager* manager, BridgeHandler& bridge) 
         script += body;
     } else if (probe_ == "restart") {
         script += kRestartScript;
+    } else if (probe_ == "linger") {
+        std::string body = kLingerScript;
+        body.replace(body.find("DOVRIK_SECONDS"), 14, std::to_string(linger_seconds_));
+        script += body;
+    } else if (probe_ == "download") {
+        std::string body = kDownloadScript;
+        body.replace(body.find("DOVRIK_CLICKS"), 13, download_clicks_);
+        script += body;
     } else if (probe_ == "screen") {
         std::string body = kScreenScript;
         body.replace(body.find("DOVRIK_SELECTOR"), 15, nlohmann::json(screen_selector_).dump());
@@ -338,6 +401,23 @@ void SelfTest::on_activated_again(unsigned windows) {
     if (probe_ != "single-instance") return;
     nlohmann::json report = {{"ok", windows == 1}, {"activated", true}, {"windows", windows}};
     finish(windows == 1 ? 0 : 1, report.dump());
+}
+
+bool SelfTest::answer_file_dialog(const FileDialogRequest& request, bool save,
+                                  const DialogAnswer& answer) {
+    if (probe_ != "download") return false;
+    dialogs_.push_back({{"save", save}, {"suggested_name", request.suggested_name}});
+    answer(save ? std::optional<std::string>(save_path_) : std::nullopt);
+    return true;
+}
+
+void SelfTest::on_download_finished(const std::string& destination,
+                                    const std::optional<std::string>& error) {
+    if (probe_ != "download") return;
+    const bool ok = !error && destination == save_path_;
+    nlohmann::json report = {{"ok", ok}, {"destination", destination}, {"dialogs", dialogs_}};
+    if (error) report["error"] = *error;
+    finish(ok ? 0 : 1, report.dump());
 }
 
 void SelfTest::finish(int status, const std::string& line) {

@@ -12,11 +12,18 @@
 //   single-instance  reports "ready", then waits for a second launch to activate this instance
 //   restart          asks for app_restart, and the process that replaces it reports
 //   fetch:URL        fetches URL from the page, as the interface reaches its API server
+//   linger:SECONDS   waits for the application layout, then keeps the window open SECONDS
+//                    seconds (the background services run), and reports
+//   download:PLAN    PLAN is JSON {"path": PATH, "clicks": [{"selector": CSS, "text": TEXT}]}:
+//                    clicks those elements in order and answers the save dialog of the download
+//                    they start with PATH; reports where the download was written
 //   screen:SELECTOR  waits for the first element matching SELECTOR; reports when it appeared
 //                    (ms from navigation start), the start-gate status, language and theme
 #pragma once
 
 #include <webkit2/webkit2.h>
+
+#include <nlohmann/json.hpp>
 
 #include <chrono>
 #include <functional>
@@ -47,6 +54,10 @@ class SelfTest final : public WindowProbe {
     void attach(WebKitUserContentManager* manager, BridgeHandler& bridge) override;
     void record_opened_link(const std::string& url) override { opened_links_.push_back(url); }
     void on_activated_again(unsigned windows) override;
+    bool answer_file_dialog(const FileDialogRequest& request, bool save,
+                            const DialogAnswer& answer) override;
+    void on_download_finished(const std::string& destination,
+                              const std::optional<std::string>& error) override;
 
   private:
     static gboolean on_report(WebKitUserContentManager* manager, JSCValue* value,
@@ -61,6 +72,10 @@ class SelfTest final : public WindowProbe {
     int roundtrip_calls_ = 0;
     std::string fetch_url_;
     std::string screen_selector_;
+    int linger_seconds_ = 0;
+    std::string save_path_;
+    std::string download_clicks_;
+    nlohmann::json dialogs_ = nlohmann::json::array();
     Finish finish_;
     GObjectPtr<WebKitUserContentManager> manager_;
     gulong signal_id_ = 0;
