@@ -1,10 +1,11 @@
 // The calendar in the real window under the X server: a due reminder reaches the session bus's
 // notification server as a desktop notification (a stand-in server records it), and an .ics
-// export is saved through the save dialog to the path chosen there.
+// export is saved through the save dialog to the path chosen there, and the import's file input
+// reads the file picked in the file chooser.
 import assert from "node:assert/strict";
 import { spawn } from "node:child_process";
-import { mkdir, mkdtemp, readFile, rm } from "node:fs/promises";
-import { tmpdir } from "node:os";
+import { access, mkdir, mkdtemp, readFile, rm, writeFile } from "node:fs/promises";
+import { homedir, tmpdir } from "node:os";
 import { join } from "node:path";
 import { createInterface } from "node:readline";
 import { after, before, describe, it } from "node:test";
@@ -141,10 +142,67 @@ describe("calendar in the application window", { skip: hasDisplay && hasSessionB
     assert.equal(lines[0], "BEGIN:VCALENDAR");
     assert.equal(lines.at(-2), "END:VCALENDAR");
     assert.ok(lines.includes("VERSION:2.0"));
-    // Every event of the calendar, the reminder test's one included, each once.
-    const summaries = lines.filter((line) => line.startsWith("SUMMARY:")).sort();
-    assert.deepEqual(summaries, ["SUMMARY:Обед\\, с коллегами\\; в кафе", "SUMMARY:Планёрка", "SUMMARY:Созвон с командой"]);
-    assert.equal(lines.filter((line) => line === "BEGIN:VEVENT").length, 3);
+    // Every event of the calendar once (the other tests' events are there too).
+    const summaries = lines.filter((line) => line.startsWith("SUMMARY:"));
+    for (const summary of ["SUMMARY:Планёрка", "SUMMARY:Обед\\, с коллегами\\; в кафе"]) {
+      assert.equal(summaries.filter((line) => line === summary).length, 1, summary);
+    }
+    assert.equal(lines.filter((line) => line === "BEGIN:VEVENT").length, summaries.length);
     assert.match(ics, /\r\nDTSTART;TZID=Europe\/Moscow:20310314T100000\r\n/);
+  });
+
+  it("saves nothing when the save dialog is cancelled", async () => {
+    const plan = {
+      path: "",
+      clicks: [
+        { selector: "nav a", text: ru.nav.calendar },
+        { selector: "button", text: ru.calendar.ics.export },
+      ],
+    };
+    const report = await windowProbe(`download:${JSON.stringify(plan)}`, { dataHome, env: { TZ: "Europe/Moscow" } });
+    assert.equal(report.ok, true, JSON.stringify(report));
+    assert.match(report.error, /cancel/i);
+    // Not put where WebKit saves unasked downloads either.
+    for (const folder of [homedir(), join(homedir(), "Downloads"), join(dataHome, "saved")]) {
+      await assert.rejects(access(join(folder, "dovrik-calendar.ics")), `nothing in ${folder}`);
+    }
+  });
+
+  it("imports the .ics file picked in the file chooser", async () => {
+    const file = join(dataHome, "из почты.ics");
+    const ics = [
+      "BEGIN:VCALENDAR",
+      "VERSION:2.0",
+      "PRODID:-//e2e//RU",
+      "BEGIN:VEVENT",
+      "UID:e2e-window-import@example.org",
+      "DTSTAMP:20310101T000000Z",
+      "DTSTART:20310320T090000Z",
+      "DTEND:20310320T100000Z",
+      "SUMMARY:Встреча из приглашения",
+      "END:VEVENT",
+      "END:VCALENDAR",
+      "",
+    ].join("\r\n");
+    await writeFile(file, ics);
+    const plan = {
+      path: file,
+      clicks: [
+        { selector: "nav a", text: ru.nav.calendar },
+        { selector: "button", text: ru.calendar.ics.import },
+      ],
+      expect: ru.calendar.ics.imported.replace("{n}", "1"),
+    };
+    const report = await windowProbe(`upload:${JSON.stringify(plan)}`, { dataHome, env: { TZ: "Europe/Moscow" } });
+    assert.equal(report.ok, true, JSON.stringify(report));
+    assert.equal(report.dialogs.length, 1, "one file chooser opened");
+
+    const rows = await withAccount((host) =>
+      host.bridge("db_query", {
+        sql: "SELECT calendar_id, start_utc, end_utc FROM calendar_events WHERE title = ? AND deleted_at IS NULL",
+        params: ["Встреча из приглашения"],
+      }),
+    );
+    assert.deepEqual(rows, [{ calendar_id: CALENDAR, start_utc: "2031-03-20T09:00:00.000Z", end_utc: "2031-03-20T10:00:00.000Z" }]);
   });
 });

@@ -68,6 +68,7 @@ class MainWindow {
             // would swallow target=_blank before the policy decision under test.
             webkit_settings_set_javascript_can_open_windows_automatically(
                 webkit_web_view_get_settings(view_), TRUE);
+            probe_->watch_view(view_);
         }
         g_signal_connect(view, "web-process-terminated", G_CALLBACK(on_web_process_terminated),
                          nullptr);

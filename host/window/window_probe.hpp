@@ -21,6 +21,8 @@ class WindowProbe {
 
     // Installs the probe's script and report handler into the page's content manager.
     virtual void attach(WebKitUserContentManager* manager, BridgeHandler& bridge) = 0;
+    // The window's view, once created; it lives as long as the probe's window.
+    virtual void watch_view(WebKitWebView* /*view*/) {}
     // A link that the window would have handed to the system browser.
     virtual void record_opened_link(const std::string& url) = 0;
     // A second launch activated this instance; `windows` is the number of open windows.
