@@ -12,7 +12,7 @@ PACKAGES=(
     libwebkit2gtk-4.1-dev libsecret-1-dev libsecret-tools gnome-keyring dbus dbus-x11
     libsodium-dev libargon2-dev zlib1g-dev libbrotli-dev libssl-dev nlohmann-json3-dev libcurl4-openssl-dev
     libcpp-httplib-dev libxml2-dev libgtest-dev libgmock-dev libbenchmark-dev clang-format clang libclang-rt-14-dev
-    xvfb xauth imagemagick chromium nodejs npm wrk
+    xvfb xauth imagemagick chromium nodejs npm wrk python3-gi
 )
 
 missing=()

@@ -1,6 +1,7 @@
 #include "self_test/self_test.hpp"
 
 #include <algorithm>
+#include <array>
 #include <iostream>
 #include <stdexcept>
 
@@ -171,6 +172,85 @@ constexpr const char* kScreenScript = R"JS(
 })();
 )JS";
 
+// Waits for the application layout, then keeps the window open for DOVRIK_SECONDS seconds, so
+// the background services (the calendar's reminder passes) run in the real window.
+constexpr const char* kLingerScript = R"JS(
+(() => {
+  let seen = false;
+  const check = () => {
+    if (seen || !document.querySelector("nav[aria-label]")) return;
+    seen = true;
+    const layout_ms = performance.now();
+    setTimeout(() => dovrikReport({ ok: true, layout_ms }), DOVRIK_SECONDS * 1000);
+  };
+  new MutationObserver(check).observe(document, { subtree: true, childList: true });
+  check();
+})();
+)JS";
+
+// Clicks the given elements in order, each the first match of its selector whose text contains
+// the given text, once it is there and enabled. The page only marks the element; the host
+// clicks it as the person would, with a user gesture (a file input opens its chooser only then).
+constexpr const char* kClicksScript = R"JS(
+const dovrikClicks = async (clicks) => {
+  const mark = "data-dovrik-probe-click";
+  const find = ({ selector, text }) =>
+    [...document.querySelectorAll(selector)].find(
+      (e) => !e.disabled && (!text || (e.innerText || e.textContent || "").includes(text)));
+  const until = async (test, what) => {
+    for (let waited = 0; !test(); waited += 100) {
+      if (waited > 30000) throw new Error("not found: " + what);
+      await new Promise((resolve) => setTimeout(resolve, 100));
+    }
+  };
+  for (const click of clicks) {
+    await until(() => find(click), JSON.stringify(click));
+    find(click).setAttribute(mark, "");
+    await dovrikReport({ phase: "click" });
+    await until(() => !document.querySelector("[" + mark + "]"), "the host's click");
+  }
+};
+)JS";
+
+// The host answers the save dialog of the download that the clicks start and reports when the
+// download ended.
+constexpr const char* kDownloadScript = R"JS(
+(async () => {
+  try {
+    await dovrikClicks(DOVRIK_CLICKS);
+    setTimeout(() => dovrikReport({ ok: false, error: "no download ended" }), 20000);
+  } catch (e) {
+    dovrikReport({ ok: false, error: String(e && e.message ? e.message : e) });
+  }
+})();
+)JS";
+
+// The host answers the file chooser that the clicks open; reports once the page shows the
+// expected text.
+constexpr const char* kUploadScript = R"JS(
+(async () => {
+  try {
+    await dovrikClicks(DOVRIK_CLICKS);
+    const expected = DOVRIK_EXPECT;
+    for (let waited = 0; !document.body.innerText.includes(expected); waited += 100) {
+      if (waited > 20000) throw new Error("the page never showed " + expected);
+      await new Promise((resolve) => setTimeout(resolve, 100));
+    }
+    dovrikReport({ ok: true, shown: expected });
+  } catch (e) {
+    dovrikReport({ ok: false, error: String(e && e.message ? e.message : e) });
+  }
+})();
+)JS";
+
+constexpr const char* kMarkedClick = R"JS(
+(() => {
+  const element = document.querySelector("[data-dovrik-probe-click]");
+  element.removeAttribute("data-dovrik-probe-click");
+  element.click();
+})();
+)JS";
+
 constexpr const char* kReadyScript = R"JS(
 dovrikReport({ ready: true });
 )JS";
@@ -197,6 +277,23 @@ SelfTest::SelfTest(const std::string& probe, Finish finish) : finish_(std::move(
         screen_selector_ = probe.substr(7);
         if (screen_selector_.empty()) throw std::invalid_argument("screen needs a selector");
         probe_ = "screen";
+    } else if (probe.starts_with("linger:")) {
+        linger_seconds_ = std::stoi(probe.substr(7));
+        if (linger_seconds_ <= 0) throw std::invalid_argument("linger needs a positive count");
+        probe_ = "linger";
+    } else if (probe.starts_with("download:") || probe.starts_with("upload:")) {
+        const bool upload = probe.starts_with("upload:");
+        const auto plan = nlohmann::json::parse(probe.substr(probe.find(':') + 1), nullptr, false);
+        if (!plan.is_object() || !plan.contains("path") || !plan["path"].is_string() ||
+            !plan.contains("clicks") || !plan["clicks"].is_array() ||
+            (upload && !(plan.contains("expect") && plan["expect"].is_string()))) {
+            throw std::invalid_argument(
+                R"(download and upload need {"path": ..., "clicks": [...]}, upload "expect" too)");
+        }
+        dialog_path_ = plan["path"].get<std::string>();
+        clicks_ = plan["clicks"].dump();
+        if (upload) expected_text_ = plan["expect"].dump();
+        probe_ = upload ? "upload" : "download";
     } else if (probe.starts_with("fetch:")) {
         fetch_url_ = probe.substr(6);
         probe_ = "fetch";
@@ -207,7 +304,7 @@ SelfTest::SelfTest(const std::string& probe, Finish finish) : finish_(std::move(
         throw std::invalid_argument("unknown self-test probe " + probe);
     }
     timeout_id_ = g_timeout_add_seconds(
-        kTimeoutSeconds,
+        kTimeoutSeconds + static_cast<guint>(linger_seconds_),
         [](gpointer self) -> gboolean {
             auto* test = static_cast<SelfTest*>(self);
             test->timeout_id_ = 0;
@@ -257,6 +354,16 @@ void SelfTest::attach(WebKitUserContentManager* manager, BridgeHandler& bridge) 
         script += body;
     } else if (probe_ == "restart") {
         script += kRestartScript;
+    } else if (probe_ == "linger") {
+        std::string body = kLingerScript;
+        body.replace(body.find("DOVRIK_SECONDS"), 14, std::to_string(linger_seconds_));
+        script += body;
+    } else if (probe_ == "download" || probe_ == "upload") {
+        std::string body = probe_ == "download" ? kDownloadScript : kUploadScript;
+        body.replace(body.find("DOVRIK_CLICKS"), 13, clicks_);
+        if (probe_ == "upload") body.replace(body.find("DOVRIK_EXPECT"), 13, expected_text_);
+        script += kClicksScript;
+        script += body;
     } else if (probe_ == "screen") {
         std::string body = kScreenScript;
         body.replace(body.find("DOVRIK_SELECTOR"), 15, nlohmann::json(screen_selector_).dump());
@@ -317,6 +424,12 @@ void SelfTest::report(const std::string& json_text) {
         bridge_round_trips_ = take_round_trips();
         return;
     }
+    if (report.value("phase", "") == "click") {
+        webkit_web_view_evaluate_javascript(view_, kMarkedClick, -1, nullptr, nullptr, nullptr,
+                                            nullptr, nullptr);
+        return;
+    }
+    if (probe_ == "upload") report["dialogs"] = dialogs_;
     if (probe_ == "bridge") {
         const std::vector<std::string> expected = {"https://example.com/new-window",
                                                    "https://example.com/same-view"};
@@ -338,6 +451,45 @@ void SelfTest::on_activated_again(unsigned windows) {
     if (probe_ != "single-instance") return;
     nlohmann::json report = {{"ok", windows == 1}, {"activated", true}, {"windows", windows}};
     finish(windows == 1 ? 0 : 1, report.dump());
+}
+
+bool SelfTest::answer_file_dialog(const FileDialogRequest& request, bool save,
+                                  const DialogAnswer& answer) {
+    if (probe_ != "download") return false;
+    dialogs_.push_back({{"save", save}, {"suggested_name", request.suggested_name}});
+    // An empty path is the person pressing Cancel.
+    answer(save && !dialog_path_.empty() ? std::optional<std::string>(dialog_path_) : std::nullopt);
+    return true;
+}
+
+void SelfTest::watch_view(WebKitWebView* view) {
+    view_ = view;
+    if (probe_ == "upload") {
+        g_signal_connect(view, "run-file-chooser", G_CALLBACK(on_file_chooser), this);
+    }
+}
+
+gboolean SelfTest::on_file_chooser(WebKitWebView*, WebKitFileChooserRequest* request,
+                                   gpointer self) {
+    auto* test = static_cast<SelfTest*>(self);
+    nlohmann::json mime_types = nlohmann::json::array();
+    if (const gchar* const* types = webkit_file_chooser_request_get_mime_types(request)) {
+        for (; *types != nullptr; ++types) mime_types.push_back(*types);
+    }
+    test->dialogs_.push_back({{"save", false}, {"mime_types", mime_types}});
+    const std::array<const gchar*, 2> files = {test->dialog_path_.c_str(), nullptr};
+    webkit_file_chooser_request_select_files(request, files.data());
+    return TRUE;
+}
+
+void SelfTest::on_download_finished(const std::string& destination,
+                                    const std::optional<std::string>& error) {
+    if (probe_ != "download") return;
+    const bool ok =
+        dialog_path_.empty() ? error.has_value() : !error && destination == dialog_path_;
+    nlohmann::json report = {{"ok", ok}, {"destination", destination}, {"dialogs", dialogs_}};
+    if (error) report["error"] = *error;
+    finish(ok ? 0 : 1, report.dump());
 }
 
 void SelfTest::finish(int status, const std::string& line) {

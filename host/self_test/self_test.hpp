@@ -12,11 +12,21 @@
 //   single-instance  reports "ready", then waits for a second launch to activate this instance
 //   restart          asks for app_restart, and the process that replaces it reports
 //   fetch:URL        fetches URL from the page, as the interface reaches its API server
+//   linger:SECONDS   waits for the application layout, then keeps the window open SECONDS
+//                    seconds (the background services run), and reports
+//   download:PLAN    PLAN is JSON {"path": PATH, "clicks": [{"selector": CSS, "text": TEXT}]}:
+//                    clicks those elements in order (with a user gesture) and answers the save
+//                    dialog of the download they start with PATH (cancels it when PATH is
+//                    empty); reports where it was written, or why not
+//   upload:PLAN      PLAN as for download plus "expect": TEXT: answers the file chooser that
+//                    the clicks open with PATH; reports once the page shows TEXT
 //   screen:SELECTOR  waits for the first element matching SELECTOR; reports when it appeared
 //                    (ms from navigation start), the start-gate status, language and theme
 #pragma once
 
 #include <webkit2/webkit2.h>
+
+#include <nlohmann/json.hpp>
 
 #include <chrono>
 #include <functional>
@@ -47,10 +57,17 @@ class SelfTest final : public WindowProbe {
     void attach(WebKitUserContentManager* manager, BridgeHandler& bridge) override;
     void record_opened_link(const std::string& url) override { opened_links_.push_back(url); }
     void on_activated_again(unsigned windows) override;
+    void watch_view(WebKitWebView* view) override;
+    bool answer_file_dialog(const FileDialogRequest& request, bool save,
+                            const DialogAnswer& answer) override;
+    void on_download_finished(const std::string& destination,
+                              const std::optional<std::string>& error) override;
 
   private:
     static gboolean on_report(WebKitUserContentManager* manager, JSCValue* value,
                               WebKitScriptMessageReply* reply, gpointer self);
+    static gboolean on_file_chooser(WebKitWebView* view, WebKitFileChooserRequest* request,
+                                    gpointer self);
     static gboolean on_empty(WebKitUserContentManager* manager, JSCValue* value,
                              WebKitScriptMessageReply* reply, gpointer self);
     Percentiles take_round_trips();
@@ -61,6 +78,12 @@ class SelfTest final : public WindowProbe {
     int roundtrip_calls_ = 0;
     std::string fetch_url_;
     std::string screen_selector_;
+    int linger_seconds_ = 0;
+    std::string dialog_path_;
+    std::string clicks_;             // JSON
+    std::string expected_text_;      // JSON
+    WebKitWebView* view_ = nullptr;  // owned by the window, which goes before the probe
+    nlohmann::json dialogs_ = nlohmann::json::array();
     Finish finish_;
     GObjectPtr<WebKitUserContentManager> manager_;
     gulong signal_id_ = 0;

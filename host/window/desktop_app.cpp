@@ -16,6 +16,7 @@
 #include "platform/instance_lock.hpp"
 #include "platform/task_pool.hpp"
 #include "window/bridge_handler.hpp"
+#include "window/download_saver.hpp"
 #include "window/gtk_platform.hpp"
 #include "window/scheme_handler.hpp"
 #include "window/window_state_tracker.hpp"
@@ -51,6 +52,7 @@ class MainWindow {
                                             "base-cache-directory", cache_dir.c_str(), nullptr));
         context_ = adopt(webkit_web_context_new_with_website_data_manager(data_manager.get()));
         register_app_scheme(context_.get());
+        downloads_ = std::make_unique<DownloadSaver>(context_.get(), platform_, window, probe_);
 
         content_ = adopt(webkit_user_content_manager_new());
         bridge_ = std::make_unique<BridgeHandler>(content_.get(), dispatcher);
@@ -66,6 +68,7 @@ class MainWindow {
             // would swallow target=_blank before the policy decision under test.
             webkit_settings_set_javascript_can_open_windows_automatically(
                 webkit_web_view_get_settings(view_), TRUE);
+            probe_->watch_view(view_);
         }
         g_signal_connect(view, "web-process-terminated", G_CALLBACK(on_web_process_terminated),
                          nullptr);
@@ -84,6 +87,7 @@ class MainWindow {
         tracker_->save_now();
         tracker_.reset();
         bridge_.reset();
+        downloads_.reset();
         gtk_widget_destroy(window_.get());
     }
 
@@ -108,6 +112,12 @@ class MainWindow {
             WEBKIT_NAVIGATION_POLICY_DECISION(decision));
         const std::string uri =
             webkit_uri_request_get_uri(webkit_navigation_action_get_request(action));
+        // A file the interface made itself (an export handed over as a Blob) is saved through
+        // the save dialog, never shown in the view.
+        if (uri.starts_with(std::string("blob:") + kAppOrigin + "/")) {
+            webkit_policy_decision_download(decision);
+            return TRUE;
+        }
         const bool inside_app = uri.starts_with(std::string(kAppOrigin) + "/") ||
                                 uri == "about:blank" || uri == "about:srcdoc";
         if (type == WEBKIT_POLICY_DECISION_TYPE_NAVIGATION_ACTION && inside_app) return FALSE;
@@ -151,6 +161,7 @@ class MainWindow {
     GObjectPtr<WebKitUserContentManager> content_;
     WebKitWebView* view_ = nullptr;  // owned by the window
     std::unique_ptr<BridgeHandler> bridge_;
+    std::unique_ptr<DownloadSaver> downloads_;
     std::unique_ptr<WindowStateTracker> tracker_;
 };
 
@@ -170,6 +181,7 @@ class DesktopApp {
                 exit_status_ = status;
                 g_application_quit(G_APPLICATION(app_.get()));
             });
+            platform_.set_probe(probe_.get());
         }
         g_signal_connect(app_.get(), "activate", G_CALLBACK(on_activate), this);
         g_signal_connect(app_.get(), "shutdown", G_CALLBACK(on_shutdown), this);

@@ -90,6 +90,7 @@ bool GtkPlatform::open_url(const std::string& url) {
 }
 
 void GtkPlatform::run_dialog(const FileDialogRequest& request, bool save, DialogAnswer answer) {
+    if (probe_ != nullptr && probe_->answer_file_dialog(request, save, answer)) return;
     const char* title = request.title ? request.title->c_str() : nullptr;
     auto dialog = adopt(gtk_file_chooser_native_new(
         title, parent_, save ? GTK_FILE_CHOOSER_ACTION_SAVE : GTK_FILE_CHOOSER_ACTION_OPEN, nullptr,

@@ -7,6 +7,7 @@
 #include <functional>
 
 #include "commands/platform.hpp"
+#include "window/window_probe.hpp"
 
 namespace dovrik {
 
@@ -20,6 +21,8 @@ class GtkPlatform final : public Platform {
 
     // The window that dialogs belong to.
     void set_parent(GtkWindow* parent) { parent_ = parent; }
+    // The test probe that may answer file dialogs in place of the person; none in the product.
+    void set_probe(WindowProbe* probe) { probe_ = probe; }
     // Whether app_restart asked for a fresh start once the event loop has ended.
     bool restart_requested() const { return restart_requested_; }
 
@@ -37,6 +40,7 @@ class GtkPlatform final : public Platform {
     GApplication* app_;
     Opener opener_;
     GtkWindow* parent_ = nullptr;
+    WindowProbe* probe_ = nullptr;
     bool restart_requested_ = false;
 };
 
