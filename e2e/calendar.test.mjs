@@ -117,6 +117,17 @@ describe("calendar", () => {
     await page.getByRole("button", { name: new RegExp(`^\\d\\d:\\d\\d ${LATER}$`) }).first().waitFor();
     await page.getByRole("radio", { name: c.views.agenda }).click();
     await page.getByRole("checkbox", { name: `${c.fields.done}: ${LATER}` }).first().waitFor();
+    // The arrow keys go from one day's event to the next day's; Enter opens it.
+    const focusedDay = () => page.evaluate(() => document.activeElement?.getAttribute("data-agenda-day"));
+    await page.getByRole("button", { name: LATER }).first().focus();
+    const firstDay = await focusedDay();
+    await page.keyboard.press("ArrowRight");
+    const nextDay = await focusedDay();
+    assert.ok(firstDay && nextDay && nextDay > firstDay, `${firstDay} → ${nextDay}`);
+    await page.keyboard.press("Enter");
+    await dialog().getByLabel(c.fields.title).waitFor();
+    await page.keyboard.press("Escape");
+    await dialog().waitFor({ state: "detached" });
     await page.getByRole("radio", { name: c.views.day }).click();
     await page.getByText(c.dblClickHint).waitFor();
     await page.getByRole("radio", { name: c.views.week }).click();

@@ -5,6 +5,8 @@ import styles from "./Calendar.module.css";
 import { timeRange } from "./occurrenceText";
 
 export interface AgendaRowProps {
+  /** The agenda day the row is listed under, for moving between days from the keyboard. */
+  day?: string;
   occurrence: Occurrence;
   timeZone: string;
   done: boolean;
@@ -15,6 +17,7 @@ export interface AgendaRowProps {
 
 /** One agenda row: done checkbox, time, title and the "no goal" mark. Today lists the same rows. */
 export function AgendaRow({
+  day,
   occurrence,
   timeZone,
   done,
@@ -34,7 +37,12 @@ export function AgendaRow({
       <span className={styles.agendaTime}>
         {occurrence.allDay ? t("calendar.allDay") : timeRange(occurrence, timeZone)}
       </span>
-      <button type="button" className={styles.agendaTitle} onClick={() => onOpen(occurrence)}>
+      <button
+        type="button"
+        className={styles.agendaTitle}
+        data-agenda-day={day}
+        onClick={() => onOpen(occurrence)}
+      >
         {title}
       </button>
       {showNoGoal && !occurrence.event.goal_id ? (
