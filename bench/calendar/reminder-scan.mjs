@@ -26,6 +26,10 @@ const probe = await esbuild.build({
 const app = await openAppWithLife("bench-calendar-reminders");
 try {
   const { page, counts } = app;
+  // The freshly loaded Today page reads over the same connection; the pass is timed once it has
+  // settled, as the reminder service runs on an open application.
+  await page.waitForLoadState("networkidle");
+  await page.waitForTimeout(1000);
   await page.evaluate(probe.outputFiles[0].text);
   const samples = { read: [], scan: [], total: [] };
   let seen = 0;

@@ -1,6 +1,7 @@
 import { RRule, type Options } from "rrule";
 import { Temporal } from "temporal-polyfill";
 import { wallDateOf, zoneOffsetAt } from "@data/zoneOffset";
+import { simpleRuleDates } from "./simpleRules";
 
 /**
  * Recurrence rules evaluated on a floating wall clock.
@@ -134,6 +135,8 @@ export function floatingBetween(
 ): Date[] {
   // A series that ended before the window has nothing in it.
   if (options.until && options.until < from) return [];
+  const simple = simpleRuleDates(options, dtstart, from, to, maxOccurrencesPerWindow);
+  if (simple !== null) return simple;
   const forward = fastForward(options, dtstart, from);
   const rule = new RRule({ ...forward.options, dtstart: forward.dtstart, tzid: null });
   const cap = maxOccurrencesPerWindow;
