@@ -62,23 +62,28 @@ function randomCase(next: (n: number) => number) {
 }
 
 describe("common rules without rrule", () => {
-  it("yields exactly rrule's dates for 6,000 random rules, starts and windows", () => {
-    const next = random(20261213);
-    let withDates = 0;
-    for (let i = 0; i < 6000; i += 1) {
-      const { rule, dtstart, from, to } = randomCase(next);
-      const options = parseRule(rule)!;
-      const expected = new RRule({ ...options, dtstart, tzid: null }).between(from, to, true);
-      const actual = simpleRuleDates(options, dtstart, from, to, 500);
-      expect(
-        actual?.map((d) => d.toISOString()),
-        `${rule} from ${dtstart.toISOString()} in ${from.toISOString()}..${to.toISOString()}`,
-      ).toEqual(expected.map((d) => d.toISOString()));
-      if (expected.length > 0) withDates += 1;
-    }
-    // Most windows must hold dates, or the comparison proves little.
-    expect(withDates).toBeGreaterThan(3000);
-  });
+  // rrule's side of the comparison takes seconds on a busy machine.
+  it(
+    "yields exactly rrule's dates for 6,000 random rules, starts and windows",
+    { timeout: 60_000 },
+    () => {
+      const next = random(20261213);
+      let withDates = 0;
+      for (let i = 0; i < 6000; i += 1) {
+        const { rule, dtstart, from, to } = randomCase(next);
+        const options = parseRule(rule)!;
+        const expected = new RRule({ ...options, dtstart, tzid: null }).between(from, to, true);
+        const actual = simpleRuleDates(options, dtstart, from, to, 500);
+        expect(
+          actual?.map((d) => d.toISOString()),
+          `${rule} from ${dtstart.toISOString()} in ${from.toISOString()}..${to.toISOString()}`,
+        ).toEqual(expected.map((d) => d.toISOString()));
+        if (expected.length > 0) withDates += 1;
+      }
+      // Most windows must hold dates, or the comparison proves little.
+      expect(withDates).toBeGreaterThan(3000);
+    },
+  );
 
   it.each([
     "FREQ=WEEKLY;BYDAY=1MO",

@@ -1,5 +1,5 @@
 import { keepPreviousData, useQuery, useQueryClient } from "@tanstack/react-query";
-import { useEffect } from "react";
+import { useCallback, useEffect } from "react";
 import { useRepositories } from "@data/repositoryContext";
 import { effectiveTimeZone } from "@data/settings/timeZone";
 import { useSetting } from "@data/settings/useSettings";
@@ -11,7 +11,7 @@ import {
   occurrencesQuery,
   prefetchWindow,
 } from "./calendarPrefetch";
-import type { CalendarView } from "./pageModel";
+import { type CalendarView, loadedWindow, visibleDays } from "./pageModel";
 
 export function useCalendarRepositories(): CalendarRepositories {
   return useRepositories(calendarRepositoriesKey);
@@ -52,6 +52,20 @@ export function useOccurrences(start: string, end: string) {
 export function useDoneSet(start: string, end: string) {
   const { calendar } = useCalendarRepositories();
   return useQuery({ ...doneSetQuery(calendar, start, end), placeholderData: keepPreviousData });
+}
+
+/**
+ * Reads the window a view will show, for a change of view: called before the change is stored,
+ * the read reaches the host ahead of the write instead of queueing behind it.
+ */
+export function useReadAhead(timeZone: string) {
+  const client = useQueryClient();
+  const { calendar } = useCalendarRepositories();
+  return useCallback(
+    (view: CalendarView, date: string) =>
+      void prefetchWindow(client, calendar, loadedWindow(visibleDays(view, date), timeZone)),
+    [client, calendar, timeZone],
+  );
 }
 
 /** Once the window on screen has its data, reads the windows one step either side of it. */

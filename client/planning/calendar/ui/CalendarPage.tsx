@@ -29,6 +29,7 @@ import {
   useDoneSet,
   useOccurrences,
   usePrefetchNeighbours,
+  useReadAhead,
   useTimeZone,
 } from "../useCalendarQueries";
 import { useSetDone, useUpdateOccurrence } from "../useCalendarMutations";
@@ -75,7 +76,11 @@ export function CalendarPage() {
   const update = useUpdateOccurrence();
   const setDoneMark = useSetDone();
 
-  const setView = (next: CalendarView) => saveSetting.mutate({ key: "calendar.view", value: next });
+  const readAhead = useReadAhead(timeZone);
+  const setView = (next: CalendarView, on = date) => {
+    readAhead(next, on);
+    saveSetting.mutate({ key: "calendar.view", value: next });
+  };
   const openOccurrence = useCallback(
     (occurrence: Occurrence) =>
       setEditing({ kind: "occurrence", occurrence, done: done(occurrence) }),
@@ -137,7 +142,7 @@ export function CalendarPage() {
         onOpen={openOccurrence}
         onOpenDay={(day) => {
           setDate(day);
-          setView("day");
+          setView("day", day);
         }}
         onNew={(day) => newEvent({ date: day, start: "09:00", end: "10:00" })}
         onMoveToDay={moveToDay}
@@ -219,7 +224,7 @@ export function CalendarPage() {
           label={t("calendar.title")}
           value={view}
           segments={calendarViews.map((v) => ({ value: v, label: t(`calendar.views.${v}`) }))}
-          onChange={setView}
+          onChange={(next) => setView(next)}
           className={styles.viewSwitch}
         />
       </div>
