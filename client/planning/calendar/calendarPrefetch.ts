@@ -54,19 +54,31 @@ export function neighbourWindows(view: CalendarView, date: string, timeZone: str
   );
 }
 
-/** The page opens on today in the stored view: reads that window while the page loads. */
+/**
+ * The page opens on today in the stored view: reads that window while the page loads. Until the
+ * view and zone settings are read, the window of what the cache already knows (the week view,
+ * the system's zone) is read beside them; it is right nearly always, and saves a round trip.
+ */
 export async function prefetchCalendarPage({ queryClient, repositories }: PagePrefetchContext) {
   const settings = repositories.get(settingsRepositoryKey);
   const { calendar } = repositories.get(calendarRepositoriesKey);
-  const [view, zone] = await Promise.all([
-    queryClient.ensureQueryData(settingQuery(settings, "calendar.view")),
-    queryClient.ensureQueryData(settingQuery(settings, "user.tz")),
-  ]);
-  const timeZone = effectiveTimeZone(zone);
-  const today = localDayOf(new Date(), timeZone);
-  await prefetchWindow(
-    queryClient,
-    calendar,
-    loadedWindow(visibleDays(readCalendarView(view), today), timeZone),
+  const viewQuery = settingQuery(settings, "calendar.view");
+  const zoneQuery = settingQuery(settings, "user.tz");
+  const windowOf = (view: unknown, zone: unknown) => {
+    const timeZone = effectiveTimeZone(zone);
+    const today = localDayOf(new Date(), timeZone);
+    return loadedWindow(visibleDays(readCalendarView(view), today), timeZone);
+  };
+  const guess = windowOf(
+    queryClient.getQueryData(viewQuery.queryKey),
+    queryClient.getQueryData(zoneQuery.queryKey),
   );
+  const guessed = prefetchWindow(queryClient, calendar, guess);
+  const [view, zone] = await Promise.all([
+    queryClient.ensureQueryData(viewQuery),
+    queryClient.ensureQueryData(zoneQuery),
+  ]);
+  const actual = windowOf(view, zone);
+  if (actual.start === guess.start && actual.end === guess.end) return guessed;
+  return Promise.all([guessed, prefetchWindow(queryClient, calendar, actual)]);
 }
