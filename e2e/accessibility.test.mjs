@@ -116,6 +116,8 @@ describe("accessibility (axe-core: serious and critical)", () => {
       await show("/");
       await page.getByRole("link", { name: ru.nav.today, exact: true }).click();
       await page.locator("main h1").filter({ hasText: ru.nav.today }).waitFor();
+      // The pointer rests on the link, whose shortcut hint fades in: read it once it has.
+      await page.evaluate(() => Promise.all(document.getAnimations().map((a) => a.finished)));
       found.push(...(await violations(page, "today")));
 
       await show("/goals");

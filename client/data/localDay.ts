@@ -1,36 +1,23 @@
+import { wallDateOf } from "./zoneOffset";
+
 /**
  * The calendar day of an instant in an IANA zone. Kept apart from ./days and its Temporal
  * polyfill: the repositories built at start-up need it, and the platform's own zone data gives
  * the same answer (days.test.ts checks both against each other).
  */
 
-const dayFormatters = new Map<string, Intl.DateTimeFormat>();
+const pad = (value: number, width: number) => String(value).padStart(width, "0");
 
-function dayFormatter(timeZone: string): Intl.DateTimeFormat {
-  let formatter = dayFormatters.get(timeZone);
-  if (!formatter) {
-    // "en-CA" writes YYYY-MM-DD parts; the parts are picked by type, not by position.
-    formatter = new Intl.DateTimeFormat("en-CA", {
-      timeZone,
-      calendar: "iso8601",
-      numberingSystem: "latn",
-      year: "numeric",
-      month: "2-digit",
-      day: "2-digit",
-    });
-    dayFormatters.set(timeZone, formatter);
-  }
-  return formatter;
+/** The `YYYY-MM-DD` day held in a floating date's UTC fields (see ./zoneOffset). */
+export function dayOfWallDate(wall: Date): string {
+  return `${pad(wall.getUTCFullYear(), 4)}-${pad(wall.getUTCMonth() + 1, 2)}-${pad(wall.getUTCDate(), 2)}`;
 }
 
 /** The `YYYY-MM-DD` day of an instant (a Date or an ISO text with an offset) in `timeZone`. */
 export function localDayOf(instant: string | Date, timeZone: string): string {
   const epochMs = typeof instant === "string" ? Date.parse(instant) : instant.getTime();
   if (!Number.isFinite(epochMs)) throw new RangeError(`Not an instant: ${String(instant)}`);
-  const parts = dayFormatter(timeZone).formatToParts(epochMs);
-  const pick = (type: Intl.DateTimeFormatPartTypes) =>
-    parts.find((part) => part.type === type)?.value ?? "";
-  return `${pick("year").padStart(4, "0")}-${pick("month")}-${pick("day")}`;
+  return dayOfWallDate(wallDateOf(epochMs, timeZone));
 }
 
 /** The UTC calendar day of a stored timestamp: its first ten characters. */

@@ -1,5 +1,6 @@
 import { addDays } from "@data/days";
 import { instantOfWallTime } from "@data/zonedTime";
+import { dayOfWallDate } from "@data/localDay";
 import { wallDateOf } from "@data/zoneOffset";
 import type { Occurrence } from "./model";
 
@@ -22,15 +23,10 @@ export const STEP_MINUTES = 15;
 export const DAY_MINUTES = 24 * 60;
 export const pxPerMinute = HOUR_PX / 60;
 
-const pad = (value: number, width: number) => String(value).padStart(width, "0");
-
 /** The local day and wall-clock minutes of an instant; the grid asks this for every block. */
 export function localWall(instant: string, timeZone: string): { day: string; minutes: number } {
   const wall = wallDateOf(Date.parse(instant), timeZone);
-  return {
-    day: `${pad(wall.getUTCFullYear(), 4)}-${pad(wall.getUTCMonth() + 1, 2)}-${pad(wall.getUTCDate(), 2)}`,
-    minutes: wall.getUTCHours() * 60 + wall.getUTCMinutes(),
-  };
+  return { day: dayOfWallDate(wall), minutes: wall.getUTCHours() * 60 + wall.getUTCMinutes() };
 }
 
 export interface DayBlock {

@@ -56,14 +56,14 @@ export function useDoneSet(start: string, end: string) {
 
 /**
  * Reads the window a view will show, for a change of view: called before the change is stored,
- * the read reaches the host ahead of the write instead of queueing behind it.
+ * the read reaches the host ahead of the write instead of queueing behind it. Never fails.
  */
 export function useReadAhead(timeZone: string) {
   const client = useQueryClient();
   const { calendar } = useCalendarRepositories();
   return useCallback(
     (view: CalendarView, date: string) =>
-      void prefetchWindow(client, calendar, loadedWindow(visibleDays(view, date), timeZone)),
+      prefetchWindow(client, calendar, loadedWindow(visibleDays(view, date), timeZone)),
     [client, calendar, timeZone],
   );
 }

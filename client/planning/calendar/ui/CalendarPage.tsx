@@ -1,5 +1,5 @@
 import { ChevronLeft, ChevronRight, Plus } from "lucide-react";
-import { useCallback, useMemo, useState } from "react";
+import { useCallback, useMemo, useRef, useState } from "react";
 import { addDays, daysBetween } from "@data/days";
 import { errorText } from "@data/bridge/errorText";
 import { localDayOf } from "@data/localDay";
@@ -41,6 +41,10 @@ import { MonthView } from "./MonthView";
 import { SeriesDialog } from "./SeriesDialog";
 import { TimeGrid } from "./TimeGrid";
 
+/** The longest a change of view waits for its window before drawing without it. */
+const viewSwitchWaitMs = 150;
+const pause = (ms: number) => new Promise((resolve) => setTimeout(resolve, ms));
+
 type Editing =
   | { kind: "occurrence"; occurrence: Occurrence; done: boolean }
   | { kind: "new"; initial: Partial<EventForm> };
@@ -77,9 +81,16 @@ export function CalendarPage() {
   const setDoneMark = useSetDone();
 
   const readAhead = useReadAhead(timeZone);
+  const viewRequest = useRef(0);
   const setView = (next: CalendarView, on = date) => {
-    readAhead(next, on);
-    saveSetting.mutate({ key: "calendar.view", value: next });
+    const request = ++viewRequest.current;
+    // The old view stays until the new one's window is in (a moment, and never long), so the
+    // page draws the new view once instead of its empty grid first; the last choice wins.
+    void Promise.race([readAhead(next, on), pause(viewSwitchWaitMs)]).then(() => {
+      if (request === viewRequest.current) {
+        saveSetting.mutate({ key: "calendar.view", value: next });
+      }
+    });
   };
   const openOccurrence = useCallback(
     (occurrence: Occurrence) =>

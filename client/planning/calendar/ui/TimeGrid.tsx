@@ -317,7 +317,6 @@ const EventBlock = memo(function EventBlock({
       role="button"
       tabIndex={0}
       data-event-id={occurrence.event.id}
-      data-occurrence={occurrence.key}
       className={clsx(
         styles.block,
         occurrence.event.goal_id && styles.goalBlock,
