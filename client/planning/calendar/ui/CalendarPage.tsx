@@ -82,14 +82,15 @@ export function CalendarPage() {
 
   const readAhead = useReadAhead(timeZone);
   const viewRequest = useRef(0);
+  /** Shows `next` on the date `on` (the current one unless given). */
   const setView = (next: CalendarView, on = date) => {
     const request = ++viewRequest.current;
     // The old view stays until the new one's window is in (a moment, and never long), so the
     // page draws the new view once instead of its empty grid first; the last choice wins.
     void Promise.race([readAhead(next, on), pause(viewSwitchWaitMs)]).then(() => {
-      if (request === viewRequest.current) {
-        saveSetting.mutate({ key: "calendar.view", value: next });
-      }
+      if (request !== viewRequest.current) return;
+      setDate(on);
+      saveSetting.mutate({ key: "calendar.view", value: next });
     });
   };
   const openOccurrence = useCallback(
@@ -151,10 +152,7 @@ export function CalendarPage() {
         timeZone={timeZone}
         isDone={done}
         onOpen={openOccurrence}
-        onOpenDay={(day) => {
-          setDate(day);
-          setView("day", day);
-        }}
+        onOpenDay={(day) => setView("day", day)}
         onNew={(day) => newEvent({ date: day, start: "09:00", end: "10:00" })}
         onMoveToDay={moveToDay}
         onFocusDay={setDate}
