@@ -1,11 +1,10 @@
 import type { DbAdapter, Statement } from "@data/adapter";
-import { newId } from "@data/ids";
 import {
   buildInsertStatement,
   createTableRepository,
   type RepositoryClock,
+  systemClock,
 } from "@data/tableRepository";
-import { nowTimestamp } from "@data/time";
 import { isCurrency } from "@finance/currencies";
 import {
   type Business,
@@ -98,8 +97,6 @@ export interface BusinessRepository {
   ): Promise<BusinessNote>;
   removeJournal(id: string): Promise<void>;
 }
-
-const systemClock: RepositoryClock = { newId, now: () => nowTimestamp() };
 
 /** Blank or missing optional text is stored as null. */
 function optionalText(value: string | null | undefined): string | null {

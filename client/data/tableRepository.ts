@@ -35,7 +35,8 @@ export interface RepositoryClock {
   now: () => string;
 }
 
-const systemClock: RepositoryClock = { newId, now: () => nowTimestamp() };
+/** The clock of the running application: new random ids, the present moment. */
+export const systemClock: RepositoryClock = { newId, now: () => nowTimestamp() };
 
 export const recordNotCreated = "Запись не создана";
 export const recordNotFound = "Запись не найдена";

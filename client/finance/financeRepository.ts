@@ -1,11 +1,10 @@
 import type { DbAdapter, SqlValue, Statement } from "@data/adapter";
-import { newId } from "@data/ids";
 import {
   createTableRepository,
   type RepositoryClock,
   type TableRepository,
+  systemClock,
 } from "@data/tableRepository";
-import { nowTimestamp } from "@data/time";
 import type { Budget } from "./budgets";
 import {
   type Account,
@@ -126,8 +125,6 @@ const ORIGIN_REF_CHUNK = 2000;
 /** Rows of one multi-row INSERT: 13 parameters each, far below SQLite's limit of 32,766. */
 const ROWS_PER_INSERT = 200;
 
-const defaultClock: RepositoryClock = { newId, now: () => nowTimestamp() };
-
 /** Lower case by the Russian rules, ё as е, trimmed: how comments are searched. */
 export function searchText(text: string): string {
   return text.toLocaleLowerCase("ru").replace(/ё/g, "е").trim();
@@ -141,7 +138,7 @@ function assertAmount(value: unknown): void {
 
 export function createFinanceRepository(
   db: DbAdapter,
-  clock: RepositoryClock = defaultClock,
+  clock: RepositoryClock = systemClock,
 ): FinanceRepository {
   const categories = createTableRepository<Category>(
     db,

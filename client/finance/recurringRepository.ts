@@ -1,11 +1,10 @@
 import type { DbAdapter } from "@data/adapter";
-import { newId } from "@data/ids";
 import {
   createTableRepository,
   type RepositoryClock,
   type TableRepository,
+  systemClock,
 } from "@data/tableRepository";
-import { nowTimestamp } from "@data/time";
 import {
   type RecurringRule,
   recurringFromRow,
@@ -49,13 +48,11 @@ export interface RecurringRepository {
   skip(id: string): Promise<void>;
 }
 
-const defaultClock: RepositoryClock = { newId, now: () => nowTimestamp() };
-
 export const recurringRef = (ruleId: string, date: string) => `rec:${ruleId}:${date}`;
 
 export function createRecurringRepository(
   db: DbAdapter,
-  clock: RepositoryClock = defaultClock,
+  clock: RepositoryClock = systemClock,
 ): RecurringRepository {
   const items = createTableRepository<RecurringRule>(
     db,

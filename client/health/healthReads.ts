@@ -1,7 +1,7 @@
 import type { DbAdapter } from "@data/adapter";
 import { createActivityRepository } from "./activityRepository";
 import { createBodyRepository } from "./bodyRepository";
-import { systemClock } from "./healthRepository";
+import { systemClock } from "@data/tableRepository";
 
 /**
  * What other domains read of health: the figures linked goals follow. Read-only, so a reader

@@ -1,9 +1,7 @@
 import type { DbAdapter } from "@data/adapter";
-import { newId } from "@data/ids";
 import { roundHalfUp } from "@data/numbers";
 import { repositoryKey, type RepositoryFactory } from "@data/repositories";
-import type { RepositoryClock } from "@data/tableRepository";
-import { nowTimestamp } from "@data/time";
+import { type RepositoryClock, systemClock } from "@data/tableRepository";
 import { type ActivityRepository, createActivityRepository } from "./activityRepository";
 import { type BodyRepository, createBodyRepository } from "./bodyRepository";
 import { createFoodRepository, type FoodRepository } from "./foodRepository";
@@ -13,8 +11,6 @@ import type { DaySummary } from "./model";
 export interface HealthRepository extends BodyRepository, FoodRepository, ActivityRepository {
   daySummary(date: string): Promise<DaySummary>;
 }
-
-export const systemClock: RepositoryClock = { newId, now: () => nowTimestamp() };
 
 export function createHealthRepository(
   db: DbAdapter,

@@ -1,7 +1,5 @@
 import type { DbAdapter, Row } from "@data/adapter";
-import { createTableRepository, type RepositoryClock } from "@data/tableRepository";
-import { newId } from "@data/ids";
-import { nowTimestamp } from "@data/time";
+import { createTableRepository, type RepositoryClock, systemClock } from "@data/tableRepository";
 import { type DiaryEntry, type Mood, readMood, readWordList } from "./model";
 
 /**
@@ -56,8 +54,6 @@ export function diaryEntryFromRow(row: Row): DiaryEntry {
     createdAt: String(row.created_at),
   };
 }
-
-const systemClock: RepositoryClock = { newId, now: () => nowTimestamp() };
 
 export function createDiaryRepository(
   db: DbAdapter,

@@ -1,8 +1,6 @@
 import type { DbAdapter, Row } from "@data/adapter";
-import { newId } from "@data/ids";
 import { readFlag } from "@data/sqlValues";
-import { createTableRepository, type RepositoryClock } from "@data/tableRepository";
-import { nowTimestamp } from "@data/time";
+import { createTableRepository, type RepositoryClock, systemClock } from "@data/tableRepository";
 import {
   type Journal,
   type JournalNote,
@@ -67,8 +65,6 @@ export function noteFromRow(row: Row): JournalNote {
     createdAt: String(row.created_at),
   };
 }
-
-const systemClock: RepositoryClock = { newId, now: () => nowTimestamp() };
 
 export function createJournalsRepository(
   db: DbAdapter,

@@ -1,7 +1,5 @@
 import type { DbAdapter, Statement } from "@data/adapter";
-import { newId } from "@data/ids";
-import type { RepositoryClock } from "@data/tableRepository";
-import { nowTimestamp } from "@data/time";
+import { type RepositoryClock, systemClock } from "@data/tableRepository";
 import { chatTitle } from "./chatRules";
 
 /**
@@ -46,8 +44,6 @@ export interface ChatRepository {
   saveExchange(exchange: Exchange): Promise<string>;
   remove(chatId: string): Promise<void>;
 }
-
-const systemClock: RepositoryClock = { newId, now: () => nowTimestamp() };
 
 export function createChatRepository(
   db: DbAdapter,

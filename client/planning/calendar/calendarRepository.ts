@@ -1,13 +1,12 @@
 import type { DbAdapter, SqlValue, Statement } from "@data/adapter";
-import { newId } from "@data/ids";
 import {
   buildInsertStatement,
   buildUpdateStatement,
   createTableRepository,
   recordNotFound,
   type RepositoryClock,
+  systemClock,
 } from "@data/tableRepository";
-import { nowTimestamp } from "@data/time";
 import { addDays, daysBetween, isCalendarDate } from "@data/days";
 import { allDayLength, eventZone, expandEvents, timedSpan } from "./expansion";
 import {
@@ -41,8 +40,6 @@ import { splitRule } from "./seriesSplit";
  */
 
 export type SeriesMode = "this" | "following" | "all";
-
-export const systemClock: RepositoryClock = { newId, now: () => nowTimestamp() };
 
 const HOUR_MS = 3_600_000;
 const DAY_MS = 86_400_000;

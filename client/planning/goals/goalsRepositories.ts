@@ -1,9 +1,9 @@
 import type { DbAdapter } from "@data/adapter";
 import { repositoryKey, type RepositoryFactory } from "@data/repositories";
 import { type SettingsRepository, settingsRepositoryKey } from "@data/settings/settingsRepository";
-import type { RepositoryClock } from "@data/tableRepository";
+import { type RepositoryClock, systemClock } from "@data/tableRepository";
 import { createGoalItemsRepository, type GoalItemsRepository } from "./goalItemsRepository";
-import { createGoalsRepository, type GoalsRepository, systemClock } from "./goalsRepository";
+import { createGoalsRepository, type GoalsRepository } from "./goalsRepository";
 import { type BusinessReads, createBusinessReads } from "@business/businessReads";
 import { createFinanceReads, type FinanceReads } from "@finance/financeReads";
 import { createHealthReads, type HealthReads } from "@health/healthReads";

@@ -1,12 +1,11 @@
 import type { DbAdapter, Statement } from "@data/adapter";
-import { newId } from "@data/ids";
 import {
   createTableRepository,
   type ListOptions,
   type RepositoryClock,
   type TableRepository,
+  systemClock,
 } from "@data/tableRepository";
-import { nowTimestamp } from "@data/time";
 import { compareGoalOrder } from "./goalFilters";
 import { goalFromRow } from "./goalRows";
 import { checkMove, planDelete, type MoveFailure } from "./hierarchy";
@@ -70,8 +69,6 @@ export interface GoalsRepository extends TableRepository<Goal> {
   /** Stores freshly computed values of linked goals, in one transaction. */
   setCurrentValues(changes: readonly LinkedRefresh[]): Promise<void>;
 }
-
-export const systemClock: RepositoryClock = { newId, now: () => nowTimestamp() };
 
 /** The `goals` table: the generic repository plus the hierarchy rules of moving and deleting. */
 export function createGoalsRepository(

@@ -1,9 +1,9 @@
 import type { DbAdapter } from "@data/adapter";
 import { repositoryKey, type RepositoryFactory } from "@data/repositories";
 import { type SettingsRepository, settingsRepositoryKey } from "@data/settings/settingsRepository";
-import type { RepositoryClock } from "@data/tableRepository";
+import { type RepositoryClock, systemClock } from "@data/tableRepository";
 import { createGoalChoiceReads, type GoalChoiceReads } from "./goalChoices";
-import { createHabitsRepository, type HabitsRepository, systemClock } from "./habitsRepository";
+import { createHabitsRepository, type HabitsRepository } from "./habitsRepository";
 
 /** Everything the habit screens read and write. */
 export interface HabitsRepositories {

@@ -1,8 +1,6 @@
 import type { DbAdapter } from "@data/adapter";
 import { isCalendarDate } from "@data/days";
-import { createTableRepository, type RepositoryClock } from "@data/tableRepository";
-import { nowTimestamp } from "@data/time";
-import { newId } from "@data/ids";
+import { createTableRepository, type RepositoryClock, systemClock } from "@data/tableRepository";
 import { habitFromRow } from "./habitRows";
 import { HABIT_COLUMNS, type Habit, type HabitValues } from "./model";
 
@@ -39,8 +37,6 @@ export const badCheckDate = "Дата отметки — день в виде Г
 export const DONE_SINCE_SQL = `SELECT c.habit_id, c.date FROM habits h
   CROSS JOIN habit_checks c ON c.habit_id = h.id AND c.date >= ? AND c.date <= ?
   WHERE h.deleted_at IS NULL AND c.done = 1`;
-
-export const systemClock: RepositoryClock = { newId, now: () => nowTimestamp() };
 
 export function createHabitsRepository(
   db: DbAdapter,

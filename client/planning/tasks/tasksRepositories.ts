@@ -1,10 +1,10 @@
 import type { DbAdapter } from "@data/adapter";
 import { repositoryKey, type RepositoryFactory } from "@data/repositories";
 import { type SettingsRepository, settingsRepositoryKey } from "@data/settings/settingsRepository";
-import type { RepositoryClock } from "@data/tableRepository";
+import { type RepositoryClock, systemClock } from "@data/tableRepository";
 import { goalsRepositoriesKey } from "@planning/goals/goalsRepositories";
 import type { GoalsRepository } from "@planning/goals/goalsRepository";
-import { createTasksRepository, systemClock, type TasksRepository } from "./tasksRepository";
+import { createTasksRepository, type TasksRepository } from "./tasksRepository";
 
 /** Everything the task screens read and write. */
 export interface TasksRepositories {

@@ -1,11 +1,11 @@
 import type { DbAdapter } from "@data/adapter";
-import { newId } from "@data/ids";
 import {
   createTableRepository,
   type RepositoryClock,
   type TableRepository,
+  systemClock,
 } from "@data/tableRepository";
-import { nowTimestamp, toTimestamp } from "@data/time";
+import { toTimestamp } from "@data/time";
 import {
   DONE_VISIBLE_DAYS,
   TASK_COLUMNS,
@@ -47,8 +47,6 @@ export interface TasksRepository {
   /** A chat-bot message becomes a task once, even if that task was deleted since. */
   addFromBot(ref: string, text: string, date: string): Promise<Task | null>;
 }
-
-export const systemClock: RepositoryClock = { newId, now: () => nowTimestamp() };
 
 /** The values a quick entry creates: the fields win over the text, a time needs a date. */
 export function quickEntryValues(

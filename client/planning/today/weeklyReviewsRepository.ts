@@ -1,7 +1,5 @@
 import type { DbAdapter, Row } from "@data/adapter";
-import { newId } from "@data/ids";
-import { createTableRepository, type RepositoryClock } from "@data/tableRepository";
-import { nowTimestamp } from "@data/time";
+import { createTableRepository, type RepositoryClock, systemClock } from "@data/tableRepository";
 
 /**
  * The answers of the weekly review on `weekly_reviews`. Invariant: the application keeps at most
@@ -54,8 +52,6 @@ export function cleanAnswers(answers: WeeklyAnswers): WeeklyAnswers {
     focus: clean(answers.focus),
   };
 }
-
-const systemClock: RepositoryClock = { newId, now: () => nowTimestamp() };
 
 export function createWeeklyReviewsRepository(
   db: DbAdapter,
