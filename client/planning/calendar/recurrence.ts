@@ -75,34 +75,11 @@ export function parseRule(rule: string | null): Partial<Options> | null {
   }
 }
 
-export interface WallClock {
-  year: number;
-  month: number;
-  day: number;
-  hour: number;
-  minute: number;
-  second: number;
-}
-
-export const floatingDate = (w: WallClock) =>
-  new Date(Date.UTC(w.year, w.month - 1, w.day, w.hour, w.minute, w.second));
-
-/** The wall clock of an instant in a zone. */
-export function wallClockOfInstant(epochMs: number, timeZone: string): WallClock {
-  const wall = wallDateOf(epochMs, timeZone);
-  return {
-    year: wall.getUTCFullYear(),
-    month: wall.getUTCMonth() + 1,
-    day: wall.getUTCDate(),
-    hour: wall.getUTCHours(),
-    minute: wall.getUTCMinutes(),
-    second: wall.getUTCSeconds(),
-  };
-}
-
 /** The floating date holding `epochMs`'s wall-clock time (whole seconds) in `timeZone`. */
-export const floatingOfInstant = (epochMs: number, timeZone: string) =>
-  floatingDate(wallClockOfInstant(epochMs, timeZone));
+export function floatingOfInstant(epochMs: number, timeZone: string): Date {
+  const wall = wallDateOf(epochMs, timeZone).getTime();
+  return new Date(wall - (((wall % 1000) + 1000) % 1000));
+}
 
 /** The instant of a floating date's wall-clock time in `timeZone`. */
 export function instantOfFloating(floating: Date, timeZone: string): number {
