@@ -36,6 +36,10 @@ export function monthFilter(today: string): TransactionFilter {
   return { from: firstDayOfMonth(month), to: lastDayOfMonth(month) };
 }
 
+/**
+ * The Transactions tab's reads go beside the base read, not after it: the tab mounts only once
+ * the base is there, and waiting for it would put a second round of reads before the first screen.
+ */
 export async function prefetchFinancePage({ queryClient, repositories }: PagePrefetchContext) {
   const finance = repositories.get(financeRepositoriesKey);
   const settings = repositories.get(settingsRepositoryKey);

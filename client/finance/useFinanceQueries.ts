@@ -1,9 +1,4 @@
-import {
-  keepPreviousData,
-  usePrefetchQuery,
-  useQuery,
-  useQueryClient,
-} from "@tanstack/react-query";
+import { keepPreviousData, useQuery, useQueryClient } from "@tanstack/react-query";
 import { useEffect } from "react";
 import { localDayOf } from "@data/days";
 import { useRepositories } from "@data/repositoryContext";
@@ -13,12 +8,7 @@ import { type MainCurrency, readMainCurrency } from "./currencies";
 import { financeKeys } from "./financeKeys";
 import { type FinanceRepositories, financeRepositoriesKey } from "./financeRepositories";
 import type { TransactionFilter } from "./financeRepository";
-import {
-  financeBaseQuery,
-  monthFilter,
-  recurringRulesQuery,
-  transactionsQuery,
-} from "./financePrefetch";
+import { financeBaseQuery, recurringRulesQuery, transactionsQuery } from "./financePrefetch";
 import { readServerRates } from "./rates";
 
 export function useFinanceRepositories(): FinanceRepositories {
@@ -37,18 +27,6 @@ export function useToday(): string {
 
 export function useFinanceBase() {
   return useQuery(financeBaseQuery(useFinanceRepositories()));
-}
-
-/**
- * Starts the Transactions tab's own reads (the month's rows, the due payments) beside the base
- * read instead of after it: the tab mounts only once the base is there, and waiting for it first
- * would put a second round of reads before the first screen.
- */
-export function usePrefetchTransactionsTab() {
-  const { finance, recurring } = useFinanceRepositories();
-  const filter = monthFilter(useToday());
-  usePrefetchQuery(transactionsQuery(finance, filter));
-  usePrefetchQuery(recurringRulesQuery(recurring));
 }
 
 export function useTransactions(filter: TransactionFilter) {

@@ -12,7 +12,6 @@ import {
   type RateFeed,
   useFinanceBase,
   useMainCurrency,
-  usePrefetchTransactionsTab,
   useRateRefresh,
 } from "../useFinanceQueries";
 import { BudgetsTab } from "./BudgetsTab";
@@ -42,7 +41,6 @@ export function FinancePage() {
     [api],
   );
   useRateRefresh(feed);
-  usePrefetchTransactionsTab();
   const base = useFinanceBase();
   const main = useMainCurrency();
   const setSetting = useSetSetting();
