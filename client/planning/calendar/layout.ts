@@ -104,6 +104,10 @@ export function dayBlocks(
   return blocks;
 }
 
+/** The blocks that reach into the pixels [scrollTop, scrollTop + viewHeight) of a day column. */
+export const blocksInView = (blocks: readonly DayBlock[], scrollTop: number, viewHeight: number) =>
+  blocks.filter((b) => b.top < scrollTop + viewHeight && b.top + b.height > scrollTop);
+
 /** All-day occurrences covering `day`. */
 export const allDayOn = (occurrences: readonly Occurrence[], day: string) =>
   occurrences.filter((o) => o.allDay && (o.startDate ?? "") <= day && day < (o.endDate ?? ""));

@@ -1,7 +1,7 @@
 import { describe, expect, it } from "vitest";
 import { expandEvents } from "./expansion";
 import { buildEvent, formOfOccurrence, newEventForm } from "./eventForm";
-import { dayBlocks, dropOf, monthCellItems, slotOfClick } from "./layout";
+import { blocksInView, dayBlocks, dropOf, monthCellItems, slotOfClick } from "./layout";
 import { loadedWindow, rangeTitle, stepDate, visibleDays } from "./pageModel";
 import { testEvent } from "./testEvents";
 
@@ -52,6 +52,12 @@ describe("grid layout", () => {
       ["c", 1, 2, 528, 24],
       ["d", 0, 1, 672, 18],
     ]);
+    // The first frame draws what reaches into the scrolled view; edges that only touch are out.
+    const inView = (top: number, height: number) =>
+      blocksInView(blocks, top, height).map((b) => b.occurrence.event.id);
+    expect(inView(528, 144)).toEqual(["b", "c"]);
+    expect(inView(576, 100)).toEqual(["d"]);
+    expect(inView(0, 480)).toEqual([]);
   });
 
   it("clips a night event to each of its days", () => {

@@ -3,22 +3,21 @@ import { clsx } from "clsx";
 import {
   type KeyboardEvent,
   memo,
-  type PointerEvent,
   useEffect,
   useLayoutEffect,
+  useMemo,
   useRef,
   useState,
 } from "react";
 import { addDays } from "@data/days";
-import { instantOfWallTime } from "@data/zonedTime";
 import { formatWeekday } from "@shell/format/format";
 import { t } from "@shell/i18n/translate";
 import type { EventForm } from "../eventForm";
 import {
   allDayOn,
+  blocksInView,
   type DayBlock,
   dayBlocks,
-  dropOf,
   type GridDrop,
   HOUR_PX,
   pxPerMinute,
@@ -28,6 +27,7 @@ import {
 import type { EventPatch, Occurrence } from "../model";
 import styles from "./Calendar.module.css";
 import { occurrenceId, timeRange } from "./occurrenceText";
+import { type DraggedBlock, type PlacedBlock, useBlockDrag } from "./useBlockDrag";
 
 export interface TimeGridProps {
   days: readonly string[];
@@ -44,10 +44,10 @@ export interface TimeGridProps {
 }
 
 const hours = Array.from({ length: 23 }, (_, i) => i + 1);
-/** A press that travels less than this opens the dialog instead of dragging. */
-const CLICK_SLOP_PX = 5;
-/** A press this close to a block's bottom edge resizes it; the stylesheet draws the same edge. */
-const RESIZE_EDGE_PX = 6;
+/** The grid opens on 07:00. */
+const ARRIVAL_SCROLL_PX = 7 * HOUR_PX;
+/** The most the scrolled hours can show: the stylesheet caps the grid at 60% of the window. */
+const viewHeight = () => window.innerHeight * 0.6;
 
 /** Arrow keys on a day move the current date; focus follows to the new day. */
 export function dayKeyStep(event: KeyboardEvent, rowLength: number): number {
@@ -70,10 +70,46 @@ export function TimeGrid(props: TimeGridProps) {
   const scroller = useRef<HTMLDivElement>(null);
   const headers = useRef<HTMLDivElement>(null);
   const keyMoved = useRef(false);
+  const scrollTop = useRef(ARRIVAL_SCROLL_PX);
+  const windowKey = `${days[0] ?? ""}/${days.length}`;
+  // A new window is drawn in two frames: the blocks in view first, the rest of the day's hours
+  // right after, which halves the work before the person sees the week.
+  const [wholeDayWindow, setWholeDayWindow] = useState<string | null>(null);
+  const wholeDay = wholeDayWindow === windowKey;
+  const blocksByDay = useMemo(
+    () => days.map((day) => dayBlocks(occurrences, day, timeZone)),
+    [days, occurrences, timeZone],
+  );
+  const placed = useMemo(() => {
+    const byKey = new Map<string, PlacedBlock>();
+    blocksByDay.forEach((blocks, dayIndex) => {
+      for (const block of blocks) byKey.set(occurrenceId(block.occurrence), { block, dayIndex });
+    });
+    return byKey;
+  }, [blocksByDay]);
+  const { dragged, handlers } = useBlockDrag({
+    placed,
+    days,
+    timeZone,
+    onOpen: props.onOpen,
+    onMove: props.onMove,
+  });
 
   useLayoutEffect(() => {
-    if (scroller.current) scroller.current.scrollTop = 7 * HOUR_PX;
+    if (scroller.current) scroller.current.scrollTop = ARRIVAL_SCROLL_PX;
   }, []);
+  useEffect(() => {
+    if (wholeDay) return;
+    let timer = 0;
+    // The timeout set in a frame callback runs after that frame is on screen.
+    const frame = requestAnimationFrame(() => {
+      timer = window.setTimeout(() => setWholeDayWindow(windowKey), 0);
+    });
+    return () => {
+      cancelAnimationFrame(frame);
+      window.clearTimeout(timer);
+    };
+  }, [wholeDay, windowKey]);
   useEffect(() => {
     if (!keyMoved.current) return;
     keyMoved.current = false;
@@ -140,8 +176,11 @@ export function TimeGrid(props: TimeGridProps) {
         tabIndex={0}
         role="region"
         aria-label={t("calendar.title")}
+        onScroll={(e) => {
+          scrollTop.current = e.currentTarget.scrollTop;
+        }}
       >
-        <div className={styles.gridBody} style={{ height: 24 * HOUR_PX }}>
+        <div className={styles.gridBody} style={{ height: 24 * HOUR_PX }} {...handlers}>
           <div className={styles.gutter} aria-hidden="true">
             {hours.map((h) => (
               <span key={h} className={styles.hourLabel} style={{ top: h * HOUR_PX }}>
@@ -154,15 +193,16 @@ export function TimeGrid(props: TimeGridProps) {
               key={day}
               day={day}
               dayIndex={index}
-              dayCount={days.length}
-              days={days}
-              blocks={dayBlocks(occurrences, day, timeZone)}
+              blocks={
+                wholeDay
+                  ? (blocksByDay[index] ?? [])
+                  : blocksInView(blocksByDay[index] ?? [], scrollTop.current, viewHeight())
+              }
+              dragged={dragged && placed.get(dragged.key)?.dayIndex === index ? dragged : null}
               timeZone={timeZone}
               isDone={props.isDone}
               showNoGoal={props.showNoGoal}
-              onOpen={props.onOpen}
               onNew={props.onNew}
-              onMove={props.onMove}
             />
           ))}
         </div>
@@ -174,19 +214,17 @@ export function TimeGrid(props: TimeGridProps) {
 interface DayColumnProps {
   day: string;
   dayIndex: number;
-  dayCount: number;
-  days: readonly string[];
-  blocks: DayBlock[];
+  blocks: readonly DayBlock[];
+  /** The block being dragged when it belongs to this column. */
+  dragged: DraggedBlock | null;
   timeZone: string;
   isDone: (o: Occurrence) => boolean;
   showNoGoal: boolean;
-  onOpen: (o: Occurrence) => void;
   onNew: (initial: Partial<EventForm>) => void;
-  onMove: (o: Occurrence, patch: EventPatch) => void;
 }
 
-function DayColumn(props: DayColumnProps) {
-  const { day, blocks } = props;
+const DayColumn = memo(function DayColumn(props: DayColumnProps) {
+  const { day, dayIndex, blocks, dragged } = props;
   return (
     <div
       className={styles.column}
@@ -200,157 +238,80 @@ function DayColumn(props: DayColumnProps) {
         props.onNew({ date: day, start: slot.start, end: slot.end });
       }}
     >
-      {hours.map((h) => (
-        <div key={h} className={styles.hourLine} style={{ top: h * HOUR_PX }} aria-hidden="true" />
-      ))}
-      {blocks.map((block) => (
-        <EventBlock key={occurrenceId(block.occurrence)} block={block} {...props} />
-      ))}
+      {blocks.map((block) => {
+        const key = occurrenceId(block.occurrence);
+        return (
+          <EventBlock
+            key={key}
+            blockKey={key}
+            block={block}
+            dayIndex={dayIndex}
+            drop={dragged?.key === key ? dragged.drop : null}
+            done={props.isDone(block.occurrence)}
+            showNoGoal={props.showNoGoal}
+            timeZone={props.timeZone}
+          />
+        );
+      })}
     </div>
   );
+});
+
+interface EventBlockProps {
+  blockKey: string;
+  block: DayBlock;
+  dayIndex: number;
+  /** Where the block would land while it is dragged. */
+  drop: GridDrop | null;
+  done: boolean;
+  showNoGoal: boolean;
+  timeZone: string;
 }
 
-interface Press {
-  pointerId: number;
-  x: number;
-  y: number;
-  kind: "move" | "resize";
-  columnWidth: number;
-  moved: boolean;
-}
-
+/** One block; the grid's body handles its pointer and keys (see useBlockDrag). */
 const EventBlock = memo(function EventBlock({
+  blockKey,
   block,
   dayIndex,
-  dayCount,
-  days,
-  timeZone,
-  isDone,
+  drop,
+  done,
   showNoGoal,
-  onOpen,
-  onMove,
-}: DayColumnProps & { block: DayBlock }) {
+  timeZone,
+}: EventBlockProps) {
   const { occurrence } = block;
-  const press = useRef<Press | null>(null);
-  const [preview, setPreview] = useState<GridDrop | null>(null);
-  const length = Math.round((Date.parse(occurrence.end) - Date.parse(occurrence.start)) / 60000);
-  const drag = (kind: "move" | "resize") => ({
-    kind,
-    startMinute: block.startMinute,
-    length,
-    dayIndex,
-    dayCount,
-  });
-
-  const onPointerDown = (event: PointerEvent<HTMLElement>) => {
-    if (event.button !== 0 || !event.isPrimary) return;
-    event.stopPropagation();
-    // The bottom edge resizes (its cursor is the block's ::after); the rest moves.
-    const box = event.currentTarget.getBoundingClientRect();
-    const kind = event.clientY >= box.bottom - RESIZE_EDGE_PX ? "resize" : "move";
-    const column = event.currentTarget.closest<HTMLElement>("[data-column-day]");
-    event.currentTarget.setPointerCapture?.(event.pointerId);
-    press.current = {
-      pointerId: event.pointerId,
-      x: event.clientX,
-      y: event.clientY,
-      kind,
-      columnWidth: column?.getBoundingClientRect().width || 1,
-      moved: false,
-    };
-  };
-  const onPointerMove = (event: PointerEvent<HTMLElement>) => {
-    const p = press.current;
-    if (!p || p.pointerId !== event.pointerId) return;
-    const dx = event.clientX - p.x;
-    const dy = event.clientY - p.y;
-    if (!p.moved && Math.hypot(dx, dy) < CLICK_SLOP_PX) return;
-    p.moved = true;
-    const next = dropOf(drag(p.kind), Math.round(dx / p.columnWidth), dy);
-    setPreview((prev) =>
-      prev &&
-      prev.dayIndex === next.dayIndex &&
-      prev.startMinute === next.startMinute &&
-      prev.length === next.length
-        ? prev
-        : next,
-    );
-  };
-  const onPointerUp = (event: PointerEvent<HTMLElement>) => {
-    const p = press.current;
-    if (!p || p.pointerId !== event.pointerId) return;
-    press.current = null;
-    const landed = preview;
-    setPreview(null);
-    if (!p.moved) {
-      onOpen(occurrence);
-      return;
-    }
-    if (
-      !landed ||
-      (landed.dayIndex === dayIndex &&
-        landed.startMinute === block.startMinute &&
-        landed.length === length)
-    ) {
-      return;
-    }
-    const day = days[landed.dayIndex] ?? days[dayIndex] ?? "";
-    const start =
-      p.kind === "resize"
-        ? occurrence.start
-        : instantOfWallTime(day, timeOfMinute(landed.startMinute), timeZone);
-    const end = new Date(Date.parse(start) + landed.length * 60000).toISOString();
-    onMove(occurrence, { start_utc: start, end_utc: end });
-  };
-  const onPointerCancel = () => {
-    press.current = null;
-    setPreview(null);
-  };
-
-  const done = isDone(occurrence);
-  const shown = preview ?? { dayIndex, startMinute: block.startMinute, length };
-  const top = preview ? preview.startMinute * pxPerMinute : block.top;
-  const height = preview ? Math.max(18, preview.length * pxPerMinute) : block.height;
+  const top = drop ? drop.startMinute * pxPerMinute : block.top;
+  const height = drop ? Math.max(18, drop.length * pxPerMinute) : block.height;
   const width = 100 / block.lanes;
+  const timeText = drop
+    ? `${timeOfMinute(drop.startMinute)}–${timeOfMinute((drop.startMinute + drop.length) % 1440)}`
+    : timeRange(occurrence, timeZone);
+  const noGoalMark = showNoGoal && !occurrence.event.goal_id ? ` · ${t("calendar.noGoal")}` : "";
   return (
     <div
       role="button"
       tabIndex={0}
       data-event-id={occurrence.event.id}
+      data-block-key={blockKey}
       className={clsx(
         styles.block,
         occurrence.event.goal_id && styles.goalBlock,
         done && styles.done,
-        preview && styles.dragging,
+        drop && styles.dragging,
       )}
       style={{
         top,
         height,
         left: `${block.lane * width}%`,
         width: `${width}%`,
-        transform: preview
-          ? `translateX(${(shown.dayIndex - dayIndex) * 100 * block.lanes}%)`
+        transform: drop
+          ? `translateX(${(drop.dayIndex - dayIndex) * 100 * block.lanes}%)`
           : undefined,
-      }}
-      onPointerDown={onPointerDown}
-      onPointerMove={onPointerMove}
-      onPointerUp={onPointerUp}
-      onPointerCancel={onPointerCancel}
-      onKeyDown={(e) => {
-        if (e.key === "Enter" || e.key === " ") {
-          e.preventDefault();
-          onOpen(occurrence);
-        }
       }}
     >
       {done ? <Check aria-hidden="true" className={styles.tick} /> : null}
       <span className={styles.blockTitle}>{occurrence.event.title}</span>
-      <span className={styles.blockTime}>
-        {preview
-          ? `${timeOfMinute(shown.startMinute)}–${timeOfMinute((shown.startMinute + shown.length) % 1440)}`
-          : timeRange(occurrence, timeZone)}
-        {showNoGoal && !occurrence.event.goal_id ? ` · ${t("calendar.noGoal")}` : ""}
-      </span>
+      {/* One text node: a week draws hundreds of these lines. */}
+      <span className={styles.blockTime}>{timeText + noGoalMark}</span>
     </div>
   );
 });
