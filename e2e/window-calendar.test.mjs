@@ -149,6 +149,9 @@ describe("calendar in the application window", { skip: hasDisplay && hasSessionB
     }
     assert.equal(lines.filter((line) => line === "BEGIN:VEVENT").length, summaries.length);
     assert.match(ics, /\r\nDTSTART;TZID=Europe\/Moscow:20310314T100000\r\n/);
+    // The page hears that the file was saved, and only then says so.
+    assert.deepEqual(report.page_heard, { name: "dovrik-calendar.ics", outcome: "saved" });
+    assert.ok(report.toasts.includes(ru.calendar.ics.exported.replace("{n}", String(summaries.length))), JSON.stringify(report.toasts));
   });
 
   it("saves nothing when the save dialog is cancelled", async () => {
@@ -162,6 +165,8 @@ describe("calendar in the application window", { skip: hasDisplay && hasSessionB
     const report = await windowProbe(`download:${JSON.stringify(plan)}`, { dataHome, env: { TZ: "Europe/Moscow" } });
     assert.equal(report.ok, true, JSON.stringify(report));
     assert.match(report.error, /cancel/i);
+    assert.deepEqual(report.page_heard, { name: "dovrik-calendar.ics", outcome: "cancelled" });
+    assert.deepEqual(report.toasts, [], "no word of an export that did not happen");
     // Not put where WebKit saves unasked downloads either.
     for (const folder of [homedir(), join(homedir(), "Downloads"), join(dataHome, "saved")]) {
       await assert.rejects(access(join(folder, "dovrik-calendar.ics")), `nothing in ${folder}`);

@@ -212,11 +212,16 @@ const dovrikClicks = async (clicks) => {
 };
 )JS";
 
-// The host answers the save dialog of the download that the clicks start and reports when the
-// download ended.
+// The host answers the save dialog of the download that the clicks start; the report comes once
+// the download ended and the page heard how (with the toasts it shows half a second later).
 constexpr const char* kDownloadScript = R"JS(
 (async () => {
   try {
+    window.addEventListener("dovrik-download", (event) => {
+      setTimeout(() => dovrikReport({ phase: "downloaded", page_heard: event.detail,
+        toasts: [...document.querySelectorAll('[role="status"], [role="alert"]')]
+          .map((toast) => toast.innerText.trim()) }), 500);
+    }, { once: true });
     await dovrikClicks(DOVRIK_CLICKS);
     setTimeout(() => dovrikReport({ ok: false, error: "no download ended" }), 20000);
   } catch (e) {
@@ -429,6 +434,11 @@ void SelfTest::report(const std::string& json_text) {
                                             nullptr, nullptr);
         return;
     }
+    if (probe_ == "download" && report.value("phase", "") == "downloaded") {
+        report.erase("phase");
+        page_report_ = std::move(report);
+        return finish_download();
+    }
     if (probe_ == "upload") report["dialogs"] = dialogs_;
     if (probe_ == "bridge") {
         const std::vector<std::string> expected = {"https://example.com/new-window",
@@ -487,9 +497,18 @@ void SelfTest::on_download_finished(const std::string& destination,
     if (probe_ != "download") return;
     const bool ok =
         dialog_path_.empty() ? error.has_value() : !error && destination == dialog_path_;
-    nlohmann::json report = {{"ok", ok}, {"destination", destination}, {"dialogs", dialogs_}};
-    if (error) report["error"] = *error;
-    finish(ok ? 0 : 1, report.dump());
+    download_report_ = {{"ok", ok}, {"destination", destination}, {"dialogs", dialogs_}};
+    if (error) download_report_["error"] = *error;
+    finish_download();
+}
+
+// Reports once both the download's end and the page's account of it are in.
+void SelfTest::finish_download() {
+    if (download_report_.is_null() || page_report_.is_null()) return;
+    nlohmann::json report = download_report_;
+    report.update(page_report_);
+    report["ok"] = download_report_.value("ok", false);
+    finish(report.value("ok", false) ? 0 : 1, report.dump());
 }
 
 void SelfTest::finish(int status, const std::string& line) {

@@ -73,6 +73,7 @@ class SelfTest final : public WindowProbe {
     Percentiles take_round_trips();
     void report(const std::string& json_text);
     void finish(int status, const std::string& line);
+    void finish_download();
 
     std::string probe_;
     int roundtrip_calls_ = 0;
@@ -84,6 +85,8 @@ class SelfTest final : public WindowProbe {
     std::string expected_text_;      // JSON
     WebKitWebView* view_ = nullptr;  // owned by the window, which goes before the probe
     nlohmann::json dialogs_ = nlohmann::json::array();
+    nlohmann::json download_report_;  // null until the download ended
+    nlohmann::json page_report_;      // null until the page heard of it
     Finish finish_;
     GObjectPtr<WebKitUserContentManager> manager_;
     gulong signal_id_ = 0;

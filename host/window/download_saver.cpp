@@ -3,6 +3,7 @@
 #include <filesystem>
 #include <iostream>
 #include <memory>
+#include <nlohmann/json.hpp>
 #include <string>
 
 namespace dovrik {
@@ -15,6 +16,18 @@ std::vector<FileFilter> filters_for(const std::string& suggested_name) {
     const std::string extension = std::filesystem::path(suggested_name).extension().string();
     if (extension.size() < 2) return {};
     return {FileFilter{extension, {extension.substr(1)}}};
+}
+
+// Tells the page of `download` how it ended. The values go in as JSON, never as script text.
+void tell_page(WebKitDownload* download, const std::string& suggested_name, const char* outcome) {
+    WebKitWebView* view = webkit_download_get_web_view(download);
+    if (view == nullptr) return;  // the page is gone
+    const nlohmann::json detail{{"name", suggested_name}, {"outcome", outcome}};
+    const std::string script =
+        "window.dispatchEvent(new CustomEvent('dovrik-download', {detail: " + detail.dump() +
+        "}));";
+    webkit_web_view_evaluate_javascript(view, script.c_str(), -1, nullptr, nullptr, nullptr,
+                                        nullptr, nullptr);
 }
 
 }  // namespace
@@ -34,7 +47,7 @@ DownloadSaver::~DownloadSaver() {
 
 void DownloadSaver::on_started(WebKitWebContext*, WebKitDownload* download, gpointer self) {
     auto* saver = static_cast<DownloadSaver*>(self);
-    saver->running_.emplace(download, Running{retain(download), std::nullopt});
+    saver->running_.emplace(download, Running{retain(download), {}, std::nullopt, false});
     g_signal_connect(download, "decide-destination", G_CALLBACK(on_decide_destination), self);
     g_signal_connect(download, "failed", G_CALLBACK(on_failed), self);
     g_signal_connect(download, "finished", G_CALLBACK(on_finished), self);
@@ -44,6 +57,9 @@ gboolean DownloadSaver::on_decide_destination(WebKitDownload* download, gchar* s
                                               gpointer self) {
     auto* saver = static_cast<DownloadSaver*>(self);
     const std::string name = suggested_name ? suggested_name : "";
+    if (const auto found = saver->running_.find(download); found != saver->running_.end()) {
+        found->second.suggested_name = name;
+    }
     FileDialogRequest request{std::nullopt, name, filters_for(name)};
     // The answer holds its own reference: the dialog may outlive the window.
     std::shared_ptr<WebKitDownload> held(static_cast<WebKitDownload*>(g_object_ref(download)),
@@ -79,6 +95,7 @@ void DownloadSaver::on_failed(WebKitDownload* download, GError* error, gpointer 
     if (found == saver->running_.end()) return;
     found->second.error = error_text(error);
     if (g_error_matches(error, WEBKIT_DOWNLOAD_ERROR, WEBKIT_DOWNLOAD_ERROR_CANCELLED_BY_USER)) {
+        found->second.cancelled = true;
         return;  // the person chose not to save: nothing to tell
     }
     saver->show_failure(kSaveFailed + error_text(error));
@@ -91,6 +108,8 @@ void DownloadSaver::on_finished(WebKitDownload* download, gpointer self) {
     g_signal_handlers_disconnect_by_data(download, self);
     const Running running = std::move(found->second);
     saver->running_.erase(found);
+    const char* outcome = running.cancelled ? "cancelled" : running.error ? "failed" : "saved";
+    tell_page(download, running.suggested_name, outcome);
     if (saver->probe_ == nullptr) return;
     std::string destination;
     if (const char* uri = webkit_download_get_destination(download)) {

@@ -7,6 +7,9 @@
 //   may pick it); a cancelled dialog cancels the download, so nothing is saved.
 // - Every download of the view gets an answer, a destination or a cancellation: none waits
 //   forever.
+// - Once a download has ended, the page that offered it hears how, as a `dovrik-download` event
+//   on its window with `detail` {name: the suggested name, outcome: "saved", "cancelled" or
+//   "failed"}, so it reports a saved file only once it is saved.
 #pragma once
 
 #include <gtk/gtk.h>
@@ -40,7 +43,9 @@ class DownloadSaver {
 
     struct Running {
         GObjectPtr<WebKitDownload> download;
+        std::string suggested_name;
         std::optional<std::string> error;  // set by "failed", which comes before "finished"
+        bool cancelled = false;
     };
 
     GObjectPtr<WebKitWebContext> context_;

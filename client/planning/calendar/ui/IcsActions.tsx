@@ -3,6 +3,7 @@ import { useRef } from "react";
 import { errorText } from "@data/bridge/errorText";
 import { nowTimestamp } from "@data/time";
 import { domainMutation, ignoreShownFailure } from "@data/useDomainMutation";
+import { offerDownload } from "@shell/files/offerDownload";
 import { t } from "@shell/i18n/translate";
 import { Button } from "@shell/ui/Button";
 import { useToast } from "@shell/ui/toastContext";
@@ -40,14 +41,12 @@ export function IcsActions() {
     if (!target) return;
     try {
       const events = await calendar.eventsOfCalendar(target.id);
-      const blob = new Blob([writeIcs(events, nowTimestamp())], { type: "text/calendar" });
-      const url = URL.createObjectURL(blob);
-      const link = document.createElement("a");
-      link.href = url;
-      link.download = "dovrik-calendar.ics";
-      link.click();
-      setTimeout(() => URL.revokeObjectURL(url), 10_000);
-      toast.success(t("calendar.ics.exported", { n: events.length }));
+      const file = new Blob([writeIcs(events, nowTimestamp())], { type: "text/calendar" });
+      // The window's host shows its own message when saving fails; a cancelled save says nothing.
+      const outcome = await offerDownload(file, "dovrik-calendar.ics");
+      if (outcome === "saved" || outcome === "handed-over") {
+        toast.success(t("calendar.ics.exported", { n: events.length }));
+      }
     } catch (failure) {
       toast.error(t("calendar.ics.fileFailed", { reason: errorText(failure) }));
     }
