@@ -39,13 +39,20 @@ const series = testEvent({
   rrule: "FREQ=WEEKLY",
 });
 
+const lateWalk = testEvent({
+  title: "Вечерняя прогулка",
+  start_utc: instantOfWallTime(today, "23:00", zone),
+  end_utc: instantOfWallTime(today, "23:30", zone),
+  tz: zone,
+});
+
 /** The page over an in-memory calendar that records the updates it is asked for. */
-function renderPage() {
+function renderPage(events = [series]) {
   const updates: { title: unknown; mode: SeriesMode }[] = [];
   const calendar = {
     calendars: async () => [home],
     ensureDefaultCalendar: async () => home,
-    occurrences: async (start: string, end: string) => expandEvents([series], { start, end }),
+    occurrences: async (start: string, end: string) => expandEvents(events, { start, end }),
     doneSet: async () => new Set<string>(),
     updateOccurrence: async (_o: unknown, patch: EventPatch, mode: SeriesMode = "all") => {
       updates.push({ title: patch.title, mode });
@@ -104,3 +111,11 @@ it(
     expect(updates).toEqual([{ title: "Планёрка у директора", mode: "this" }]);
   },
 );
+
+it("draws the hours out of view too, right after the ones in view", async () => {
+  renderPage([series, lateWalk]);
+  await screen.findByText("Планёрка", {}, { timeout: 5000 });
+  // 23:00 lies below the hours the grid opens on.
+  const late = await screen.findByText("Вечерняя прогулка", {}, { timeout: 5000 });
+  expect(late.parentElement!.textContent).toContain("23:00–23:30");
+});
