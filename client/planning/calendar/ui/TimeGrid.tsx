@@ -72,8 +72,8 @@ export function TimeGrid(props: TimeGridProps) {
   const keyMoved = useRef(false);
   const scrollTop = useRef(ARRIVAL_SCROLL_PX);
   const windowKey = `${days[0] ?? ""}/${days.length}`;
-  // A new window is drawn in two frames: the blocks in view first, the rest of the day's hours
-  // right after, which halves the work before the person sees the week.
+  // A new window is drawn in two frames: the blocks in the scrolled view first, the rest of the
+  // day's hours right after, which spares about a third of the work before the week shows.
   const [wholeDayWindow, setWholeDayWindow] = useState<string | null>(null);
   const wholeDay = wholeDayWindow === windowKey;
   const blocksByDay = useMemo(
