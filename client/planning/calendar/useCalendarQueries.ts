@@ -68,7 +68,11 @@ export function useReadAhead(timeZone: string) {
   );
 }
 
-/** Once the window on screen has its data, reads the windows one step either side of it. */
+/**
+ * Once the window on screen has its data, reads the windows one step either side of it and,
+ * when the page is idle, the month around its date: six weeks are the costliest view to switch
+ * to, and the read stays fresh while the person pages through that month.
+ */
 export function usePrefetchNeighbours(
   view: CalendarView,
   date: string,
@@ -82,7 +86,22 @@ export function usePrefetchNeighbours(
     for (const window of neighbourWindows(view, date, timeZone)) {
       void prefetchWindow(client, calendar, window);
     }
+    if (view === "month") return;
+    const readMonth = () =>
+      void prefetchWindow(client, calendar, loadedWindow(visibleDays("month", date), timeZone));
+    const idle = whenIdle(readMonth);
+    return idle.cancel;
   }, [client, calendar, view, date, timeZone, ready]);
+}
+
+/** Runs `task` once the page is idle (soon, where the browser cannot tell). */
+function whenIdle(task: () => void): { cancel: () => void } {
+  if (typeof requestIdleCallback === "function") {
+    const handle = requestIdleCallback(task, { timeout: 2000 });
+    return { cancel: () => cancelIdleCallback(handle) };
+  }
+  const handle = setTimeout(task, 200);
+  return { cancel: () => clearTimeout(handle) };
 }
 
 export function useGoalOptions(enabled = true) {
