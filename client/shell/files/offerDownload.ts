@@ -1,13 +1,6 @@
 import { bridge, type RuntimeMode } from "@data/bridge/invoke";
 
-/**
- * Hands a file to the person as a download.
- *
- * In the desktop window the host asks where to save it (or whether at all) and, once the download
- * has ended, tells the page how with a `dovrik-download` event whose detail is {name, outcome}; the
- * promise settles with that outcome. A browser keeps its downloads itself: there the file is
- * handed over and the promise settles at once with "handed-over".
- */
+/** How a download ended: "handed-over" where the browser keeps its downloads itself. */
 export type DownloadOutcome = "saved" | "cancelled" | "failed" | "handed-over";
 
 export const downloadEndEvent = "dovrik-download";
@@ -31,6 +24,14 @@ function downloadEnd(name: string): Promise<DownloadOutcome> {
   });
 }
 
+/**
+ * Hands a file to the person as a download.
+ *
+ * In the desktop window the host asks where to save it (or whether at all) and, once the download
+ * has ended, tells the page how with a `dovrik-download` event whose detail is {name, outcome}; the
+ * promise settles with that outcome. A browser keeps its downloads itself: there the file is
+ * handed over and the promise settles at once with "handed-over".
+ */
 export async function offerDownload(
   file: Blob,
   name: string,
