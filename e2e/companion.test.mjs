@@ -90,8 +90,9 @@ describe("companion", () => {
     await page.reload();
     await layout(page).getByRole("link", { name: ru.nav.support }).waitFor();
     const entry = chat().getByRole("button", { name: /Первое сообщение/ });
-    await entry.waitFor();
-    assert.match(await entry.innerText(), new RegExp(s.chat.messages.replace("{n}", "4").replace(".", "\\.")));
+    // Waits for the count instead of reading the entry once: right after a reload it may not be
+    // drawn yet.
+    await entry.filter({ hasText: new RegExp(s.chat.messages.replace("{n}", "4").replace(".", "\\.")) }).waitFor();
     assert.equal(await page.getByRole("dialog", { name: s.warningTitle }).count(), 0);
     await entry.click();
     await bubbles().nth(3).waitFor();
