@@ -23,9 +23,11 @@ void tell_page(WebKitDownload* download, const std::string& suggested_name, cons
     WebKitWebView* view = webkit_download_get_web_view(download);
     if (view == nullptr) return;  // the page is gone
     const nlohmann::json detail{{"name", suggested_name}, {"outcome", outcome}};
+    // A name that is not UTF-8 is sent with replacement characters rather than thrown over.
+    const std::string payload =
+        detail.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
     const std::string script =
-        "window.dispatchEvent(new CustomEvent('dovrik-download', {detail: " + detail.dump() +
-        "}));";
+        "window.dispatchEvent(new CustomEvent('dovrik-download', {detail: " + payload + "}));";
     webkit_web_view_evaluate_javascript(view, script.c_str(), -1, nullptr, nullptr, nullptr,
                                         nullptr, nullptr);
 }
