@@ -7,13 +7,7 @@ import type { PagePrefetchContext } from "@shell/modules/domainModule";
 import { calendarKeys } from "./calendarKeys";
 import type { CalendarRepository } from "./calendarRepository";
 import { calendarRepositoriesKey } from "./calendarRepositories";
-import {
-  type CalendarView,
-  loadedWindow,
-  readCalendarView,
-  stepDate,
-  visibleDays,
-} from "./pageModel";
+import { type CalendarView, readCalendarView, stepDate, viewWindow } from "./pageModel";
 
 /**
  * The calendar page's window reads as query options, shared by the page and by the reads made
@@ -50,7 +44,7 @@ export function prefetchWindow(
 /** The windows one step back and one step forward of a view's date. */
 export function neighbourWindows(view: CalendarView, date: string, timeZone: string) {
   return ([-1, 1] as const).map((direction) =>
-    loadedWindow(visibleDays(view, stepDate(view, date, direction)), timeZone),
+    viewWindow(view, stepDate(view, date, direction), timeZone),
   );
 }
 
@@ -67,7 +61,7 @@ export async function prefetchCalendarPage({ queryClient, repositories }: PagePr
   const windowOf = (view: unknown, zone: unknown) => {
     const timeZone = effectiveTimeZone(zone);
     const today = localDayOf(new Date(), timeZone);
-    return loadedWindow(visibleDays(readCalendarView(view), today), timeZone);
+    return viewWindow(readCalendarView(view), today, timeZone);
   };
   const guess = windowOf(
     queryClient.getQueryData(viewQuery.queryKey),

@@ -54,6 +54,10 @@ export function loadedWindow(days: readonly string[], timeZone: string) {
   };
 }
 
+/** The window a view loads when it shows `date`. */
+export const viewWindow = (view: CalendarView, date: string, timeZone: string) =>
+  loadedWindow(visibleDays(view, date), timeZone);
+
 const format = (day: string, options: Intl.DateTimeFormatOptions, tag: string) =>
   new Intl.DateTimeFormat(tag, { ...options, timeZone: "UTC" }).format(
     new Date(`${day}T12:00:00.000Z`),

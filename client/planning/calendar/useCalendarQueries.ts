@@ -11,7 +11,7 @@ import {
   occurrencesQuery,
   prefetchWindow,
 } from "./calendarPrefetch";
-import { type CalendarView, loadedWindow, visibleDays } from "./pageModel";
+import { type CalendarView, viewWindow } from "./pageModel";
 
 export function useCalendarRepositories(): CalendarRepositories {
   return useRepositories(calendarRepositoriesKey);
@@ -63,7 +63,7 @@ export function useReadAhead(timeZone: string) {
   const { calendar } = useCalendarRepositories();
   return useCallback(
     (view: CalendarView, date: string) =>
-      prefetchWindow(client, calendar, loadedWindow(visibleDays(view, date), timeZone)),
+      prefetchWindow(client, calendar, viewWindow(view, date, timeZone)),
     [client, calendar, timeZone],
   );
 }
@@ -87,10 +87,9 @@ export function usePrefetchNeighbours(
       void prefetchWindow(client, calendar, window);
     }
     if (view === "month") return;
-    const readMonth = () =>
-      void prefetchWindow(client, calendar, loadedWindow(visibleDays("month", date), timeZone));
-    const idle = whenIdle(readMonth);
-    return idle.cancel;
+    return whenIdle(
+      () => void prefetchWindow(client, calendar, viewWindow("month", date, timeZone)),
+    ).cancel;
   }, [client, calendar, view, date, timeZone, ready]);
 }
 
