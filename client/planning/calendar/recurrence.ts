@@ -56,9 +56,22 @@ export function writeRuleParts(parts: Map<string, string>): string {
   return [...parts].map(([name, value]) => `${name}=${value}`).join(";");
 }
 
-/** The rule's options for rrule, or null when the rule cannot be read. */
-export function parseRule(rule: string | null): Partial<Options> | null {
+/** Rules read so far, by their text: every window expands the same few hundred series again. */
+const readRules = new Map<string, Readonly<Partial<Options>> | null>();
+const readRulesLimit = 2_000;
+
+/** The rule's options for rrule (shared, never to be changed), or null when it cannot be read. */
+export function parseRule(rule: string | null): Readonly<Partial<Options>> | null {
   if (rule === null || rule.trim() === "") return null;
+  const known = readRules.get(rule);
+  if (known !== undefined) return known;
+  const options = readRule(rule);
+  if (readRules.size >= readRulesLimit) readRules.clear();
+  readRules.set(rule, options === null ? null : Object.freeze(options));
+  return options;
+}
+
+function readRule(rule: string): Partial<Options> | null {
   const parts = ruleParts(rule);
   if (!parts.has("FREQ")) return null;
   const kept = new Map([...parts].filter(([name]) => knownParts.has(name)));

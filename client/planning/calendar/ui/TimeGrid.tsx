@@ -46,8 +46,21 @@ export interface TimeGridProps {
 const hours = Array.from({ length: 23 }, (_, i) => i + 1);
 /** The grid opens on 07:00. */
 const ARRIVAL_SCROLL_PX = 7 * HOUR_PX;
-/** The most the scrolled hours can show: the stylesheet caps the grid at 60% of the window. */
-const viewHeight = () => window.innerHeight * 0.6;
+
+interface ViewRows {
+  scrollTop: number;
+  height: number;
+}
+
+/** The most the grid can show: the stylesheet caps it at 60% of the window. */
+const arrivalViewHeight = () => window.innerHeight * 0.6;
+
+/** The pixels of the hours that are on screen: the scrolled part of the grid above the window's bottom. */
+function rowsOnScreen(scroller: HTMLElement): ViewRows {
+  const top = scroller.getBoundingClientRect().top;
+  const height = Math.min(scroller.clientHeight, Math.max(0, window.innerHeight - top));
+  return { scrollTop: scroller.scrollTop, height };
+}
 
 /** Arrow keys on a day move the current date; focus follows to the new day. */
 export function dayKeyStep(event: KeyboardEvent, rowLength: number): number {
@@ -70,7 +83,7 @@ export function TimeGrid(props: TimeGridProps) {
   const scroller = useRef<HTMLDivElement>(null);
   const headers = useRef<HTMLDivElement>(null);
   const keyMoved = useRef(false);
-  const scrollTop = useRef(ARRIVAL_SCROLL_PX);
+  const firstRows = useRef<{ windowKey: string; rows: ViewRows } | null>(null);
   const windowKey = `${days[0] ?? ""}/${days.length}`;
   // A new window is drawn in two frames: the blocks in the scrolled view first, the rest of the
   // day's hours right after, which spares about a third of the work before the week shows.
@@ -115,6 +128,18 @@ export function TimeGrid(props: TimeGridProps) {
     keyMoved.current = false;
     headers.current?.querySelector<HTMLElement>(`[data-day="${focusedDay}"]`)?.focus();
   }, [focusedDay, days]);
+
+  // The first frame of a window holds only the blocks on screen, chosen once per window so that
+  // none leaves and comes back. A later window is measured where the grid stands (while a render
+  // runs, the page's layout is still the last frame's); on arrival the grid is not laid out yet,
+  // and the view is taken as the most the grid can show.
+  if (!wholeDay && firstRows.current?.windowKey !== windowKey) {
+    const rows = scroller.current
+      ? rowsOnScreen(scroller.current)
+      : { scrollTop: ARRIVAL_SCROLL_PX, height: arrivalViewHeight() };
+    firstRows.current = { windowKey, rows };
+  }
+  const rows = wholeDay ? null : (firstRows.current?.rows ?? null);
 
   const onDayKey = (event: KeyboardEvent, day: string) => {
     const step = dayKeyStep(event, 7);
@@ -176,9 +201,6 @@ export function TimeGrid(props: TimeGridProps) {
         tabIndex={0}
         role="region"
         aria-label={t("calendar.title")}
-        onScroll={(e) => {
-          scrollTop.current = e.currentTarget.scrollTop;
-        }}
       >
         <div className={styles.gridBody} style={{ height: 24 * HOUR_PX }} {...handlers}>
           <div className={styles.gutter} aria-hidden="true">
@@ -194,9 +216,9 @@ export function TimeGrid(props: TimeGridProps) {
               day={day}
               dayIndex={index}
               blocks={
-                wholeDay
+                rows === null
                   ? (blocksByDay[index] ?? [])
-                  : blocksInView(blocksByDay[index] ?? [], scrollTop.current, viewHeight())
+                  : blocksInView(blocksByDay[index] ?? [], rows.scrollTop, rows.height)
               }
               dragged={dragged && placed.get(dragged.key)?.dayIndex === index ? dragged : null}
               timeZone={timeZone}
