@@ -1,9 +1,13 @@
 #!/usr/bin/env node
 // The calendar page over the ten-year life (bench/dataset: 5,000 single events, 200 series) in
-// browser mode: time from the click (the sidebar link for the week view, the view switch for the
-// month view, the forward button for the next week) to the frame after the new window's
-// occurrences are laid out and painted: the candidate query, expansion, layout and the first
-// render.
+// browser mode: time from the click to the frame after the new window's occurrences are laid out
+// and painted.
+// - week view, window not read before: the view switch from a month whose weeks were never read,
+//   so the click pays for the candidate query, expansion, layout and the first render;
+// - next week: the forward button, with the window read ahead while the week was on screen;
+// - week view, fresh app: the sidebar link right after the application has started, which also
+//   pays for the router, the page's first render with cold code and taking the Today page down;
+// - month view: the view switch from the week.
 // Goals: week ≤ 50 ms, month ≤ 80 ms.
 // Usage: scripts/with-keyring.sh node bench/calendar/page-render.mjs [RUNS]
 import { summarise } from "../client/stats.mjs";
@@ -54,7 +58,7 @@ const app = await openAppWithLife("bench-calendar-page");
 try {
   const { page, counts } = app;
   const nav = page.locator("nav[aria-label]");
-  const samples = { week: [], nextWeek: [], month: [] };
+  const samples = { week: [], nextWeek: [], month: [], unreadWeek: [] };
   const link = 'nav[aria-label] a[href="/calendar"]';
   const radio = (name) => `[role="radio"][value="${name}"]`;
   // Warm-up: loads the page's chunk and stores the week view.
@@ -70,17 +74,25 @@ try {
     const nextWeek = await timeClick(page, "next", "week");
     await page.waitForTimeout(500);
     const month = await timeClick(page, radio("month"), "month");
-    await timeClick(page, radio("week"), "week");
+    // Two months on, no week has been read: not on screen, nor read ahead.
+    for (let step = 0; step < 2; step += 1) {
+      await page.waitForTimeout(300);
+      await timeClick(page, "next", "month");
+    }
+    await page.waitForTimeout(500);
+    const unreadWeek = await timeClick(page, radio("week"), "week");
     if (i > 0) {
       samples.week.push(week);
       samples.nextWeek.push(nextWeek);
       samples.month.push(month);
+      samples.unreadWeek.push(unreadWeek);
     }
   }
   console.log(`calendar page, ${counts.calendar_events.live} events, ${runs} runs after a warm-up (ms from the click):`);
-  console.log(`  week view, fresh app     ${summarise(samples.week)}`);
-  console.log(`  next week                ${summarise(samples.nextWeek)}`);
-  console.log(`  month view               ${summarise(samples.month)}`);
+  console.log(`  week view, window not read before  ${summarise(samples.unreadWeek)}`);
+  console.log(`  next week                          ${summarise(samples.nextWeek)}`);
+  console.log(`  week view, fresh app               ${summarise(samples.week)}`);
+  console.log(`  month view                         ${summarise(samples.month)}`);
 } finally {
   await app.close();
 }

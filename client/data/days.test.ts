@@ -176,5 +176,7 @@ describe("time zones", () => {
     expect(() => localDayOf("2025-01-01T00:00:00.000Z", "Mars/Olympus")).toThrow(RangeError);
     expect(() => instantOfWallTime("2025-01-01", "25:00", "UTC")).toThrow(RangeError);
     expect(() => instantOfWallTime("2025-01-01", "9:00", "UTC")).toThrow(RangeError);
+    expect(() => instantOfWallTime("2025-02-30", "09:00", "UTC")).toThrow(RangeError);
+    expect(() => instantOfWallTime("2025-01-01", "09:00", "Mars/Olympus")).toThrow(RangeError);
   });
 });

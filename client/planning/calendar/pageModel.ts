@@ -1,5 +1,6 @@
 import { addDays, addMonths, isoWeekStart } from "@data/days";
 import { instantOfWallTime } from "@data/zonedTime";
+import { formatDayParts } from "@shell/format/format";
 import { localeTag } from "@shell/i18n/translate";
 
 /**
@@ -58,22 +59,20 @@ export function loadedWindow(days: readonly string[], timeZone: string) {
 export const viewWindow = (view: CalendarView, date: string, timeZone: string) =>
   loadedWindow(visibleDays(view, date), timeZone);
 
-const format = (day: string, options: Intl.DateTimeFormatOptions, tag: string) =>
-  new Intl.DateTimeFormat(tag, { ...options, timeZone: "UTC" }).format(
-    new Date(`${day}T12:00:00.000Z`),
-  );
-
 const upperFirst = (text: string) => text.charAt(0).toLocaleUpperCase() + text.slice(1);
 
 export function rangeTitle(view: CalendarView, date: string, tag = localeTag()): string {
   const days = visibleDays(view, date);
-  if (view === "month") return upperFirst(format(date, { month: "long", year: "numeric" }, tag));
+  if (view === "month")
+    return upperFirst(formatDayParts(date, { month: "long", year: "numeric" }, tag));
   if (view === "day") {
-    return upperFirst(format(date, { weekday: "long", day: "numeric", month: "long" }, tag));
+    return upperFirst(
+      formatDayParts(date, { weekday: "long", day: "numeric", month: "long" }, tag),
+    );
   }
   const first = days[0] ?? date;
   const last = days[days.length - 1] ?? date;
   return upperFirst(
-    `${format(first, { day: "numeric", month: "short" }, tag)} — ${format(last, { day: "numeric", month: "short", year: "numeric" }, tag)}`,
+    `${formatDayParts(first, { day: "numeric", month: "short" }, tag)} — ${formatDayParts(last, { day: "numeric", month: "short", year: "numeric" }, tag)}`,
   );
 }

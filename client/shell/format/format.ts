@@ -111,6 +111,16 @@ export function formatDate(day: string, style: DateStyle = "short", tag = locale
   return date ? dateFormat(tag, DATE_STYLES[style]).format(date) : day;
 }
 
+/** A `YYYY-MM-DD` day written with the given parts, in the interface language. */
+export function formatDayParts(
+  day: string,
+  parts: Intl.DateTimeFormatOptions,
+  tag = localeTag(),
+): string {
+  const date = utcDate(day);
+  return date ? dateFormat(tag, parts).format(date) : day;
+}
+
 /** A `YYYY-MM` month with its year ("March 2025", "март 2025 г."). */
 export function formatMonth(month: string, tag = localeTag()): string {
   const date = utcDate(month);

@@ -1,6 +1,7 @@
 import { clsx } from "clsx";
 import type { KeyboardEvent } from "react";
-import { localeTag, t } from "@shell/i18n/translate";
+import { formatDayParts } from "@shell/format/format";
+import { t } from "@shell/i18n/translate";
 import { allDayOn, localWall } from "../layout";
 import type { Occurrence } from "../model";
 import styles from "./Calendar.module.css";
@@ -17,12 +18,7 @@ export interface AgendaViewProps {
 }
 
 const heading = (day: string) =>
-  new Intl.DateTimeFormat(localeTag(), {
-    weekday: "long",
-    day: "numeric",
-    month: "long",
-    timeZone: "UTC",
-  }).format(new Date(`${day}T12:00:00.000Z`));
+  formatDayParts(day, { weekday: "long", day: "numeric", month: "long" });
 
 /**
  * Where an arrow key moves the focus among the agenda's rows, given each row's day in order:
