@@ -33,11 +33,11 @@ async function timeClick(page, selector, view) {
           const now = document.querySelector("[data-calendar-window]")?.getAttribute("data-calendar-window");
           if (now && now !== before && now.startsWith(`${wanted}:`)) {
             observer.disconnect();
-            // The message after the next frame runs once that frame is laid out and painted.
+            // A user-blocking task posted from the next frame's callback runs as soon as that
+            // frame is laid out and painted. (A plain message would also wait for the tasks the
+            // page queued before it, such as the reads of the windows either side.)
             requestAnimationFrame(() => {
-              const channel = new MessageChannel();
-              channel.port1.onmessage = () => resolve(performance.now() - start);
-              channel.port2.postMessage(null);
+              scheduler.postTask(() => resolve(performance.now() - start), { priority: "user-blocking" });
             });
           }
         };
