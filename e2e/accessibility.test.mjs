@@ -5,6 +5,7 @@ import assert from "node:assert/strict";
 import { createRequire } from "node:module";
 import { after, before, describe, it } from "node:test";
 import { appForSuite, openAppWithServer, openSignedInApp } from "./support/app.mjs";
+import { browserToday } from "./support/browser.mjs";
 import { ru } from "./support/catalogue.mjs";
 import { testSession } from "./support/host.mjs";
 import { damageStoredSession, forgetDatabaseKey } from "./support/keyring.mjs";
@@ -88,7 +89,7 @@ describe("accessibility (axe-core: serious and critical)", () => {
     await insertRows(app.host.bridge, "goal_values", [
       { id: "v1", goal_id: "g-month", date: "2025-01-05", value: 12.5, note: "утром", created_at: now, updated_at: now },
     ]);
-    const month = new Date().toLocaleDateString("en-CA").slice(0, 7);
+    const month = browserToday().slice(0, 7);
     await insertRows(app.host.bridge, "businesses", [
       { id: "b1", title: "Кофейня у парка", currency: "RUB", status: "active", created_at: now, updated_at: now },
     ]);

@@ -5,6 +5,7 @@
 import assert from "node:assert/strict";
 import { after, before, describe, it } from "node:test";
 import { openAppWithAssistant, openSignedInApp } from "./support/app.mjs";
+import { browserToday } from "./support/browser.mjs";
 import { ru } from "./support/catalogue.mjs";
 import { ROLE_RESULTS } from "./support/modelStandIn.mjs";
 import { eventually, layout } from "./support/page.mjs";
@@ -16,7 +17,7 @@ const NAME = "Кофейня у парка";
 const HYPOTHESIS = "Соседи будут заказывать кофе с доставкой";
 
 /** The current month as the interface computes it with no zone set. */
-const thisMonth = () => new Date().toLocaleDateString("en-CA").slice(0, 7);
+const thisMonth = () => browserToday().slice(0, 7);
 
 const fill = (template, params) =>
   template.replace(/\{(\w+)\}/g, (_, name) => String(params[name]));

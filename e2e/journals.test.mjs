@@ -4,6 +4,7 @@
 import assert from "node:assert/strict";
 import { after, before, describe, it } from "node:test";
 import { openSignedInApp } from "./support/app.mjs";
+import { browserToday } from "./support/browser.mjs";
 import { ru } from "./support/catalogue.mjs";
 import { insertRows } from "./support/seed.mjs";
 import { eventually, layout } from "./support/page.mjs";
@@ -14,9 +15,9 @@ const WRITTEN = "2025-01-01T08:00:00.000Z";
 
 /** The local day `offset` days from today, as the interface computes it with no zone set. */
 function localDay(offset = 0) {
-  const date = new Date();
-  date.setDate(date.getDate() + offset);
-  return date.toLocaleDateString("en-CA");
+  const date = new Date(`${browserToday()}T12:00:00Z`);
+  date.setUTCDate(date.getUTCDate() + offset);
+  return date.toISOString().slice(0, 10);
 }
 
 const fill = (template, params) =>

@@ -18,6 +18,10 @@ export const chromiumArgs = [
 /** The zone the browser runs in unless a test asks for another; the interface's local day. */
 export const defaultTimeZone = "Europe/Moscow";
 
+/** Today's `YYYY-MM-DD` in the browser's zone, which for hours every night is not this process's. */
+export const browserToday = () =>
+  new Date().toLocaleDateString("en-CA", { timeZone: defaultTimeZone });
+
 export async function openBrowser({
   locale = "ru-RU",
   timezoneId = defaultTimeZone,

@@ -55,7 +55,7 @@ interface ViewRows {
 /** The most the grid can show: the stylesheet caps it at 60% of the window. */
 const arrivalViewHeight = () => window.innerHeight * 0.6;
 
-/** The pixels of the hours that are on screen: the scrolled part of the grid above the window's bottom. */
+/** The pixels of the hours on screen: the scrolled part of the grid above the window's bottom. */
 function rowsOnScreen(scroller: HTMLElement): ViewRows {
   const top = scroller.getBoundingClientRect().top;
   const height = Math.min(scroller.clientHeight, Math.max(0, window.innerHeight - top));
