@@ -15,11 +15,33 @@ import { type CalendarView, readCalendarView, stepDate, viewWindow } from "./pag
  * the one on screen, so that paging back and forth finds its data in the cache.
  */
 
-/** The visible calendars' occurrences in [start, end). */
-export const occurrencesQuery = (calendar: CalendarRepository, start: string, end: string) =>
+/** The visible calendars' series, read once for all the windows a person pages through. */
+export const seriesQuery = (calendar: CalendarRepository) =>
+  queryOptions({
+    queryKey: calendarKeys.series,
+    queryFn: () => calendar.seriesEvents("visible"),
+  });
+
+/**
+ * The visible calendars' occurrences in [start, end). The series come from their own cached read
+ * (any calendar change marks both stale, and a stale one is read again first); the window's own
+ * events are read meanwhile.
+ */
+export const occurrencesQuery = (
+  client: QueryClient,
+  calendar: CalendarRepository,
+  start: string,
+  end: string,
+) =>
   queryOptions({
     queryKey: calendarKeys.occurrences(start, end),
-    queryFn: () => calendar.occurrences(start, end, "visible"),
+    queryFn: () =>
+      calendar.occurrencesWithSeries(
+        client.fetchQuery(seriesQuery(calendar)),
+        start,
+        end,
+        "visible",
+      ),
   });
 
 /** The done marks of occurrences in [start, end). */
@@ -36,7 +58,7 @@ export function prefetchWindow(
   window: { start: string; end: string },
 ): Promise<unknown> {
   return Promise.all([
-    client.prefetchQuery(occurrencesQuery(calendar, window.start, window.end)),
+    client.prefetchQuery(occurrencesQuery(client, calendar, window.start, window.end)),
     client.prefetchQuery(doneSetQuery(calendar, window.start, window.end)),
   ]);
 }

@@ -159,6 +159,58 @@ describe("reads", () => {
     expect(await repo.occurrences(march.start, march.end, "visible")).toEqual([]);
   });
 
+  it("gives the same occurrences from series read once as from one read per window", async () => {
+    const seriesEvent = await weekly({ tz: "Europe/Berlin" });
+    await weekly({
+      title: "Отпуск",
+      start_utc: null,
+      end_utc: null,
+      start_date: "2026-03-06",
+      end_date: "2026-03-09",
+      rrule: "FREQ=MONTHLY",
+    });
+    await weekly({
+      title: "Бег",
+      rrule: null,
+      start_utc: "2026-03-10T06:00:00.000Z",
+      end_utc: null,
+    });
+    await weekly({
+      title: "Ярмарка",
+      rrule: null,
+      start_utc: null,
+      end_utc: null,
+      start_date: "2026-03-31",
+      end_date: "2026-04-02",
+    });
+    await weekly({ title: "Не правило", rrule: "X=1", start_utc: "2026-03-20T12:00:00.000Z" });
+    await weekly({
+      title: "Позже",
+      start_utc: "2026-05-04T09:00:00.000Z",
+      end_utc: "2026-05-04T10:00:00.000Z",
+    });
+    await repo.updateOccurrence((await nth(2))!, { title: "Перенесена" }, "this");
+    // A hidden calendar's series is neither read nor shown.
+    await db.adapter.execute(
+      "INSERT INTO calendars (id, name, visible, created_at, updated_at) VALUES ('hidden', 'Скрытый', 0, ?, ?)",
+      [march.start, march.start],
+    );
+    await repo.createEvent({ ...seriesEvent, calendar_id: "hidden", title: "Скрытый" });
+    const series = await repo.seriesEvents("visible");
+    for (const [start, end] of [
+      [march.start, march.end],
+      ["2026-03-08T23:00:00.000Z", "2026-03-15T23:00:00.000Z"],
+      ["2026-03-31T22:00:00.000Z", "2026-04-01T22:00:00.000Z"],
+      ["2026-05-01T00:00:00.000Z", "2026-06-01T00:00:00.000Z"],
+    ] as const) {
+      const shown = (list: Occurrence[]) => list.map((o) => `${o.start} ${o.event.title}`);
+      expect(shown(await repo.occurrencesWithSeries(series, start, end, "visible"))).toEqual(
+        shown(await repo.occurrences(start, end, "visible")),
+      );
+    }
+    expect(series.map((e) => e.title)).toEqual(["Планёрка", "Отпуск", "Не правило", "Позже"]);
+  });
+
   it("gives the reminder pass only timed occurrences of events with a reminder", async () => {
     await weekly({ title: "series" });
     await weekly({ title: "single", rrule: null, start_utc: "2026-03-03T12:00:00.000Z" });

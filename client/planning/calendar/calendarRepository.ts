@@ -36,7 +36,7 @@ import { splitRule } from "./seriesSplit";
  *   series with its overrides) run as one batch: either all rows change or none, so an edit never
  *   loses an occurrence or shows one twice.
  * - Expansion only runs over the requested window; candidates are narrowed by the indexed start
- *   columns first.
+ *   columns first. Series given by the caller are narrowed the same way, by their start.
  */
 
 export type SeriesMode = "this" | "following" | "all";
@@ -69,8 +69,37 @@ function keyShifter(zone: string, oldStart: number, newStart: number) {
 const timedSingleInWindow =
   "start_utc < ? AND (end_utc > ? OR (end_utc IS NULL AND start_utc > ?))";
 
+/**
+ * An event without a rule that touches the window: timed ones by their instants, all-day ones by
+ * their days. Binds `singlesParams`.
+ */
+const singleInWindow =
+  `((start_date IS NULL AND ${timedSingleInWindow})` +
+  " OR (start_date IS NOT NULL AND start_date <= ? AND COALESCE(end_date, start_date) >= ?))";
+
+const singlesParams = (S: number, E: number): SqlValue[] => [
+  isoOf(E),
+  isoOf(S),
+  isoOf(S - HOUR_MS),
+  dayOf(isoOf(E)),
+  dayOf(isoOf(S)),
+];
+
 /** Which calendars' occurrences a read wants; none means every calendar. */
 export type CalendarFilter = readonly string[] | "visible";
+
+const noCalendars = (calendars: CalendarFilter | undefined) =>
+  calendars !== undefined && calendars !== "visible" && calendars.length === 0;
+
+/** The condition on `calendar_id` for a filter; its values are added to `params`. */
+function calendarClause(calendars: CalendarFilter | undefined, params: SqlValue[]): string {
+  if (calendars === "visible") {
+    return " AND calendar_id IN (SELECT id FROM calendars WHERE visible = 1 AND deleted_at IS NULL)";
+  }
+  if (calendars === undefined) return "";
+  params.push(...calendars);
+  return ` AND calendar_id IN (${calendars.map(() => "?").join(", ")})`;
+}
 
 /** A done set: one entry per (event id, occurrence key). */
 export type DoneSet = ReadonlySet<string>;
@@ -89,6 +118,19 @@ export interface CalendarRepository {
    * (read in the same statement, so a screen need not wait for the calendar list first).
    */
   occurrences(start: string, end: string, calendars?: CalendarFilter): Promise<Occurrence[]>;
+  /** The live events with a rule, of the same calendars as `occurrences` takes, in creation order. */
+  seriesEvents(calendars?: CalendarFilter): Promise<CalendarEvent[]>;
+  /**
+   * The same as `occurrences`, with the series given instead of read: a screen that reads one
+   * window after another reads the series once (from `seriesEvents`, with the same calendars).
+   * They may still be on their way: the window's own events are read meanwhile.
+   */
+  occurrencesWithSeries(
+    series: readonly CalendarEvent[] | Promise<readonly CalendarEvent[]>,
+    start: string,
+    end: string,
+    calendars?: CalendarFilter,
+  ): Promise<Occurrence[]>;
   /** The timed occurrences in [start, end) of events with at least one reminder. */
   reminderOccurrences(start: string, end: string): Promise<Occurrence[]>;
   doneSet(start: string, end: string): Promise<DoneSet>;
@@ -233,37 +275,52 @@ export function createCalendarRepository(
     },
 
     async occurrences(start, end, calendars) {
-      if (calendars !== undefined && calendars !== "visible" && calendars.length === 0) return [];
+      if (noCalendars(calendars)) return [];
       const S = Date.parse(start);
       const E = Date.parse(end);
-      const startDay = dayOf(isoOf(S));
-      const endDay = dayOf(isoOf(E));
       // A rule can only reach the window when its series starts before it ends (all-day days
       // carry one day of slack). A timed event without an end lasts one hour.
-      const params: SqlValue[] = [
-        end,
-        dayOf(isoOf(E + DAY_MS)),
-        end,
-        start,
-        isoOf(S - HOUR_MS),
-        endDay,
-        startDay,
-      ];
+      const params: SqlValue[] = [end, dayOf(isoOf(E + DAY_MS)), ...singlesParams(S, E)];
       let sql =
         "SELECT * FROM calendar_events WHERE deleted_at IS NULL AND (" +
         "(rrule IS NOT NULL AND rrule <> '' AND (start_utc < ? OR start_date <= ?))" +
-        ` OR (start_date IS NULL AND ${timedSingleInWindow})` +
-        " OR (start_date IS NOT NULL AND start_date <= ? AND COALESCE(end_date, start_date) >= ?))";
-      if (calendars === "visible") {
-        sql +=
-          " AND calendar_id IN (SELECT id FROM calendars WHERE visible = 1 AND deleted_at IS NULL)";
-      } else if (calendars !== undefined) {
-        sql += ` AND calendar_id IN (${calendars.map(() => "?").join(", ")})`;
-        params.push(...calendars);
-      }
-      sql += " ORDER BY created_at ASC";
+        ` OR ${singleInWindow})`;
+      sql += calendarClause(calendars, params) + " ORDER BY created_at ASC";
       const rows = await db.query(sql, params);
       return expandEvents(rows.map(readEvent), { start, end });
+    },
+
+    async seriesEvents(calendars) {
+      if (noCalendars(calendars)) return [];
+      const params: SqlValue[] = [];
+      const sql =
+        "SELECT * FROM calendar_events WHERE deleted_at IS NULL AND rrule IS NOT NULL AND rrule <> ''" +
+        calendarClause(calendars, params) +
+        " ORDER BY created_at ASC";
+      return (await db.query(sql, params)).map(readEvent);
+    },
+
+    async occurrencesWithSeries(series, start, end, calendars) {
+      if (noCalendars(calendars)) return [];
+      const S = Date.parse(start);
+      const E = Date.parse(end);
+      const params = singlesParams(S, E);
+      const sql =
+        "SELECT * FROM calendar_events WHERE deleted_at IS NULL AND (rrule IS NULL OR rrule = '')" +
+        ` AND ${singleInWindow}` +
+        calendarClause(calendars, params) +
+        " ORDER BY created_at ASC";
+      const [rows, allSeries] = await Promise.all([db.query(sql, params), series]);
+      const singles = rows.map(readEvent);
+      const lastDay = dayOf(isoOf(E + DAY_MS));
+      const reaching = allSeries.filter((event) =>
+        event.start_date !== null ? event.start_date <= lastDay : (event.start_utc ?? "") < end,
+      );
+      // Creation order, as one statement would give: occurrences starting together keep it.
+      const events = [...reaching, ...singles].sort((a, b) =>
+        a.created_at < b.created_at ? -1 : a.created_at > b.created_at ? 1 : 0,
+      );
+      return expandEvents(events, { start, end });
     },
 
     async reminderOccurrences(start, end) {

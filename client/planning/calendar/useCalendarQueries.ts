@@ -42,9 +42,10 @@ export function useCalendars() {
  * Any change of a calendar marks every "calendar" read stale, these too.
  */
 export function useOccurrences(start: string, end: string) {
+  const client = useQueryClient();
   const { calendar } = useCalendarRepositories();
   return useQuery({
-    ...occurrencesQuery(calendar, start, end),
+    ...occurrencesQuery(client, calendar, start, end),
     placeholderData: keepPreviousData,
   });
 }

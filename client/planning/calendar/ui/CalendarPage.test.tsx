@@ -13,7 +13,7 @@ import { ToastProvider } from "@shell/ui/ToastProvider";
 import type { CalendarRepositories } from "../calendarRepositories";
 import type { CalendarRepository, SeriesMode } from "../calendarRepository";
 import { expandEvents } from "../expansion";
-import { type Calendar, defaultCalendarId, type EventPatch } from "../model";
+import { type Calendar, type CalendarEvent, defaultCalendarId, type EventPatch } from "../model";
 import { testEvent } from "../testEvents";
 import { CalendarPage } from "./CalendarPage";
 
@@ -53,6 +53,15 @@ function renderPage(events = [series]) {
     calendars: async () => [home],
     ensureDefaultCalendar: async () => home,
     occurrences: async (start: string, end: string) => expandEvents(events, { start, end }),
+    seriesEvents: async () => events.filter((e) => e.rrule !== null),
+    occurrencesWithSeries: async (
+      series: CalendarEvent[] | Promise<CalendarEvent[]>,
+      start: string,
+      end: string,
+    ) => {
+      const singles = events.filter((e) => e.rrule === null);
+      return expandEvents([...(await series), ...singles], { start, end });
+    },
     doneSet: async () => new Set<string>(),
     updateOccurrence: async (_o: unknown, patch: EventPatch, mode: SeriesMode = "all") => {
       updates.push({ title: patch.title, mode });
