@@ -274,20 +274,14 @@ export function createCalendarRepository(
       return requireEvent(statement.id);
     },
 
-    async occurrences(start, end, calendars) {
-      if (noCalendars(calendars)) return [];
-      const S = Date.parse(start);
-      const E = Date.parse(end);
-      // A rule can only reach the window when its series starts before it ends (all-day days
-      // carry one day of slack). A timed event without an end lasts one hour.
-      const params: SqlValue[] = [end, dayOf(isoOf(E + DAY_MS)), ...singlesParams(S, E)];
-      let sql =
-        "SELECT * FROM calendar_events WHERE deleted_at IS NULL AND (" +
-        "(rrule IS NOT NULL AND rrule <> '' AND (start_utc < ? OR start_date <= ?))" +
-        ` OR ${singleInWindow})`;
-      sql += calendarClause(calendars, params) + " ORDER BY created_at ASC";
-      const rows = await db.query(sql, params);
-      return expandEvents(rows.map(readEvent), { start, end });
+    occurrences(start, end, calendars) {
+      // The series are read beside the window's own events, and narrowed by their start.
+      return repository.occurrencesWithSeries(
+        repository.seriesEvents(calendars),
+        start,
+        end,
+        calendars,
+      );
     },
 
     async seriesEvents(calendars) {

@@ -107,8 +107,7 @@ const DATE_STYLES: Record<DateStyle, Intl.DateTimeFormatOptions> = {
 
 /** A `YYYY-MM-DD` day in the interface language ("5 Mar 2025"); other texts are shown as they are. */
 export function formatDate(day: string, style: DateStyle = "short", tag = localeTag()): string {
-  const date = utcDate(day);
-  return date ? dateFormat(tag, DATE_STYLES[style]).format(date) : day;
+  return formatDayParts(day, DATE_STYLES[style], tag);
 }
 
 /** A `YYYY-MM-DD` day written with the given parts, in the interface language. */
@@ -134,6 +133,5 @@ export function monthName(month: number, width: "long" | "short" = "long", tag =
 
 /** The weekday of a day ("Monday", "пн"). */
 export function formatWeekday(day: string, width: "long" | "short" = "short", tag = localeTag()) {
-  const date = utcDate(day);
-  return date ? dateFormat(tag, { weekday: width }).format(date) : day;
+  return formatDayParts(day, { weekday: width }, tag);
 }
