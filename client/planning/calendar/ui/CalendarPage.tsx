@@ -57,7 +57,10 @@ interface PendingMove {
 export function CalendarPage() {
   const timeZone = useTimeZone();
   const today = localDayOf(new Date(), timeZone);
-  const [date, setDate] = useState(today);
+  // Until the person moves to another date, the page stays on today, which is only known once
+  // the zone setting has been read.
+  const [chosenDate, setDate] = useState<string | null>(null);
+  const date = chosenDate ?? today;
   const storedView = useSetting("calendar.view");
   const view = readCalendarView(storedView.value);
   const saveSetting = useSetSetting();
@@ -175,6 +178,7 @@ export function CalendarPage() {
     body = (
       <TimeGrid
         days={days}
+        ready={shown}
         today={today}
         focusedDay={date}
         occurrences={list}

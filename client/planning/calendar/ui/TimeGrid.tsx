@@ -31,6 +31,8 @@ import { type DraggedBlock, type PlacedBlock, useBlockDrag } from "./useBlockDra
 
 export interface TimeGridProps {
   days: readonly string[];
+  /** The occurrences are the window's own, not still the last window's while its read runs. */
+  ready: boolean;
   today: string;
   focusedDay: string;
   occurrences: readonly Occurrence[];
@@ -79,7 +81,7 @@ export function dayKeyStep(event: KeyboardEvent, rowLength: number): number {
 }
 
 export function TimeGrid(props: TimeGridProps) {
-  const { days, today, focusedDay, occurrences, timeZone, onFocusDay } = props;
+  const { days, ready, today, focusedDay, occurrences, timeZone, onFocusDay } = props;
   const scroller = useRef<HTMLDivElement>(null);
   const headers = useRef<HTMLDivElement>(null);
   const keyMoved = useRef(false);
@@ -112,7 +114,7 @@ export function TimeGrid(props: TimeGridProps) {
     if (scroller.current) scroller.current.scrollTop = ARRIVAL_SCROLL_PX;
   }, []);
   useEffect(() => {
-    if (wholeDay) return;
+    if (wholeDay || !ready) return;
     let timer = 0;
     // The timeout set in a frame callback runs after that frame is on screen.
     const frame = requestAnimationFrame(() => {
@@ -122,18 +124,19 @@ export function TimeGrid(props: TimeGridProps) {
       cancelAnimationFrame(frame);
       window.clearTimeout(timer);
     };
-  }, [wholeDay, windowKey]);
+  }, [wholeDay, ready, windowKey]);
   useEffect(() => {
     if (!keyMoved.current) return;
     keyMoved.current = false;
     headers.current?.querySelector<HTMLElement>(`[data-day="${focusedDay}"]`)?.focus();
   }, [focusedDay, days]);
 
-  // The first frame of a window holds only the blocks on screen, chosen once per window so that
-  // none leaves and comes back. A later window is measured where the grid stands (while a render
-  // runs, the page's layout is still the last frame's); on arrival the grid is not laid out yet,
-  // and the view is taken as the most the grid can show.
-  if (!wholeDay && firstRows.current?.windowKey !== windowKey) {
+  // The first frame of a window's own occurrences holds only the blocks on screen, chosen once per
+  // window so that none leaves and comes back. A grid already drawn (paging on, or empty while the
+  // window is read) is measured where it stands, since while a render runs the page's layout is
+  // still the last frame's; a grid that arrives with its window is not laid out yet, and the view
+  // is taken as the most the grid can show.
+  if (!wholeDay && ready && firstRows.current?.windowKey !== windowKey) {
     const rows = scroller.current
       ? rowsOnScreen(scroller.current)
       : { scrollTop: ARRIVAL_SCROLL_PX, height: arrivalViewHeight() };
