@@ -9,7 +9,7 @@ import { activateCatalogue, currentLocale, loadCatalogue, t } from "@shell/i18n/
 import { startTheme } from "@shell/theme/themeStore";
 import { App } from "./App";
 import { modules } from "./modules";
-import { preloadStartPage } from "./routes";
+import { preloadPagesWhenIdle, preloadStartPage } from "./routes";
 import { rememberStartFrameText } from "./start/startFrame";
 
 async function boot(): Promise<void> {
@@ -38,6 +38,7 @@ async function boot(): Promise<void> {
       <App />
     </StrictMode>,
   );
+  preloadPagesWhenIdle(modules);
 }
 
 void boot();

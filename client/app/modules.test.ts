@@ -1,4 +1,5 @@
 import { QueryClient } from "@tanstack/react-query";
+import { Target } from "lucide-react";
 import { describe, expect, it, vi } from "vitest";
 import { createRepositories } from "@data/repositories";
 import type { DomainModule } from "@shell/modules/domainModule";
@@ -9,7 +10,7 @@ import { pageKeyOf } from "@shell/navigation/pageKey";
 import { filterPaletteItems } from "@shell/navigation/palette";
 import { shortcutOf } from "@shell/navigation/shortcuts";
 import { modules } from "./modules";
-import { buildRouteTree } from "./routes";
+import { buildRouteTree, preloadPagesWhenIdle } from "./routes";
 
 const { navItems, settingsCards, layoutDialogs } = shellContributions(modules);
 const itemById = (id: string) => {
@@ -58,6 +59,37 @@ describe("the module list", () => {
     // Without a cache to fill, no route reads ahead.
     const routes = buildRouteTree(modules).children as { options: { loader?: unknown } }[];
     expect(routes.filter((r) => r.options.loader !== undefined)).toEqual([]);
+  });
+
+  it("loads the pages' code one page at a time once idle, past a failed one, never a coming-soon page", async () => {
+    vi.useFakeTimers();
+    try {
+      const loads: string[] = [];
+      const page = (id: string, comingSoon = false, fails = false): DomainModule => ({
+        id,
+        queryDomain: "goals",
+        page: {
+          path: `/${id}`,
+          component: Object.assign(() => null, {
+            preload: () => {
+              loads.push(id);
+              return fails ? Promise.reject(new Error("no chunk")) : Promise.resolve();
+            },
+          }),
+        },
+        nav: { order: 1, labelKey: "nav.goals", icon: Target, comingSoon },
+      });
+      preloadPagesWhenIdle([page("a", false, true), page("soon", true), page("b")]);
+      expect(loads).toEqual([]);
+      await vi.advanceTimersByTimeAsync(1000);
+      expect(loads).toEqual(["a"]);
+      await vi.advanceTimersByTimeAsync(1000);
+      expect(loads).toEqual(["a", "b"]);
+      await vi.runAllTimersAsync();
+      expect(loads).toEqual(["a", "b"]);
+    } finally {
+      vi.useRealTimers();
+    }
   });
 
   it("sends Ctrl+9 to the companion page; the account has no digit", () => {

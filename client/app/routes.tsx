@@ -11,6 +11,7 @@ import { useActiveLocale } from "@shell/i18n/translate";
 import { AppShell } from "@shell/layout/AppShell";
 import type { DomainModule, PagePrefetchContext } from "@shell/modules/domainModule";
 import { isOpeningPath, navItemsOf, startPathOf } from "@shell/navigation/navItems";
+import { whenIdle } from "@shell/idle";
 import { dismissStartFrame } from "./start/startFrame";
 
 const comingSoonPage = lazyRouteComponent(
@@ -51,6 +52,26 @@ export function preloadStartPage(modules: readonly DomainModule[]): void {
   if (!start?.page || start.nav?.comingSoon) return;
   // A failed load is reported by the router when the page is really shown.
   start.page.component?.preload?.()?.catch(() => undefined);
+}
+
+/**
+ * Loads the chunks of the pages one at a time whenever the window is idle: a first visit then
+ * waits for no code, also when no hover announced it (a shortcut, the palette, the keyboard).
+ */
+export function preloadPagesWhenIdle(modules: readonly DomainModule[]): void {
+  const pending = modules.flatMap((module) => {
+    const preload = module.page?.component?.preload;
+    return preload && !module.nav?.comingSoon ? [preload] : [];
+  });
+  const next = () => {
+    const preload = pending.shift();
+    if (!preload) return;
+    void Promise.resolve(preload())
+      // A failed load is reported by the router when the page is really shown.
+      .catch(() => undefined)
+      .finally(() => whenIdle(next, 1000));
+  };
+  whenIdle(next, 1000);
 }
 
 /** The route's loader: starts the page's prefetch and lets the navigation go on at once. */

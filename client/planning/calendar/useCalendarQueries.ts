@@ -3,6 +3,7 @@ import { useCallback, useEffect } from "react";
 import { useRepositories } from "@data/repositoryContext";
 import { effectiveTimeZone } from "@data/settings/timeZone";
 import { useSetting } from "@data/settings/useSettings";
+import { whenIdle } from "@shell/idle";
 import { type CalendarRepositories, calendarRepositoriesKey } from "./calendarRepositories";
 import { calendarKeys } from "./calendarKeys";
 import {
@@ -92,16 +93,6 @@ export function usePrefetchNeighbours(
       () => void prefetchWindow(client, calendar, viewWindow("month", date, timeZone)),
     ).cancel;
   }, [client, calendar, view, date, timeZone, ready]);
-}
-
-/** Runs `task` once the page is idle (soon, where the browser cannot tell). */
-function whenIdle(task: () => void): { cancel: () => void } {
-  if (typeof requestIdleCallback === "function") {
-    const handle = requestIdleCallback(task, { timeout: 2000 });
-    return { cancel: () => cancelIdleCallback(handle) };
-  }
-  const handle = setTimeout(task, 200);
-  return { cancel: () => clearTimeout(handle) };
 }
 
 export function useGoalOptions(enabled = true) {
