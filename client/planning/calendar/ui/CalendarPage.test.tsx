@@ -1,7 +1,7 @@
 // @vitest-environment jsdom
 import { QueryClientProvider } from "@tanstack/react-query";
-import { cleanup, fireEvent, render, screen, within } from "@testing-library/react";
-import { afterEach, expect, it } from "vitest";
+import { cleanup, fireEvent, render, screen, waitFor, within } from "@testing-library/react";
+import { afterEach, expect, it, vi } from "vitest";
 import { localDayOf } from "@data/localDay";
 import { createMutationStream } from "@data/mutationStream";
 import { createAppQueryClient } from "@data/queryClient";
@@ -127,4 +127,18 @@ it("draws the hours out of view too, right after the ones in view", async () => 
   // 23:00 lies below the hours the grid opens on.
   const late = await screen.findByText("Вечерняя прогулка", {}, { timeout: 5000 });
   expect(late.parentElement!.textContent).toContain("23:00–23:30");
+});
+
+it("opens on today in the person's zone, which is read after the page first draws", async () => {
+  // Monday 00:30 in Berlin, still Sunday in UTC: the weeks differ.
+  vi.useFakeTimers({ toFake: ["Date"] });
+  vi.setSystemTime(new Date("2026-12-13T23:30:00Z"));
+  try {
+    renderPage([]);
+    const day = (date: string) => document.querySelector(`[data-day="${date}"]`);
+    await waitFor(() => expect(day("2026-12-14")).not.toBeNull(), { timeout: 5000 });
+    expect(day("2026-12-13")).toBeNull();
+  } finally {
+    vi.useRealTimers();
+  }
 });
