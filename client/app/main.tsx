@@ -17,7 +17,7 @@ async function boot(): Promise<void> {
   // Before anything is drawn, so the first frame already has the right colours.
   startTheme();
   // The start sequence needs no language: its host round trips overlap the language settling.
-  void startOperations.initOnce();
+  const started = startOperations.initOnce();
   preloadStartPage(modules);
   const language = await startLanguage({
     environment: { timeZone: systemTimeZone(), languages: navigator.languages ?? [] },
@@ -38,7 +38,9 @@ async function boot(): Promise<void> {
       <App />
     </StrictMode>,
   );
-  preloadPagesWhenIdle(modules);
+  // Once the start is over (whichever screen it ends on), the pages' code loads in idle moments.
+  const preloadPages = () => preloadPagesWhenIdle(modules);
+  void started.then(preloadPages, preloadPages);
 }
 
 void boot();
