@@ -1,3 +1,4 @@
+import { formatNumber } from "@shell/format/format";
 import { describe, expect, it } from "vitest";
 import type { Category } from "../model";
 import {
@@ -7,6 +8,7 @@ import {
   statementPreview,
   withCorrectedColumn,
 } from "./importSession";
+import { refuse, STATEMENT_LIMITS } from "./limits";
 
 const category = (
   id: string,
@@ -90,12 +92,16 @@ describe("the dialog's statement", () => {
     expect(previewPage(preview.slice(0, 12)).more).toBe(0);
   });
 
-  it("tells a broken workbook in the user's words and keeps other readers' texts", () => {
-    expect(readFailureText("Выписка.XLSX", new Error("invalid zip data"), "not a workbook")).toBe(
-      "not a workbook",
+  it("tells a broken workbook and a refused file in the user's words and keeps other texts", () => {
+    const translate = (key: string, params?: object) => `${key} ${JSON.stringify(params ?? {})}`;
+    expect(readFailureText("Выписка.XLSX", new Error("invalid zip data"), translate)).toBe(
+      "finance.import.notWorkbook {}",
     );
-    expect(readFailureText("a.csv", new Error("Permission denied"), "not a workbook")).toBe(
+    expect(readFailureText("a.csv", new Error("Permission denied"), translate)).toBe(
       "Permission denied",
+    );
+    expect(readFailureText("a.xlsx", refuse.tooManyRows(STATEMENT_LIMITS), translate)).toBe(
+      `finance.import.limits.tooManyRows {"n":"${formatNumber(20_000)}"}`,
     );
   });
 });

@@ -1,6 +1,8 @@
+import type { MessageKey, MessageParams } from "@shell/i18n/catalogue";
 import { categoryName } from "../categoryChoices";
 import type { Category, Kind, StatementRule } from "../model";
 import { type ColumnMap, detectColumns, type StatementField, withColumn } from "./columns";
+import { StatementRefused } from "./limits";
 import { statementLines } from "./lines";
 import { type PreviewLine, previewLines } from "./preview";
 
@@ -102,10 +104,16 @@ export function rulePattern(text: string): string | null {
 }
 
 /**
- * Why a file could not be read. The workbook reader's own texts are English internals ("invalid
- * zip data"), so an .xlsx failure is told in the user's language instead.
+ * Why a file could not be read. A file refused for its size or shape says why in the user's
+ * words; the workbook reader's own texts are English internals ("invalid zip data"), so any other
+ * .xlsx failure is told as "not a workbook".
  */
-export function readFailureText(fileName: string, failure: unknown, notWorkbook: string): string {
-  if (fileName.toLowerCase().endsWith(".xlsx")) return notWorkbook;
+export function readFailureText(
+  fileName: string,
+  failure: unknown,
+  translate: (key: MessageKey, params?: MessageParams) => string,
+): string {
+  if (failure instanceof StatementRefused) return translate(failure.key, failure.params);
+  if (fileName.toLowerCase().endsWith(".xlsx")) return translate("finance.import.notWorkbook");
   return failure instanceof Error ? failure.message : String(failure);
 }

@@ -75,9 +75,7 @@ export function StatementImportDialog({
     } catch (failure) {
       // Nothing of an earlier file stays importable under a name that is no longer shown.
       setLoaded(null);
-      toast.error(
-        `${t("finance.import.readError")}: ${readFailureText(file.name, failure, t("finance.import.notWorkbook"))}`,
-      );
+      toast.error(`${t("finance.import.readError")}: ${readFailureText(file.name, failure, t)}`);
     }
   }
 
