@@ -5,6 +5,7 @@
 #include <array>
 #include <map>
 
+#include "contact_redaction.hpp"
 #include "request_body.hpp"
 
 namespace dovrik::server {
@@ -257,7 +258,7 @@ json document_part(const json& file) {
     }
     if (mime.starts_with("text/")) {
         if (auto text = decoded_text(data)) {
-            return {{"type", "text"}, {"text", "The document:\n" + *text}};
+            return {{"type", "text"}, {"text", "The document:\n" + redact_contacts(*text)}};
         }
     }
     return {

@@ -180,10 +180,15 @@ void answer_helper(Services& s, const Request& req, Response& res) {
     }
     if (!s.model) throw ai_unavailable();
     if (!s.ai_usage.try_take(who.account_id)) return send_limit(res, s.clock);
+    // Goals, notes and questions are the person's own words, masked as the chat is. A document
+    // goes as it is (an image or PDF cannot be masked here; a text one is, where it is read).
+    json sent = std::get<json>(fields);
+    const json file = sent.contains("file") ? sent.at("file") : json();
+    sent = redact_contacts_in(sent);
+    if (!file.is_null()) sent["file"] = file;
     try {
-        const json result =
-            conformed_answer(s.model->complete(helper_prompt(*role, std::get<json>(fields), lang)),
-                             role->result_schema);
+        const json result = conformed_answer(s.model->complete(helper_prompt(*role, sent, lang)),
+                                             role->result_schema);
         send_json(res, 200, {{"result", result}});
     } catch (const ModelFailure& failure) {
         s.ai_usage.give_back(who.account_id);

@@ -401,6 +401,21 @@ TEST_F(AiRoutes, ChatSendsTheConversationWithItsTopicAndAnswersTheReply) {
     const std::string seen = prompt_text(model_.last_request());
     EXPECT_TRUE(contains(seen, "Call me at [phone] or [email]")) << seen;
 
+    // The helper's texts are masked the same way; row ids go as they are.
+    json coach = helper_request("smart_coach");
+    coach["goal"]["title"] = "Call Anna at +48 601 234 567";
+    coach["goal"]["description"] = "ask anna@example.org";
+    coach["goal"]["id"] = "12345678901";
+    post("/ai/helper", coach, anna_);
+    const std::string helped = prompt_text(model_.last_request());
+    EXPECT_TRUE(contains(helped, "Call Anna at [phone]") && contains(helped, "ask [email]") &&
+                contains(helped, "12345678901"))
+        << helped;
+    json text_doc = helper_request("health_doc");
+    text_doc["file"] = {{"mime", "text/plain"}, {"data", "bGFiOiArNDkgMzAgMTIzNDU2Nw=="}};
+    post("/ai/helper", text_doc, anna_);  // "lab: +49 30 1234567"
+    EXPECT_TRUE(contains(prompt_text(model_.last_request()), "lab: [phone]"));
+
     // An empty reply is no reply.
     model_.answer_content(R"({"reply": "  ", "crisis": false})");
     EXPECT_EQ(body_of(post("/support/chat", chat("hello"), anna_)).at("error"), "ai_error");
@@ -598,6 +613,15 @@ TEST(ContactRedaction, AddressesPhonesAndCardsGoDatesAndAmountsStay) {
         {"since 2024-05-01 10:30 and 01.05.2024 10:30",
          "since 2024-05-01 10:30 and 01.05.2024 10:30"},
         {"Телефон 8 916 555 44 33, почта маша@почта", "Телефон [phone], почта маша@почта"},
+        // A number that runs into an address is part of the address.
+        {"1234567890@mail.example.org and 555 123 4567@x.org", "[email] and 555 123 [email]"},
+        {"+7 999 123-45-67 +48 601 234 567", "[phone] [phone]"},
+        // Too many digits for one number: the tail that can be one is hidden, the rest stays.
+        {"0 1 2 3 4 5 6 7 8 9 0 1 2 3 4 5 6 7 8 9 0 1 2 3 4 5 6 7 8 9",
+         "0 1 2 3 4 5 6 7 8 9 0 1 2 3 4 [phone]"},
+        {"12345678901234567890123 and 4111 1111 1111 1111, 2024-05-01 10:30",
+         "12345678901234567890123 and [card], 2024-05-01 10:30"},
+        {"a@b@c@d.org @ 1234567890@", "a@b@[email] @ [phone]@"},
     };
     for (const auto& [text, expected] : cases) EXPECT_EQ(redact_contacts(text), expected) << text;
 }
