@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Runs the benchmarks and prints their figures. They measure; they never fail a build.
-# Usage: scripts/bench.sh [native|backups|server|ai|browser|client|goals|tasks|habits|health|finance|journals|calendar|business|companion|today|export|all]
+# Usage: scripts/bench.sh [native|backups|server|ai|redaction|fx|browser|client|goals|tasks|habits|health|finance|journals|calendar|business|companion|today|export|all]
 #   (default all; build first)
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -25,6 +25,14 @@ fi
 if [[ $what == all || $what == ai ]]; then
     echo "== reference server: overhead of an AI helper request (stand-in model answering at once)"
     build/bench/ai/ai_overhead_bench build/server/dovrik-server
+fi
+if [[ $what == all || $what == fx ]]; then
+    echo "== reference server: memory under 400 parallel GET /fx for 20 years of rates"
+    node bench/server/fx-memory.mjs build/server/dovrik-server 400 3
+fi
+if [[ $what == all || $what == redaction ]]; then
+    echo "== reference server: masking contacts in a 32 KB chat message"
+    build/bench/redaction/redaction_bench
 fi
 if [[ $what == all || $what == browser ]]; then
     echo "== browser mode under connections without the key"
@@ -63,6 +71,7 @@ if [[ $what == all || $what == finance ]]; then
     scripts/with-keyring.sh node bench/finance/report.mjs 20
     scripts/with-keyring.sh node bench/finance/page-render.mjs 20
     scripts/with-keyring.sh node bench/finance/statement.mjs 10
+    node bench/finance/hostile-statements.mjs 3
 fi
 if [[ $what == all || $what == health ]]; then
     echo "== health"

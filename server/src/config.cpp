@@ -219,7 +219,8 @@ ServerConfig parse_config(std::string_view json_text, const std::filesystem::pat
     if (root.contains("rate_limits")) {
         const auto& limits = root.at("rate_limits");
         if (!limits.is_object()) throw ConfigError("\"rate_limits\" must be an object");
-        reject_unknown_keys(limits, {"sign_in_start", "poll", "confirm_page"}, "rate_limits.");
+        reject_unknown_keys(limits, {"sign_in_start", "poll", "confirm_page", "fx"},
+                            "rate_limits.");
         const auto read_limit = [&](const char* name, RateLimit& limit) {
             if (!limits.contains(name)) return;
             const auto& value = limits.at(name);
@@ -232,6 +233,7 @@ ServerConfig parse_config(std::string_view json_text, const std::filesystem::pat
         read_limit("sign_in_start", config.rate_limits.sign_in_start);
         read_limit("poll", config.rate_limits.poll);
         read_limit("confirm_page", config.rate_limits.confirm_page);
+        read_limit("fx", config.rate_limits.fx);
     }
 
     if (root.contains("google")) {

@@ -34,13 +34,15 @@ struct RateLimit {
     std::int64_t burst = 0;
 };
 
-// Per-address limits on the requests that create or answer a sign-in. A client polls every 2 s
-// (30 a minute) and starts a sign-in when a person presses a button; the defaults leave room for
-// a few people behind one address doing both at once.
+// Per-address limits on the requests that create or answer a sign-in, and on the exchange rates
+// served without one. A client polls every 2 s (30 a minute) and starts a sign-in when a person
+// presses a button; it asks for rates when its finance page opens. The defaults leave room for
+// a few people behind one address doing all of it at once.
 struct RateLimits {
     RateLimit sign_in_start{10, 10};
     RateLimit poll{120, 30};
     RateLimit confirm_page{30, 20};
+    RateLimit fx{60, 20};
 };
 
 // The daily fetch of exchange rates from a public source (the Bank of Russia's daily XML).

@@ -32,6 +32,10 @@ thread_local RefusedBody refused_body;
 
 // The most of a refused body of unknown length that is read before the connection is closed.
 constexpr std::size_t kMostDrained = 1024 * 1024;
+// The most header fields a request may have. Each may be 8 KB long, and they all stay in memory
+// while the request is handled: without a count, one request could send gigabytes of them
+// within its time. Browsers send about twenty; other servers allow about a hundred.
+constexpr std::size_t kMostHeaderFields = 100;
 using std::chrono::milliseconds;
 
 void address_of(int sock, bool peer, std::string& ip, int& port) {
@@ -64,7 +68,12 @@ class ConnectionStream final : public httplib::Stream {
     bool wait_for_request(milliseconds idle) const {
         return buffered() || wait(POLLIN, idle, true);
     }
-    void start_request(milliseconds allowed) { deadline_ = Clock::now() + allowed; }
+    void start_request(milliseconds allowed) {
+        deadline_ = Clock::now() + allowed;
+        in_head_ = true;
+        head_lines_ = 0;
+        line_length_ = 0;
+    }
 
     bool is_readable() const override { return buffered() || wait(POLLIN, read_budget(), true); }
     bool is_writable() const override { return wait(POLLOUT, io_timeout_, false); }
@@ -72,6 +81,8 @@ class ConnectionStream final : public httplib::Stream {
     // A request that did not arrive in time ends the connection: the client is too slow, or
     // holding it on purpose.
     bool overran() const { return overran_; }
+    // A request with more header fields than allowed ends the connection once it is refused.
+    bool head_too_long() const { return head_too_long_; }
 
     ssize_t read(char* ptr, size_t size) override {
         if (!buffered()) {
@@ -79,14 +90,15 @@ class ConnectionStream final : public httplib::Stream {
             const bool direct = size >= buffer_.size();
             const ssize_t got =
                 receive(direct ? ptr : buffer_.data(), direct ? size : buffer_.size());
-            if (got <= 0 || direct) return got;
+            if (got <= 0) return got;
+            if (direct) return count_head(ptr, static_cast<std::size_t>(got)) ? got : -1;
             begin_ = 0;
             end_ = static_cast<std::size_t>(got);
         }
         const std::size_t n = std::min(size, end_ - begin_);
         std::memcpy(ptr, buffer_.data() + begin_, n);
         begin_ += n;
-        return static_cast<ssize_t>(n);
+        return count_head(ptr, n) ? static_cast<ssize_t>(n) : -1;
     }
 
     // Tries first and waits only when the socket is not ready: under load it usually is, and
@@ -142,6 +154,28 @@ class ConnectionStream final : public httplib::Stream {
   private:
     bool buffered() const { return begin_ < end_; }
 
+    // Counts the lines of the request line and header fields as httplib takes them; false once
+    // there are too many. The empty line ends the count: what follows is the body.
+    bool count_head(const char* data, std::size_t size) {
+        for (std::size_t i = 0; i < size && in_head_; ++i) {
+            if (data[i] == '\r') continue;
+            if (data[i] != '\n') {
+                ++line_length_;
+                continue;
+            }
+            if (line_length_ == 0 && head_lines_ > 0) {
+                in_head_ = false;
+                break;
+            }
+            line_length_ = 0;
+            if (++head_lines_ > kMostHeaderFields + 1) {
+                head_too_long_ = true;
+                return false;
+            }
+        }
+        return true;
+    }
+
     milliseconds read_budget() const {
         const auto left = std::chrono::duration_cast<milliseconds>(deadline_ - Clock::now());
         return std::clamp(left, milliseconds(0), io_timeout_);
@@ -179,6 +213,10 @@ class ConnectionStream final : public httplib::Stream {
     milliseconds io_timeout_;
     Clock::time_point deadline_ = Clock::now();
     bool overran_ = false;
+    bool in_head_ = false;
+    std::size_t head_lines_ = 0;
+    std::size_t line_length_ = 0;
+    bool head_too_long_ = false;
     mutable std::string remote_ip_;
     mutable int remote_port_ = -1;
     mutable std::string local_ip_;
@@ -285,7 +323,7 @@ bool HttpServer::process_and_close_socket(socket_t sock) {
                 stream.drain_after_answer(sock);
                 break;
             }
-            if (!ok || closed || stream.overran()) break;
+            if (!ok || closed || stream.overran() || stream.head_too_long()) break;
             if (refused_body.skip > 0 && !stream.skip(refused_body.skip)) break;
         }
     }

@@ -9,6 +9,8 @@
 //   more start, up to `max_connections`, so that idle and slow connections do not keep real
 //   requests waiting for a thread.
 // - The listen backlog holds a burst of connections (ListenBacklog).
+// - A request has at most 100 header fields; one with more is refused (400) and its connection
+//   closed.
 // - Bodies have a limit per path, checked against the declared length before they are read.
 // - Stopping wakes every waiting connection at once instead of after its time-outs.
 #pragma once

@@ -1,5 +1,6 @@
 #include "public_data.hpp"
 
+#include <algorithm>
 #include <cstdio>
 #include <fstream>
 #include <sstream>
@@ -23,11 +24,6 @@ std::string_view trim(std::string_view text) {
     const auto first = text.find_first_not_of(" \t\r");
     if (first == std::string_view::npos) return {};
     return text.substr(first, text.find_last_not_of(" \t\r") - first + 1);
-}
-
-bool is_rate_currency(std::string_view code) {
-    return code == "RUB" || code == "BYN" || code == "EUR" || code == "USD" || code == "PLN" ||
-           code == "USDT";
 }
 
 }  // namespace
@@ -56,8 +52,13 @@ RateTable parse_rates_csv(std::string_view text) {
             throw DataFileError("rates line " + std::to_string(line_number) +
                                 ": the date must be YYYY-MM-DD");
         }
-        if (!is_rate_currency(quote)) {
+        const auto first_day = earliest_rate_date(quote);
+        if (!first_day) {
             throw DataFileError("rates line " + std::to_string(line_number) + ": unknown currency");
+        }
+        if (date < *first_day) {
+            throw DataFileError("rates line " + std::to_string(line_number) + ": " +
+                                std::string(quote) + " rates begin on " + std::string(*first_day));
         }
         if (!is_positive_decimal(rate)) {
             throw DataFileError("rates line " + std::to_string(line_number) +
@@ -103,20 +104,34 @@ std::shared_ptr<const RateTable> FxRates::merged() {
     return merged_;
 }
 
-nlohmann::json FxRates::rates_from(std::string_view from) {
-    std::shared_ptr<const RateTable> table;
-    {
-        std::lock_guard lock(mutex_);
-        reload_if_changed();
-        table = merged();
+FxAnswer::FxAnswer(const RateTable& table) {
+    for (const auto& [key, rate] : table) {
+        const auto& [date, quote] = key;
+        if (!entries_.empty()) entries_ += ',';
+        if (dates_.empty() || dates_.back().first != date) {
+            dates_.emplace_back(date, entries_.size());
+        }
+        entries_ += nlohmann::json{{"date", date}, {"quote", quote}, {"rate", rate}}.dump();
     }
-    nlohmann::json rates = nlohmann::json::array();
-    const auto start = table->lower_bound({std::string(from), std::string()});
-    for (auto it = start; it != table->end(); ++it) {
-        rates.push_back(
-            {{"date", it->first.first}, {"quote", it->first.second}, {"rate", it->second}});
+}
+
+std::string_view FxAnswer::entries_from(std::string_view from) const {
+    const auto first = std::lower_bound(dates_.begin(), dates_.end(), from,
+                                        [](const std::pair<std::string, std::size_t>& day,
+                                           std::string_view date) { return day.first < date; });
+    if (first == dates_.end()) return {};
+    return std::string_view(entries_).substr(first->second);
+}
+
+std::shared_ptr<const FxAnswer> FxRates::answer() {
+    std::lock_guard lock(mutex_);
+    reload_if_changed();
+    const auto table = merged();
+    if (table != answered_table_) {
+        answer_ = std::make_shared<const FxAnswer>(*table);
+        answered_table_ = table;
     }
-    return rates;
+    return answer_;
 }
 
 nlohmann::json load_crisis_contacts(const std::filesystem::path& file) {

@@ -58,15 +58,17 @@ class RateLimiter {
     std::unordered_map<std::string, Bucket> buckets_;
 };
 
-// The server's three limits, each with its own table.
+// The server's per-address limits, each with its own table.
 struct SignInRateLimits {
     SignInRateLimits(const RateLimits& limits, const Clock& clock)
         : sign_in_start(limits.sign_in_start, clock),
           poll(limits.poll, clock),
-          confirm_page(limits.confirm_page, clock) {}
+          confirm_page(limits.confirm_page, clock),
+          fx(limits.fx, clock) {}
     RateLimiter sign_in_start;
     RateLimiter poll;
     RateLimiter confirm_page;
+    RateLimiter fx;
 };
 
 }  // namespace dovrik::server

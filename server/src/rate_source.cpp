@@ -9,6 +9,7 @@
 #include <optional>
 
 #include "http_client.hpp"
+#include "rate_table.hpp"
 #include "text_checks.hpp"
 
 namespace dovrik::server {
@@ -227,6 +228,13 @@ DailyRates parse_bank_of_russia_daily(std::string_view xml) {
         rates.per_usd[std::string(code)] =
             divide_to_text(usd.value.mantissa * x.nominal * power_of_ten(x.value.scale),
                            x.value.mantissa * usd.nominal * power_of_ten(usd.value.scale), 10);
+    }
+    for (const auto& [quote, rate] : rates.per_usd) {
+        const auto first_day = earliest_rate_date(quote);
+        if (first_day && rates.date < *first_day) {
+            throw RateSourceError("the document is dated before " + quote + " rates begin (" +
+                                  std::string(*first_day) + ")");
+        }
     }
     return rates;
 }

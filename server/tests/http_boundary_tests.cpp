@@ -62,6 +62,19 @@ TEST_F(HttpBoundary, OversizedBodiesAre413WithACode) {
               413);
 }
 
+TEST_F(HttpBoundary, AHundredHeaderFieldsAreServedAndMoreRefused) {
+    httplib::Headers headers;
+    // The client adds Host, Accept, User-Agent and Connection of its own.
+    for (int i = 0; i < 96; ++i) headers.emplace("X-Field-" + std::to_string(i), "x");
+    EXPECT_EQ(client_->Get("/geo", headers)->status, 200);
+    headers.emplace("X-Field-last", "x");
+    headers.emplace("X-Field-extra", "x");
+    const auto refused = client_->Get("/geo", headers);
+    ASSERT_TRUE(refused);
+    EXPECT_EQ(refused->status, 400);
+    EXPECT_EQ(client_->Get("/geo")->status, 200) << "the next connection is served";
+}
+
 TEST_F(HttpBoundary, JsonEndpointsWantJson) {
     const auto res = client_->Post("/auth/refresh", R"({"refresh": "x"})", "text/plain");
     EXPECT_EQ(res->status, 415);

@@ -38,6 +38,7 @@ class PublicConfigured : public ServerTest {
   protected:
     void configure(ServerConfig& config) override {
         config.geo_country = "PL";
+        config.rate_limits.fx = {1, 10};
         config.rates_file = dir_.path() / "rates.csv";
         write_rates(
             "date,quote,rate\n"
@@ -71,6 +72,14 @@ TEST_F(PublicConfigured, RatesFromADateOnward) {
         SCOPED_TRACE(bad);
         EXPECT_EQ(get(bad)->status, 400);
     }
+}
+
+TEST_F(PublicConfigured, RatesAreLimitedPerAddress) {
+    for (int i = 0; i < 10; ++i) EXPECT_EQ(get("/fx?from=2024-05-01")->status, 200);
+    const auto refused = get("/fx?from=2024-05-01");
+    EXPECT_EQ(refused->status, 429);
+    EXPECT_EQ(body_of(refused).at("error"), "rate_limited");
+    EXPECT_FALSE(refused->get_header_value("Retry-After").empty());
 }
 
 TEST_F(PublicConfigured, AReplacedRatesFileIsServedAndABrokenOneIgnored) {

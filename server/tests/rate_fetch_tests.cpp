@@ -98,6 +98,7 @@ TEST(BankOfRussiaDocument, BrokenOrPartialDocumentsAreRefusedWhole) {
         {"a text value", valcurs("06.03.2026", with(first_day(), "EUR", "1", "n/a"))},
         {"a zero nominal", valcurs("06.03.2026", with(first_day(), "BYN", "0", "25,0000"))},
         {"a negative value", valcurs("06.03.2026", with(first_day(), "EUR", "1", "-1,0"))},
+        {"dated before the currencies' present units", valcurs("06.03.1900", first_day())},
         {"an external entity",
          "<?xml version=\"1.0\"?><!DOCTYPE ValCurs [<!ENTITY v SYSTEM \"file:///etc/hostname\">]>" +
              entity_body.substr(entity_body.find("<ValCurs"))},
@@ -228,6 +229,8 @@ class RateFetch : public ServerTest {
         bank_.serve(valcurs("06.03.2026", first_day()));
         config.rates_fetch.enabled = true;
         config.rates_fetch.url = bank_.url();
+        // The tests poll the rates until the fetch has run.
+        config.rate_limits.fx = {60000, 10000};
     }
     json fx(const std::string& from = "1970-01-01") {
         return body_of(get("/fx?from=" + from)).at("rates");

@@ -205,6 +205,11 @@ TEST(RatesFile, ParsesRowsAndNamesTheFirstBadLine) {
         {"2024-01-02,EUR,0", "line 1"},
         {"2024-01-02,EUR,-1", "line 1"},
         {"2024-01-02,EUR,1e3", "line 1"},
+        // Before the currency's present unit: old roubles, zlotys of 1990, no euro yet.
+        {"1900-01-01,RUB,0.001", "RUB rates begin on 1998-01-01"},
+        {"date,quote,rate\n2016-07-01,BYN,2.0\n2016-06-30,BYN,20000", "line 3"},
+        {"1994-12-31,PLN,24000", "line 1"},
+        {"1998-12-31,EUR,0.85", "line 1"},
     };
     for (const auto& [text, where] : bad) {
         SCOPED_TRACE(text);
@@ -215,6 +220,27 @@ TEST(RatesFile, ParsesRowsAndNamesTheFirstBadLine) {
             EXPECT_NE(std::string(e.what()).find(where), std::string::npos) << e.what();
         }
     }
+}
+
+TEST(RatesFile, TheAnswerIsBuiltOnceForEachChangeOfTheRates) {
+    TempDir dir;
+    const auto file = dir.path() / "rates.csv";
+    std::ofstream(file) << "2024-05-01,EUR,0.93\n2024-05-01,RUB,91.5\n2024-05-02,EUR,0.94\n";
+    FxRates rates(file);
+    const auto first = rates.answer();
+    EXPECT_EQ(rates.answer(), first) << "rebuilt for a second request";
+    EXPECT_EQ(first->entries_from("2024-05-02"),
+              R"({"date":"2024-05-02","quote":"EUR","rate":"0.94"})");
+    EXPECT_EQ(first->entries_from("1970-01-01"), first->entries_from(""));
+    EXPECT_EQ(first->entries_from("2024-05-03"), "");
+
+    std::ofstream(file, std::ios::trunc) << "2024-06-01,PLN,4.01\n";
+    std::filesystem::last_write_time(
+        file, std::filesystem::last_write_time(file) + std::chrono::seconds(2));
+    const auto second = rates.answer();
+    EXPECT_NE(second, first);
+    EXPECT_EQ(second->entries_from(""), R"({"date":"2024-06-01","quote":"PLN","rate":"4.01"})");
+    EXPECT_EQ(rates.answer(), second);
 }
 
 TEST(Storage, SchemaIsVersionedAndInWalMode) {
