@@ -6,6 +6,8 @@ namespace dovrik {
 
 void add_data_commands(CommandTable& table, DbState& db_state, SecretStore& store,
                        std::filesystem::path app_dir) {
+    // Set up once at start: what a killed host's exports and imports left goes now.
+    transfer::remove_leftover_temporaries(app_dir);
     auto& state = db_state;
     table.add("data_export_encrypted", RunsOn::task, [&state, app_dir](const Arguments& args) {
         return answer([&state, app_dir, sub = args.string("googleSub"), path = args.string("path"),

@@ -12,6 +12,7 @@
 
 #include "data_transfer/csv_table.hpp"
 #include "data_transfer/export_file.hpp"
+#include "data_transfer/replace_file.hpp"
 #include "data_transfer/transfer_error.hpp"
 #include "data_transfer/zip_writer.hpp"
 #include "db/account_files.hpp"
@@ -46,31 +47,6 @@ void sodium_wipe(std::vector<std::uint8_t>& bytes) {
     throw TransferError::filesystem(std::strerror(errno));
 }
 
-// A temporary database in `dir`, removed with its companions whatever happens.
-class TemporaryDatabase {
-  public:
-    TemporaryDatabase(const fs::path& dir, std::string_view purpose)
-        : path_(dir / ("." + std::string(purpose) + "-" +
-                       crypto::hex_encode(crypto::random_bytes(8)) + ".db")) {}
-    TemporaryDatabase(const TemporaryDatabase&) = delete;
-    TemporaryDatabase& operator=(const TemporaryDatabase&) = delete;
-    ~TemporaryDatabase() {
-        std::error_code ignored;
-        fs::remove(path_, ignored);
-        remove_companions();
-    }
-    const fs::path& path() const { return path_; }
-    void remove_companions() const noexcept {
-        for (const char* companion : {"-wal", "-shm", "-journal"}) {
-            std::error_code ignored;
-            fs::remove(path_.string() + companion, ignored);
-        }
-    }
-
-  private:
-    fs::path path_;
-};
-
 std::vector<std::uint8_t> read_file(const fs::path& path) {
     std::ifstream in(path, std::ios::binary);
     if (!in) fail_errno();
@@ -83,8 +59,8 @@ std::vector<std::uint8_t> read_file(const fs::path& path) {
     return bytes;
 }
 
-// Creates or replaces `path` with `bytes` and flushes it to the disk. A new file is the user's
-// alone: an export holds all their data, and the open one holds it in the clear.
+// Fills the import's temporary file with `bytes` and flushes it to the disk. The file is the
+// user's alone: it holds all their data.
 void write_file(const fs::path& path, std::span<const std::uint8_t> bytes) {
     const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
     if (fd < 0) fail_errno();
@@ -313,7 +289,7 @@ void export_encrypted(DbState& state, const fs::path& app_dir, const std::string
         file = seal(header, file_key, payload);
         sodium_wipe(payload);
     }
-    write_file(path, file);
+    replace_file(path, file);
 }
 
 json import_export(DbState& state, SecretStore& store, const fs::path& app_dir,
@@ -369,6 +345,15 @@ json import_export(DbState& state, SecretStore& store, const fs::path& app_dir,
     return json{{"status", "ok"}};
 }
 
+void remove_leftover_temporaries(const fs::path& app_dir) noexcept {
+    try {
+        // The data folder is the same for every account.
+        remove_stale_temporaries(db::account_files(app_dir, "").data_dir);
+    } catch (...) {
+        // Left for the next start.
+    }
+}
+
 void export_open(DbState& state, const fs::path& path) {
     std::vector<std::uint8_t> archive;
     {
@@ -394,7 +379,7 @@ void export_open(DbState& state, const fs::path& path) {
             throw TransferError::archive(failure.what());
         }
     }
-    write_file(path, archive);
+    replace_file(path, archive);
 }
 
 }  // namespace dovrik::transfer

@@ -1,5 +1,9 @@
-// Child process of the import crash test: imports FILE into the account SUB under APP_DIR,
-// with the account's key (hex) read from standard input, then writes one 8-byte number.
+// Child process of the crash tests, killed with SIGKILL. The account's key (hex) is read from
+// standard input.
+//   APP_DIR SUB FILE PASSWORD KEY_ENTRY: imports FILE into the account SUB under APP_DIR, then
+//     writes one 8-byte number.
+//   --export-open APP_DIR SUB TARGET KEY_ENTRY: opens the account and writes its open export to
+//     TARGET again and again, an 8-byte number after each, until it is killed.
 #include <unistd.h>
 
 #include <cstdint>
@@ -8,6 +12,7 @@
 #include <string>
 
 #include "data_transfer/data_transfer.hpp"
+#include "db/database_service.hpp"
 
 using namespace dovrik;
 
@@ -33,7 +38,20 @@ class KeyOnlyStore final : public SecretStore {
 
 }  // namespace
 
+int export_forever(char** argv) {
+    std::string key_hex;
+    std::getline(std::cin, key_hex);
+    KeyOnlyStore store(argv[5], key_hex);
+    DbState state;
+    if (db::db_open(state, store, argv[2], argv[3])["status"] != "ok") return 3;
+    for (std::int64_t done = 1;; ++done) {
+        transfer::export_open(state, argv[4]);
+        if (write(STDOUT_FILENO, &done, sizeof done) != sizeof done) return 4;
+    }
+}
+
 int main(int argc, char** argv) {
+    if (argc == 6 && std::string(argv[1]) == "--export-open") return export_forever(argv);
     if (argc != 6) {
         std::cerr << "usage: crash_importer APP_DIR SUB FILE PASSWORD KEY_ENTRY < key-hex\n";
         return 2;

@@ -1,4 +1,5 @@
-// An import killed with SIGKILL at any moment leaves the old database or the new one, whole.
+// An import killed with SIGKILL at any moment leaves the old database or the new one, whole; an
+// export killed while it writes over an existing file leaves that file or the whole new one.
 #include <gtest/gtest.h>
 
 #include <random>
@@ -14,6 +15,7 @@ namespace {
 
 namespace fs = std::filesystem;
 using namespace testing;
+using namespace std::chrono_literals;
 using db::testing::ChildProcess;
 
 // Which generation the file holds: every row of the marker table must agree.
@@ -85,6 +87,69 @@ TEST(TransferCrash, AKilledImportLeavesTheOldDatabaseOrTheNewOne) {
     std::cout << "generations seen after the kills:";
     for (const auto& g : seen) std::cout << ' ' << g;
     std::cout << '\n';
+}
+
+bool is_whole_zip(const std::vector<std::uint8_t>& bytes, std::size_t size) {
+    // The end-of-central-directory record closes a complete archive.
+    return bytes.size() == size && bytes.size() >= 22 && bytes[bytes.size() - 22] == 0x50 &&
+           bytes[bytes.size() - 21] == 0x4b && bytes[bytes.size() - 20] == 0x05 &&
+           bytes[bytes.size() - 19] == 0x06;
+}
+
+TEST(TransferCrash, AKilledExportLeavesTheFileItWasReplacingOrTheWholeNewOne) {
+    Account account{"export-crash"};
+    ASSERT_EQ(account.open()["status"], "ok");
+    // Random text that compresses little, so that writing the archive takes a while.
+    account.execute("CREATE TABLE crash_marker (payload TEXT)");
+    account.execute(
+        "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 20000) "
+        "INSERT INTO crash_marker SELECT hex(randomblob(200)) FROM n");
+    const fs::path target = account.dir.path() / "export.zip";
+    export_open(account.state, target);
+    const std::size_t whole_size = bytes_of(target).size();
+    ASSERT_GT(whole_size, 4u * 1024 * 1024);
+    account.state.clear();
+
+    const std::vector<std::uint8_t> old(512 * 1024, 'o');
+    const std::string entry = "db-key-" + account.files().account_hash;
+    const std::string key_hex = account.store.entries.at(entry);
+    const std::vector<std::string> argv = {
+        DOVRIK_CRASH_IMPORTER, "--export-open", account.dir.path().string(),
+        account.sub,           target.string(), entry};
+    std::mt19937 random(20261214);
+    int kept_old = 0;
+    int replaced = 0;
+    for (int round = 0; round < 12; ++round) {
+        {
+            ChildProcess child(argv, key_hex + "\n");
+            std::vector<std::int64_t> done;
+            child.read_numbers(done, true);  // the first export is through: the loop is running
+            ASSERT_EQ(done.size(), 1u);
+            write_bytes(target, old);
+            // Half the rounds kill the moment the file on disk changes (where a file written in
+            // place is cut off), the others at a random moment.
+            const bool on_change = round % 2 == 0;
+            const auto deadline =
+                std::chrono::steady_clock::now() +
+                std::chrono::milliseconds(std::uniform_int_distribution<int>(0, 1500)(random));
+            while (std::chrono::steady_clock::now() < deadline ||
+                   (on_change && std::chrono::steady_clock::now() < deadline + 20s)) {
+                std::error_code error;
+                if (on_change && fs::file_size(target, error) != old.size()) break;
+                std::this_thread::sleep_for(200us);
+            }
+            child.kill_and_wait();
+        }
+        const std::vector<std::uint8_t> found = bytes_of(target);
+        if (found == old) {
+            ++kept_old;
+        } else {
+            EXPECT_TRUE(is_whole_zip(found, whole_size))
+                << "round " << round << ": " << found.size() << " bytes of " << whole_size;
+            ++replaced;
+        }
+    }
+    std::cout << "after the kills: " << kept_old << " old files, " << replaced << " new ones\n";
 }
 
 }  // namespace
