@@ -201,11 +201,12 @@ void flush_file(const fs::path& path) {
 }
 
 // Puts the prepared file in place of the account's database in one rename.
-void install(const TemporaryDatabase& temporary, const fs::path& database_path) {
+void install(TemporaryDatabase& temporary, const fs::path& database_path) {
     // A WAL left by the old file must never be applied to the new one.
     remove_if_present(database_path.string() + "-wal");
     remove_if_present(database_path.string() + "-shm");
     flush_file(temporary.path());
+    temporary.release_lock();
     std::error_code error;
     fs::rename(temporary.path(), database_path, error);
     if (error) throw TransferError::filesystem(error.message());
@@ -316,7 +317,7 @@ json import_export(DbState& state, SecretStore& store, const fs::path& app_dir,
     } catch (const db::DbError& failure) {
         throw TransferError::filesystem(failure.message());
     }
-    const TemporaryDatabase temporary(database_dir, "import");
+    TemporaryDatabase temporary(database_dir, "import");
     write_file(temporary.path(), payload.database);
     const std::string file_db_key = payload.meta.db_key;
     sodium_wipe(plain);

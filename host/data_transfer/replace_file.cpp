@@ -144,10 +144,15 @@ TemporaryDatabase::TemporaryDatabase(const fs::path& dir, std::string_view purpo
 }
 
 TemporaryDatabase::~TemporaryDatabase() {
+    release_lock();
     std::error_code ignored;
     fs::remove(path_, ignored);
     remove_companions();
+}
+
+void TemporaryDatabase::release_lock() noexcept {
     if (lock_fd_ >= 0) ::close(lock_fd_);
+    lock_fd_ = -1;
 }
 
 void TemporaryDatabase::remove_companions() const noexcept {

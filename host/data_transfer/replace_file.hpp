@@ -35,6 +35,10 @@ class TemporaryDatabase {
     ~TemporaryDatabase();
     const std::filesystem::path& path() const { return path_; }
     void remove_companions() const noexcept;
+    // Gives up the lock before the file is renamed into use: closing a descriptor of a file
+    // drops every fcntl() lock the process holds on it, SQLite's included, so the lock must not
+    // be closed once the file is a database in use.
+    void release_lock() noexcept;
 
   private:
     std::filesystem::path path_;
