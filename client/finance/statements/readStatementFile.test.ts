@@ -115,8 +115,20 @@ describe("readStatementFile refuses files beyond its limits before reading them 
       ],
       [
         "a cell in the last column",
-        { [SHEET]: sheetXml('<row r="1"><c r="XFD1"><v>1</v></c></row>') },
+        { [SHEET]: sheetXml('<row r="1"><c t="n"\n r = "XFD1"><v>1</v></c></row>') },
         "finance.import.limits.tooManyColumns",
+      ],
+      [
+        "a prefixed cell in the last row",
+        {
+          [SHEET]: `<x:worksheet xmlns:x="http://schemas.openxmlformats.org/spreadsheetml/2006/main"><x:sheetData><x:row r="1048576"><x:c r="A1048576"><x:v>1</x:v></x:c></x:row></x:sheetData></x:worksheet>`,
+        },
+        "finance.import.limits.tooManyRows",
+      ],
+      [
+        "a reference written with a character reference",
+        { [SHEET]: sheetXml('<row><c r="&#88;FD1"><v>1</v></c></row>') },
+        "NotAWorkbook",
       ],
       [
         "entities",

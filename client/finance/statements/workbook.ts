@@ -117,11 +117,19 @@ const isSpace = (b: number | undefined) => b === 0x20 || b === 0x09 || b === 0x0
 const isLetter = (b: number | undefined) => b !== undefined && b >= 0x41 && b <= 0x5a;
 const isDigit = (b: number | undefined) => b !== undefined && b >= 0x30 && b <= 0x39;
 
-/** Whether the tag opened at `at` ("<name …") has that name. */
+/**
+ * Whether the tag opened at `at` ("<name …" or "<prefix:name …") has that local name: writers
+ * built on .NET's Open XML SDK put a prefix on every element, and the sheet reader drops it.
+ */
 function tagNamed(bytes: Uint8Array, at: number, name: string): boolean {
-  if (!startsWith(bytes, at + 1, name)) return false;
-  const after = bytes[at + 1 + name.length];
-  return isSpace(after) || after === GT || after === SLASH;
+  let start = at + 1;
+  let end = start;
+  for (; end < bytes.length && end - start <= 64; end++) {
+    const b = bytes[end];
+    if (isSpace(b) || b === GT || b === SLASH) break;
+    if (b === 0x3a) start = end + 1;
+  }
+  return end - start === name.length && startsWith(bytes, start, name);
 }
 
 /**
@@ -153,11 +161,11 @@ function checkMarkup(bytes: Uint8Array, sheet: boolean, limits: StatementLimits)
       continue;
     }
     const closing = next === SLASH;
-    const placed = sheet && !closing && (tagNamed(bytes, at, "c") || tagNamed(bytes, at, "row"));
-    if (placed && next === 0x72 && ++rows > limits.rows) throw refuse.tooManyRows(limits);
-    if (placed && next === 0x63 && ++cells > limits.rows * limits.columns) {
-      throw refuse.tooManyColumns(limits);
-    }
+    const row = sheet && !closing && tagNamed(bytes, at, "row");
+    const cell = sheet && !closing && !row && tagNamed(bytes, at, "c");
+    const placed = row || cell;
+    if (row && ++rows > limits.rows) throw refuse.tooManyRows(limits);
+    if (cell && ++cells > limits.rows * limits.columns) throw refuse.tooManyColumns(limits);
     // The tag's end, skipping quoted attribute values (they may hold ">").
     let i = at + 1;
     let quote = 0;
@@ -167,8 +175,15 @@ function checkMarkup(bytes: Uint8Array, sheet: boolean, limits: StatementLimits)
         if (b === quote) quote = 0;
       } else if (b === DQUOTE || b === SQUOTE) quote = b;
       else if (b === GT) break;
-      else if (placed && isSpace(b) && bytes[i + 1] === 0x72 && bytes[i + 2] === 0x3d) {
-        checkReference(bytes, i + 3, limits);
+      else if (placed && isSpace(b) && bytes[i + 1] === 0x72) {
+        // ` r="…"`, with white space around "=" allowed as XML allows it.
+        let value = i + 2;
+        while (isSpace(bytes[value])) value++;
+        if (bytes[value] === 0x3d) {
+          value++;
+          while (isSpace(bytes[value])) value++;
+          checkReference(bytes, value, limits);
+        }
       }
     }
     if (i >= bytes.length) throw new NotAWorkbook("unclosed tag");
@@ -180,7 +195,7 @@ function checkMarkup(bytes: Uint8Array, sheet: boolean, limits: StatementLimits)
   }
 }
 
-/** A reference `"B12"` (a cell) or `"12"` (a row) at `at`, quote included. */
+/** A reference `"B12"` (a cell) or `"12"` (a row) at `at`, the opening quote. */
 function checkReference(bytes: Uint8Array, at: number, limits: StatementLimits): void {
   let i = at + 1;
   let column = 0;
@@ -193,6 +208,8 @@ function checkReference(bytes: Uint8Array, at: number, limits: StatementLimits):
     row = row * 10 + ((bytes[i] ?? 0x30) - 0x30);
     if (row > limits.rows) throw refuse.tooManyRows(limits);
   }
+  // Anything else (a character reference such as "&#88;") would hide the place from this check.
+  if (bytes[i] !== bytes[at]) throw new NotAWorkbook("an unusual cell reference");
 }
 
 /** The archive's XML parts by name, unpacked and checked. */
