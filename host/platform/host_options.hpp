@@ -19,14 +19,16 @@ struct HostOptions {
     // Test hook of the window: a probe that the page runs and reports (see self_test.hpp).
     std::optional<std::string> self_test;
     bool help = false;
+    bool version = false;  // print the version and stop
 };
 
 // Throws std::invalid_argument with a usage message for an unknown or incomplete option.
 HostOptions parse_host_options(const std::vector<std::string>& args);
 
 inline constexpr const char* kUsage =
-    "usage: dovrik [--serve [--port N] [--dialog-dir DIR] [--notify-log FILE]]\n"
+    "usage: dovrik [--version] [--serve [--port N] [--dialog-dir DIR] [--notify-log FILE]]\n"
     "  (no option)     open the application window\n"
+    "  --version       print the version and exit\n"
     "  --serve         browser mode: serve the interface on http://127.0.0.1:PORT only\n"
     "  --port N        browser mode's port (default 8787)\n"
     "  --dialog-dir D  browser mode test hook: file dialogs answer paths inside D\n"
