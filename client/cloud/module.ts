@@ -2,12 +2,14 @@ import { lazyRouteComponent } from "@tanstack/react-router";
 import { UserRound } from "lucide-react";
 import { lazy } from "react";
 import type { DomainModule } from "@shell/modules/domainModule";
+import { statisticsSourcesFactory } from "./statistics/statisticsRepositories";
 import { BotWelcomeDialog } from "./ui/BotWelcomeDialog";
 
 /** The account page, its time-zone card and the welcome shown after a new chat-bot account. */
 export const accountModule: DomainModule = {
   id: "account",
   queryDomain: "account",
+  repositories: statisticsSourcesFactory,
   page: {
     path: "/account",
     component: lazyRouteComponent(() => import("./ui/AccountPage"), "AccountPage"),

@@ -13,6 +13,8 @@ import {
   goalMinutes,
   localDayWindow,
   overloadMinutes,
+  type TimeFigures,
+  windowFigures,
 } from "./timeAccounting";
 
 /**
@@ -43,6 +45,11 @@ export interface CalendarReads {
   occurrencesBetween(fromIso: string, toIso: string): Promise<AgendaOccurrence[]>;
   /** Planned, goal, direct minutes and share of a local day, also over the done occurrences. */
   dayStatistics(day: string): Promise<CalendarDayStatistics>;
+  /**
+   * Planned, goal (weight 1 or 2) and direct (weight 2) minutes of the timed occurrences in
+   * [from, to): overlaps count once, occurrences are clipped to the window.
+   */
+  timeFiguresBetween(fromIso: string, toIso: string): Promise<TimeFigures>;
   /** Minutes per goal (and its ancestors) of goal-linked timed occurrences in [from, to). */
   goalMinutesBetween(fromIso: string, toIso: string): Promise<Map<string, number>>;
   /**
@@ -103,6 +110,10 @@ export function createCalendarReads(
       const limitHours = Number.isFinite(limit) ? limit : 8;
       const stats = dayStatistics(occurrences, day, zone, (o) => (o as AgendaOccurrence).done);
       return { ...stats, overload: overloadMinutes(stats.planned, limitHours), limitHours };
+    },
+    async timeFiguresBetween(fromIso, toIso) {
+      const occurrences = await repository.occurrences(fromIso, toIso, "visible");
+      return windowFigures(occurrences, { start: fromIso, end: toIso });
     },
     goalMinutesBetween,
     async goalPanelMinutes(goalId, now = new Date()) {
