@@ -4,8 +4,12 @@ import { lazy } from "react";
 import type { DomainModule } from "@shell/modules/domainModule";
 import { statisticsSourcesFactory } from "./statistics/statisticsRepositories";
 import { BotWelcomeDialog } from "./ui/BotWelcomeDialog";
+import { UpdateBanner } from "./updates/ui/UpdateBanner";
 
-/** The account page, its time-zone card and the welcome shown after a new chat-bot account. */
+/**
+ * The account page with its statistics, its time-zone card, the welcome shown after a new
+ * chat-bot account, and the update banner.
+ */
 export const accountModule: DomainModule = {
   id: "account",
   queryDomain: "account",
@@ -23,5 +27,5 @@ export const accountModule: DomainModule = {
       ),
     },
   ],
-  layoutDialogs: [BotWelcomeDialog],
+  layoutDialogs: [BotWelcomeDialog, UpdateBanner],
 };
