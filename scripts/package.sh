@@ -68,7 +68,6 @@ finish() {
         echo "Depends: $depends"
         echo "Section: $section"
         echo "Priority: optional"
-        echo "Homepage: https://dovrik.app"
         echo "Description: $description"
     } >"$dir/DEBIAN/control"
     (cd "$dir" && find . -path ./DEBIAN -prune -o -type f -printf '%P\0' | sort -z |
