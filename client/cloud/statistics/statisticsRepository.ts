@@ -50,14 +50,26 @@ const num = (value: unknown) => (typeof value === "number" && Number.isFinite(va
 export const oneDecimal = (value: number) =>
   (Math.sign(value) * Math.round(Math.abs(value) * 10)) / 10 + 0;
 
+/**
+ * The dates of a large table with a date index that have a live row: the distinct dates come from
+ * the index alone, then one index probe per date finds a row that is not deleted. Reading every
+ * row for its deleted_at instead (or letting the planner walk the index and fetch each row) is
+ * more than ten times slower on ten years of records.
+ */
+const liveDates = (
+  table: "health_food" | "health_activity" | "fin_transactions" | "diary_entries",
+) =>
+  `SELECT day FROM (SELECT DISTINCT date AS day FROM ${table})
+    WHERE EXISTS (SELECT 1 FROM ${table} r WHERE r.date = day AND r.deleted_at IS NULL)`;
+
 export function createStatisticsRepository(db: DbAdapter): StatisticsRepository {
   return {
     async activeDates() {
       const rows = await db.query<{ day: unknown }>(
-        `SELECT date AS day FROM health_food WHERE deleted_at IS NULL
-         UNION SELECT date FROM health_activity WHERE deleted_at IS NULL
-         UNION SELECT date FROM fin_transactions WHERE deleted_at IS NULL
-         UNION SELECT date FROM diary_entries WHERE deleted_at IS NULL
+        `${liveDates("health_food")}
+         UNION ${liveDates("health_activity")}
+         UNION ${liveDates("fin_transactions")}
+         UNION ${liveDates("diary_entries")}
          UNION SELECT date FROM journal_entries WHERE deleted_at IS NULL
          UNION SELECT date FROM journal_notes WHERE deleted_at IS NULL
          UNION SELECT date FROM health_weight
