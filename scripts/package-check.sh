@@ -10,7 +10,8 @@ SUDO=""
 if [ "$(id -u)" -ne 0 ]; then SUDO="sudo"; fi
 version=$(head -n1 VERSION)
 
-mapfile -t debs < <(scripts/package.sh "$build_dir" | tail -n 2)
+built=$(scripts/package.sh "$build_dir")
+mapfile -t debs < <(tail -n 2 <<<"$built")
 app_deb=${debs[0]}
 srv_deb=${debs[1]}
 echo "built: ${debs[*]}"

@@ -15,7 +15,7 @@ out=$build_dir/packages
 maintainer="Dovrik developers <packages@dovrik.app>"
 
 if [ -z "${DOVRIK_SKIP_BUILD:-}" ]; then
-    DOVRIK_BUILD_TARGETS="dovrik dovrik-server" scripts/build.sh "$build_dir"
+    DOVRIK_BUILD_TARGETS="dovrik dovrik-server" scripts/build.sh "$build_dir" >&2
 fi
 for program in host/dovrik server/dovrik-server; do
     [ -x "$build_dir/$program" ] || { echo "missing $build_dir/$program" >&2; exit 1; }
@@ -93,9 +93,9 @@ install -D -m 644 packaging/icons/com.dovrik.app.svg \
     "$app/usr/share/icons/hicolor/scalable/apps/com.dovrik.app.svg"
 man_page packaging/dovrik/dovrik.1.in "$app/usr/share/man/man1/dovrik.1.gz"
 common_docs dovrik "$app"
-desktop-file-validate "$app/usr/share/applications/com.dovrik.app.desktop"
-appstreamcli validate --no-net "$app/usr/share/metainfo/com.dovrik.app.metainfo.xml"
-app_depends="$(shlib_depends "$app" "-e$app/usr/bin/dovrik"), policykit-1 | pkexec, apt, gnome-keyring | keepassxc | kwalletmanager"
+desktop-file-validate "$app/usr/share/applications/com.dovrik.app.desktop" >&2
+appstreamcli validate --no-net "$app/usr/share/metainfo/com.dovrik.app.metainfo.xml" >&2
+app_depends="$(shlib_depends "$app" "-e$app/usr/bin/dovrik"), pkexec, apt, gnome-keyring | keepassxc | kwalletmanager"
 app_deb=$(finish dovrik "$app" "$app_depends" misc \
     "life planner: goals, tasks, habits, health, money and journals
  Dovrik keeps goals on four horizons with measurable progress, tasks, habits,
@@ -123,8 +123,8 @@ srv_deb=$(finish dovrik-server "$srv" "$srv_depends" net \
  device sync, the chat-bot bridge, exchange rates, AI answers and the
  published updates. Runs as the system service dovrik-server.")
 
-# lintian: errors fail; warnings are shown.
-lintian_out=$(lintian --no-tag-display-limit "$app_deb" "$srv_deb" 2>&1 || true)
+# lintian: errors fail; warnings are shown. The last two lines of the output name the packages.
+lintian_out=$(lintian --tag-display-limit 0 "$app_deb" "$srv_deb" 2>&1 || true)
 [ -n "$lintian_out" ] && echo "$lintian_out" >&2
 if echo "$lintian_out" | grep -q '^E: '; then
     echo "lintian found errors" >&2
