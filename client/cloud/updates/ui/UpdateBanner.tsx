@@ -2,6 +2,7 @@ import { useEffect, useSyncExternalStore } from "react";
 import { bridge } from "@data/bridge/invoke";
 import { settingDefaults } from "@data/settings/defaults";
 import { t } from "@shell/i18n/translate";
+import { whenIdle } from "@shell/idle";
 import { Button } from "@shell/ui/Button";
 import { hostUpdateStatus } from "../updateService";
 import { bannerShown, scheduleChecks } from "../updateStatus";
@@ -16,15 +17,19 @@ export function UpdateBanner() {
   const state = useSyncExternalStore(status.subscribe, status.get);
   useEffect(() => {
     let cancelled = false;
-    void bridge.mode().then((mode) => {
-      if (cancelled || mode === "preview") return;
-      scheduleChecks(
-        () => void status.checkNow(),
-        Number(settingDefaults["updates.check_interval_hours"]),
-      );
+    // Once the first screen has settled, so the check never competes with its reads.
+    const idle = whenIdle(() => {
+      void bridge.mode().then((mode) => {
+        if (cancelled || mode === "preview") return;
+        scheduleChecks(
+          () => void status.checkNow(),
+          Number(settingDefaults["updates.check_interval_hours"]),
+        );
+      });
     });
     return () => {
       cancelled = true;
+      idle.cancel();
     };
   }, [status]);
   if (!bannerShown(state) || !state.available) return null;
