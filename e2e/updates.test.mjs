@@ -73,6 +73,20 @@ describe("signed updates", () => {
     }
   });
 
+  it("gives up on a server that stops answering after the 30 s limit, installing nothing", async () => {
+    await standIn.publish("99.0.0");
+    await offered("99.0.0");
+    standIn.state.hang = true;
+    await banner().getByRole("button", { name: "Update and restart" }).click();
+    assert.equal(await banner().getByRole("button", { name: "Installing the update…" }).isDisabled(), true);
+    assert.equal(await banner().getByRole("button", { name: "Later" }).isDisabled(), true);
+    const error = banner().locator("[data-update-error]");
+    await error.waitFor({ timeout: 45_000 });
+    assert.match(await error.innerText(), /^The update was not installed: the update server did not answer/);
+    assert.equal(await wasInstalled(), false);
+    standIn.state.hang = false;
+  });
+
   it("downloads, verifies and installs a valid update after a pre-update backup", async () => {
     const bytes = await standIn.publish("99.0.1");
     await offered("99.0.1");

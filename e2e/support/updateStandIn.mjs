@@ -19,9 +19,10 @@ export async function startUpdateStandIn() {
   const dir = await mkdtemp(join(tmpdir(), "dovrik-e2e-updates-"));
   const key = await keyPair(dir, "release");
   const otherKey = await keyPair(dir, "other");
-  const state = { document: "", signature: "", package: Buffer.alloc(0) };
+  // `hang`: the document is never answered (the connection stays open).
+  const state = { document: "", signature: "", package: Buffer.alloc(0), hang: false };
   const server = createServer((req, res) => {
-    if (req.url === "/updates/latest.json") return res.end(state.document);
+    if (req.url === "/updates/latest.json") return state.hang ? undefined : res.end(state.document);
     if (req.url === "/updates/latest.json.minisig") return res.end(state.signature);
     if (req.url === "/updates/packages/dovrik.deb") return res.end(state.package);
     res.statusCode = 404;
@@ -42,6 +43,7 @@ export async function startUpdateStandIn() {
     publicKey: key.publicKey,
     /** Publishes `version` with a fresh package; returns the package's bytes. */
     async publish(version, { bytes = randomBytes(100_000), servedBytes = bytes, signer = key } = {}) {
+      state.hang = false;
       state.package = servedBytes;
       state.document = JSON.stringify({
         version,
@@ -61,6 +63,7 @@ export async function startUpdateStandIn() {
     otherKey,
     state,
     async stop() {
+      server.closeAllConnections();
       await new Promise((resolve) => server.close(resolve));
       await rm(dir, { recursive: true, force: true });
     },
