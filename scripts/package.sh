@@ -55,7 +55,7 @@ shlib_depends() {
 
 # control file, md5sums, then the .deb.
 finish() {
-    local pkg=$1 dir=$2 depends=$3 section=$4 description=$5
+    local pkg=$1 dir=$2 depends=$3 section=$4 description=$5 recommends=${6:-}
     local size
     size=$(du -sk --exclude=DEBIAN "$dir" | cut -f1)
     install -d "$dir/DEBIAN"
@@ -66,6 +66,7 @@ finish() {
         echo "Maintainer: $maintainer"
         echo "Installed-Size: $size"
         echo "Depends: $depends"
+        [ -z "$recommends" ] || echo "Recommends: $recommends"
         echo "Section: $section"
         echo "Priority: optional"
         echo "Description: $description"
@@ -95,12 +96,13 @@ man_page packaging/dovrik/dovrik.1.in "$app/usr/share/man/man1/dovrik.1.gz"
 common_docs dovrik "$app"
 desktop-file-validate "$app/usr/share/applications/com.dovrik.app.desktop" >&2
 appstreamcli validate --no-net "$app/usr/share/metainfo/com.dovrik.app.metainfo.xml" >&2
-app_depends="$(shlib_depends "$app" "-e$app/usr/bin/dovrik"), pkexec, apt, gnome-keyring | keepassxc | kwalletmanager"
+app_depends="$(shlib_depends "$app" "-e$app/usr/bin/dovrik"), pkexec, apt"
 app_deb=$(finish dovrik "$app" "$app_depends" misc \
     "life planner: goals, tasks, habits, health, money and journals
  Dovrik keeps goals on four horizons with measurable progress, tasks, habits,
  a calendar, nutrition and body metrics, personal finance in several
- currencies, journals and a diary, in one encrypted database on this computer.")
+ currencies, journals and a diary, in one encrypted database on this computer." \
+    "gnome-keyring | keepassxc")
 
 # --- dovrik-server ------------------------------------------------------------------------
 srv=$stage/dovrik-server
