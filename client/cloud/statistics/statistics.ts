@@ -90,9 +90,12 @@ export interface AccountStatistics {
 export interface StatisticsSources {
   statistics: StatisticsRepository;
   timeZone(): Promise<string>;
-  timeFiguresBetween(fromIso: string, toIso: string): Promise<TimeFigures>;
+  /** Time figures of each window, from one read of the calendar. */
+  timeFiguresOf(windows: readonly { start: string; end: string }[]): Promise<TimeFigures[]>;
   totalsBetween(from: string, to: string): Promise<Totals & { currency: string }>;
 }
+
+const noTime: TimeFigures = { planned: 0, goal: 0, direct: 0, share: 0 };
 
 export async function loadStatistics(
   sources: StatisticsSources,
@@ -100,24 +103,22 @@ export async function loadStatistics(
 ): Promise<AccountStatistics> {
   const periods = periodsAt(now, await sources.timeZone());
   const { monthFirst: from, monthLast: to } = periods;
-  const [dates, goals, tasksDone, week, month, activity, weight, finance, diary] =
-    await Promise.all([
-      sources.statistics.activeDates(),
-      sources.statistics.goals(periods.month, periods.month.slice(0, 4)),
-      sources.statistics.tasksDone(from, to),
-      sources.timeFiguresBetween(periods.weekWindow.start, periods.weekWindow.end),
-      sources.timeFiguresBetween(periods.monthWindow.start, periods.monthWindow.end),
-      sources.statistics.activity(from, to),
-      sources.statistics.weightChange(from, to),
-      sources.totalsBetween(from, to),
-      sources.statistics.diary(from, to),
-    ]);
+  const [dates, goals, tasksDone, goalTimes, activity, weight, finance, diary] = await Promise.all([
+    sources.statistics.activeDates(),
+    sources.statistics.goals(periods.month, periods.month.slice(0, 4)),
+    sources.statistics.tasksDone(from, to),
+    sources.timeFiguresOf([periods.weekWindow, periods.monthWindow]),
+    sources.statistics.activity(from, to),
+    sources.statistics.weightChange(from, to),
+    sources.totalsBetween(from, to),
+    sources.statistics.diary(from, to),
+  ]);
   return {
     periods,
     streak: streakOf(dates, periods.today),
     goals,
     tasksDone,
-    goalTime: { week, month },
+    goalTime: { week: goalTimes[0] ?? noTime, month: goalTimes[1] ?? noTime },
     activity,
     weight,
     finance,

@@ -16,7 +16,7 @@ export function createStatisticsSources(
   return {
     statistics: createStatisticsRepository(db),
     timeZone: () => calendar.timeZone(),
-    timeFiguresBetween: (from, to) => calendar.timeFiguresBetween(from, to),
+    timeFiguresOf: (windows) => calendar.timeFiguresOf(windows),
     totalsBetween: (from, to) => finance.totalsBetween(from, to),
   };
 }

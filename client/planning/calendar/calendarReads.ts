@@ -50,6 +50,8 @@ export interface CalendarReads {
    * [from, to): overlaps count once, occurrences are clipped to the window.
    */
   timeFiguresBetween(fromIso: string, toIso: string): Promise<TimeFigures>;
+  /** The same for several windows, from one read of the span that covers them all. */
+  timeFiguresOf(windows: readonly { start: string; end: string }[]): Promise<TimeFigures[]>;
   /** Minutes per goal (and its ancestors) of goal-linked timed occurrences in [from, to). */
   goalMinutesBetween(fromIso: string, toIso: string): Promise<Map<string, number>>;
   /**
@@ -114,6 +116,18 @@ export function createCalendarReads(
     async timeFiguresBetween(fromIso, toIso) {
       const occurrences = await repository.occurrences(fromIso, toIso, "visible");
       return windowFigures(occurrences, { start: fromIso, end: toIso });
+    },
+    async timeFiguresOf(windows) {
+      const [first] = windows;
+      if (!first) return [];
+      let from = first.start;
+      let to = first.end;
+      for (const window of windows) {
+        if (Date.parse(window.start) < Date.parse(from)) from = window.start;
+        if (Date.parse(window.end) > Date.parse(to)) to = window.end;
+      }
+      const occurrences = await repository.occurrences(from, to, "visible");
+      return windows.map((window) => windowFigures(occurrences, window));
     },
     goalMinutesBetween,
     async goalPanelMinutes(goalId, now = new Date()) {
