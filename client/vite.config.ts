@@ -3,6 +3,7 @@ import { fileURLToPath } from "node:url";
 import react from "@vitejs/plugin-react";
 import { defineConfig, type Plugin } from "vite";
 import { clientAliases } from "./build/aliases";
+import { productVersion } from "./build/productVersion";
 
 // Only the public part of the build configuration reaches the bundle: the OAuth client secret
 // and the update signing material stay with the host.
@@ -65,6 +66,7 @@ export default defineConfig({
   resolve: { alias: clientAliases },
   define: {
     __DOVRIK_BUILD_CONFIG__: JSON.stringify(publicBuildConfig()),
+    __DOVRIK_VERSION__: JSON.stringify(productVersion()),
   },
   build: {
     outDir: "dist",

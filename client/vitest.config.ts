@@ -1,9 +1,11 @@
 import { defineConfig } from "vitest/config";
 import { clientAliases } from "./build/aliases";
+import { productVersion } from "./build/productVersion";
 
 export default defineConfig({
   resolve: { alias: clientAliases },
   define: {
+    __DOVRIK_VERSION__: JSON.stringify(productVersion()),
     __DOVRIK_BUILD_CONFIG__: JSON.stringify({
       apiBaseUrls: ["http://127.0.0.1:8790"],
       googleClientConfigured: false,

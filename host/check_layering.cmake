@@ -5,16 +5,17 @@
 # the lists only ever name folders listed earlier, which is what keeps the graph acyclic. Test
 # folders (*/tests) may include anything.
 cmake_minimum_required(VERSION 3.25)
-set(layers platform assets migrations db data_transfer google_auth commands browser window lib self_test)
+set(layers platform assets migrations db data_transfer google_auth updater commands browser window lib self_test)
 set(allowed_platform "")
 set(allowed_assets platform)
 set(allowed_migrations "")
 set(allowed_db platform)
 set(allowed_data_transfer platform db)
 set(allowed_google_auth platform)
-set(allowed_commands platform db data_transfer google_auth)
-set(allowed_browser platform assets db commands)
-set(allowed_window platform assets db commands)
+set(allowed_updater platform)
+set(allowed_commands platform db data_transfer google_auth updater)
+set(allowed_browser platform assets db commands updater)
+set(allowed_window platform assets db commands updater)
 set(allowed_lib platform assets db commands browser window)
 set(allowed_self_test platform assets db commands window lib)
 

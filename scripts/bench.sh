@@ -92,6 +92,10 @@ if [[ $what == all || $what == today ]]; then
     scripts/with-keyring.sh node bench/today/page-render.mjs 20
     headless node bench/today/first-screen-window.mjs 10
 fi
+if [[ $what == all || $what == account ]]; then
+    echo "== account statistics"
+    scripts/with-keyring.sh node bench/account/statistics-render.mjs 20
+fi
 if [[ $what == all || $what == companion ]]; then
     echo "== companion"
     scripts/with-keyring.sh node bench/companion/page.mjs 20

@@ -26,6 +26,9 @@ ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1 \
 echo "== fuzzing the export file, the bridge's arguments and the JSON-to-SQL values"
 scripts/fuzz.sh 55
 
+echo "== Debian packages: build, install, run, remove"
+scripts/package-check.sh build
+
 if [ -f client/package.json ]; then
     echo "== interface unit tests"
     (cd client && npm test --silent)

@@ -14,7 +14,7 @@ export interface DeviceDescription {
   app_version: string;
 }
 
-export const previewAppVersion = "0.19.0";
+export const previewAppVersion = __DOVRIK_VERSION__;
 
 /** The `error` of a Google sign-in while this build has no Google client. */
 export const googleUnavailableCode = "google_unavailable";

@@ -3,7 +3,7 @@ import { readMainCurrency } from "./currencies";
 import { createFinanceRepository } from "./financeRepository";
 import { minorToMajor } from "./money";
 import { transactionFromRow } from "./model";
-import { type RateTable, rateTableOf, totals } from "./rates";
+import { type RateTable, rateTableOf, type Totals, totals } from "./rates";
 
 /**
  * The figures other domains read from the ledger (goals linked to income or to a category's
@@ -23,6 +23,11 @@ export interface FinanceReads {
   ratesFor(from: string, to: string): Promise<RateTable>;
   /** All expenses dated within the period, both ends included. */
   expenseTotal(from: string, to: string): Promise<number>;
+  /**
+   * Income, expenses and balance of every transaction dated within the period (both ends
+   * included), in minor units of the main currency, and how many were left out for want of a rate.
+   */
+  totalsBetween(from: string, to: string): Promise<Totals & { currency: string }>;
   /** The currency every total above is in. */
   mainCurrency(): Promise<string>;
   /** Live expense categories, for choosing one: id, name and parent. */
@@ -84,6 +89,18 @@ export function createFinanceReads(
         [from, to],
         "expense",
       ),
+    async totalsBetween(from, to) {
+      const [rows, rates, stored] = await Promise.all([
+        db.query(
+          `SELECT * FROM fin_transactions WHERE deleted_at IS NULL AND date >= ? AND date <= ?`,
+          [from, to],
+        ),
+        ratesFor(from, to),
+        mainCurrency(),
+      ]);
+      const currency = readMainCurrency(stored);
+      return { ...totals(rows.map(transactionFromRow), currency, rates), currency };
+    },
     mainCurrency: async () => readMainCurrency(await mainCurrency()),
     expenseCategoryTotal: (categoryId, from, to) =>
       sum(

@@ -13,8 +13,9 @@ const listeningPattern = /listening on (http:\/\/127\.0\.0\.1:\d+)/;
  * `allowedOrigins`: the page origins that may call the API (the host's browser-mode origin).
  * `ai`: the server's `ai` settings, e.g. `{ base_url: standIn.url, model: "stand-in" }` with the
  * model stand-in of modelStandIn.mjs; without it the AI routes answer "ai_unavailable".
+ * `updatesDir`: the published update's folder (scripts/publish-update.sh writes it).
  */
-export async function startServer({ allowedOrigins, dataDir, ai } = {}) {
+export async function startServer({ allowedOrigins, dataDir, ai, updatesDir } = {}) {
   const folder = await mkdtemp(join(tmpdir(), "dovrik-e2e-server-"));
   const ownData = dataDir ?? join(folder, "data");
   const configPath = join(folder, "server.json");
@@ -27,6 +28,7 @@ export async function startServer({ allowedOrigins, dataDir, ai } = {}) {
       crisis_contacts_file: join(repo, "server/data/crisis-contacts.json"),
       access_log: false,
       ...(ai ? { ai } : {}),
+      ...(updatesDir ? { updates_dir: updatesDir } : {}),
     }),
   );
   const child = spawn(serverPath, ["--config", configPath], { stdio: ["ignore", "ignore", "pipe"] });

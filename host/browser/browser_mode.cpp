@@ -15,6 +15,7 @@
 #include "platform/instance_lock.hpp"
 #include "platform/main_context.hpp"
 #include "platform/task_pool.hpp"
+#include "updater/updater_settings.hpp"
 
 namespace dovrik {
 namespace {
@@ -61,7 +62,8 @@ int run_browser_mode(const HostOptions& options) {
     DbState db_state;
     LibsecretStore store;
     BrowserPlatform platform(options.dialog_dir, options.notify_log);
-    HostServices services{db_state, store, platform, app_data_dir()};
+    updater::Updater updater(updater::configured_updater(options));
+    HostServices services{db_state, store, platform, app_data_dir(), &updater};
     const CommandTable table = make_command_table(services);
     TaskPool pool(4);
     const Dispatcher dispatcher(table, pool, ui);

@@ -4,6 +4,7 @@
 #include "commands/data_commands.hpp"
 #include "commands/db_commands.hpp"
 #include "commands/platform_commands.hpp"
+#include "commands/update_commands.hpp"
 
 namespace dovrik {
 
@@ -13,6 +14,7 @@ CommandTable make_command_table(HostServices& services) {
     add_data_commands(table, services.db_state, services.store, services.app_dir);
     add_credential_commands(table, services.store, services.db_state);
     add_platform_commands(table, services.platform);
+    add_update_commands(table, services.updater);
     return table;
 }
 

@@ -7,6 +7,7 @@
 #include "commands/platform.hpp"
 #include "db/db_state.hpp"
 #include "platform/secret_store.hpp"
+#include "updater/updater.hpp"
 
 namespace dovrik {
 
@@ -15,6 +16,8 @@ struct HostServices {
     SecretStore& store;
     Platform& platform;
     std::filesystem::path app_dir;
+    // Null where updates are not offered (tests of other commands).
+    updater::Updater* updater = nullptr;
 };
 
 // The services must outlive the table.

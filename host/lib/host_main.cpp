@@ -7,6 +7,7 @@
 
 #include "browser/browser_mode.hpp"
 #include "lib/startup_checks.hpp"
+#include "platform/app_paths.hpp"
 #include "platform/host_options.hpp"
 #ifdef DOVRIK_WITH_WINDOW
 #include "window/desktop_app.hpp"
@@ -42,6 +43,10 @@ int run_host(int argc, char** argv) {
     if (!read_options(argc, argv, probes_available, options)) return 2;
     if (options.help) {
         std::cout << kUsage;
+        return 0;
+    }
+    if (options.version) {
+        std::cout << kProductName << " " << kVersion << "\n";
         return 0;
     }
     if (sqlcipher_version().empty()) {

@@ -7,11 +7,13 @@
 
 #include <filesystem>
 
+#include "platform/build_config.hpp"
+
 namespace dovrik {
 
 inline constexpr const char* kAppId = "com.dovrik.app";
 inline constexpr const char* kProductName = "Dovrik";
-inline constexpr const char* kVersion = "0.19.0";
+inline constexpr const char* kVersion = build_config::kAppVersion;
 
 inline std::filesystem::path app_data_dir() {
     return std::filesystem::path(g_get_user_data_dir()) / kAppId;

@@ -30,6 +30,14 @@ HostOptions parse_host_options(const std::vector<std::string>& args) {
             options.notify_log = std::filesystem::absolute(value());
         } else if (arg == "--self-test") {
             options.self_test = value();
+        } else if (arg == "--update-endpoint") {
+            options.update_endpoint = value();
+        } else if (arg == "--update-key") {
+            options.update_key = value();
+        } else if (arg == "--update-installer") {
+            options.update_installer = std::filesystem::absolute(value()).string();
+        } else if (arg == "--version") {
+            options.version = true;
         } else if (arg == "--help" || arg == "-h") {
             options.help = true;
         } else {

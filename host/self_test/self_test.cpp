@@ -7,6 +7,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "platform/app_paths.hpp"
 #include "platform/glib_ptr.hpp"
 
 namespace dovrik {
@@ -26,7 +27,7 @@ constexpr const char* kBridgeScript = R"JS(
   const checks = {};
   try {
     const info = await dovrikCall("app_info");
-    checks.app_info = info.mode === "window" && info.version === "0.19.0" &&
+    checks.app_info = info.mode === "window" && info.version === DOVRIK_VERSION &&
       !JSON.stringify(info).toLowerCase().includes("secret");
     const rejection = async (command, args) => {
       try { await dovrikCall(command, args); return null; }
@@ -336,6 +337,7 @@ void SelfTest::attach(WebKitUserContentManager* manager, BridgeHandler& bridge) 
     std::string script = kCommonScript;
     auto when = WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_END;
     if (probe_ == "bridge") {
+        script += "const DOVRIK_VERSION = " + nlohmann::json(kVersion).dump() + ";\n";
         script += kBridgeScript;
     } else if (probe_ == "roundtrip") {
         std::string body = kRoundtripScript;

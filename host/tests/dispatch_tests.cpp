@@ -11,6 +11,7 @@
 #include "commands/host_commands.hpp"
 #include "commands/platform_commands.hpp"
 #include "db/database_service.hpp"
+#include "platform/app_paths.hpp"
 #include "test_support.hpp"
 
 using namespace dovrik;
@@ -318,7 +319,7 @@ TEST_F(HostTable, AppInfoGivesThePublicConfigurationOnly) {
     const Outcome outcome = call(dispatcher_, "app_info");
     ASSERT_TRUE(outcome.is_ok());
     const json info = json::parse(outcome.text);
-    EXPECT_EQ(info["version"], "0.19.0");
+    EXPECT_EQ(info["version"], kVersion);
     EXPECT_EQ(info["mode"], "window");
     EXPECT_TRUE(info["config"]["apiBaseUrls"].is_array());
     EXPECT_TRUE(info["config"].contains("googleClientId"));

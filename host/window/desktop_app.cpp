@@ -15,6 +15,7 @@
 #include "platform/glib_ptr.hpp"
 #include "platform/instance_lock.hpp"
 #include "platform/task_pool.hpp"
+#include "updater/updater_settings.hpp"
 #include "window/bridge_handler.hpp"
 #include "window/download_saver.hpp"
 #include "window/gtk_platform.hpp"
@@ -172,7 +173,8 @@ class DesktopApp {
         // only activates the first one.
         : app_(adopt(gtk_application_new(kAppId, G_APPLICATION_DEFAULT_FLAGS))),
           platform_(G_APPLICATION(app_.get())),
-          services_{db_state_, store_, platform_, app_data_dir()},
+          updater_(updater::configured_updater(options)),
+          services_{db_state_, store_, platform_, app_data_dir(), &updater_},
           table_(make_command_table(services_)),
           pool_(4),
           dispatcher_(table_, pool_, g_main_context_default()) {
@@ -246,6 +248,7 @@ class DesktopApp {
     GtkPlatform platform_;
     DbState db_state_;
     LibsecretStore store_;
+    updater::Updater updater_;
     HostServices services_;
     CommandTable table_;
     TaskPool pool_;

@@ -70,6 +70,7 @@ ApiServer::ApiServer(ServerConfig config, const Clock& clock, std::shared_ptr<Jw
     register_auth_routes(http_, services_);
     register_public_routes(http_, services_);
     register_ai_routes(http_, services_);
+    register_update_routes(http_, services_);
     http_.set_error_handler(httplib::Server::HandlerWithResponse([](const Request&, Response& res) {
         if (!res.body.empty()) return httplib::Server::HandlerResponse::Unhandled;
         send_json(res, res.status, {{"error", error_code_for(res.status)}});

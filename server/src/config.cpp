@@ -152,6 +152,7 @@ ServerConfig parse_config(std::string_view json_text, const std::filesystem::pat
                          "rates_fetch",
                          "ai",
                          "crisis_contacts_file",
+                         "updates_dir",
                          "access_token_ttl_seconds",
                          "refresh_token_ttl_days",
                          "refresh_grace_seconds",
@@ -259,6 +260,7 @@ ServerConfig parse_config(std::string_view json_text, const std::filesystem::pat
     config.rates_file = resolve(get_string(root, "rates_file", ""), base_dir, env);
     config.crisis_contacts_file =
         resolve(get_string(root, "crisis_contacts_file", ""), base_dir, env);
+    config.updates_dir = resolve(get_string(root, "updates_dir", ""), base_dir, env);
 
     if (root.contains("rates_fetch")) {
         const auto& fetch = root.at("rates_fetch");

@@ -94,6 +94,8 @@ struct ServerConfig {
     RatesFetchConfig rates_fetch;
     AiConfig ai;
     std::filesystem::path crisis_contacts_file;
+    // The published update (latest.json, latest.json.minisig, packages/); empty serves none.
+    std::filesystem::path updates_dir;
     std::chrono::seconds access_token_ttl{15 * 60};
     std::chrono::seconds refresh_token_ttl{90 * 24 * 3600};
     std::chrono::seconds login_ttl{10 * 60};

@@ -1,5 +1,6 @@
 // dovrik-server: the reference API server. Usage:
-//   dovrik-server --config FILE [--port N] [--data-dir DIR]
+//   dovrik-server --config FILE [--port N] [--data-dir DIR] [--check-config]
+//   dovrik-server --version
 #include <signal.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
@@ -18,14 +19,18 @@ namespace {
 
 void print_usage() {
     std::fprintf(stderr,
-                 "usage: dovrik-server --config FILE [--port N] [--data-dir DIR]\n"
-                 "  --port and --data-dir override the configuration file.\n");
+                 "usage: dovrik-server --config FILE [--port N] [--data-dir DIR] [--check-config]\n"
+                 "       dovrik-server --version\n"
+                 "  --port and --data-dir override the configuration file.\n"
+                 "  --check-config reads the configuration, reports what is wrong and exits.\n");
 }
 
 struct Arguments {
     std::filesystem::path config;
     std::optional<int> port;
     std::optional<std::filesystem::path> data_dir;
+    bool check_only = false;
+    bool version = false;
 };
 
 std::optional<Arguments> parse_arguments(int argc, char** argv) {
@@ -33,6 +38,14 @@ std::optional<Arguments> parse_arguments(int argc, char** argv) {
     for (int i = 1; i < argc; ++i) {
         const std::string name = argv[i];
         if (name == "--help" || name == "-h") return std::nullopt;
+        if (name == "--version") {
+            args.version = true;
+            continue;
+        }
+        if (name == "--check-config") {
+            args.check_only = true;
+            continue;
+        }
         if (i + 1 >= argc) return std::nullopt;
         const std::string value = argv[++i];
         if (name == "--config") {
@@ -52,7 +65,7 @@ std::optional<Arguments> parse_arguments(int argc, char** argv) {
             return std::nullopt;
         }
     }
-    if (args.config.empty()) return std::nullopt;
+    if (args.config.empty() && !args.version) return std::nullopt;
     return args;
 }
 
@@ -90,12 +103,20 @@ int main(int argc, char** argv) {
         print_usage();
         return 2;
     }
+    if (args->version) {
+        std::printf("dovrik-server %s\n", DOVRIK_VERSION);
+        return 0;
+    }
     // The data file and its journal hold names, e-mail addresses and feedback: owner only.
     umask(077);
     try {
         auto config = dovrik::server::load_config(args->config);
         if (args->port) config.port = *args->port;
         if (args->data_dir) config.data_dir = *args->data_dir;
+        if (args->check_only) {
+            std::printf("%s: configuration is valid\n", args->config.c_str());
+            return 0;
+        }
         ensure_private_folder(config.data_dir);
         raise_descriptor_limit(config.max_connections);
 

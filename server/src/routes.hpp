@@ -44,5 +44,7 @@ void register_account_routes(httplib::Server& http, Services& services);
 void register_public_routes(httplib::Server& http, Services& services);
 // The language model's routes: /support/chat and /ai/helper.
 void register_ai_routes(httplib::Server& http, Services& services);
+// The published update: /updates/latest.json, its signature and the packages.
+void register_update_routes(httplib::Server& http, Services& services);
 
 }  // namespace dovrik::server

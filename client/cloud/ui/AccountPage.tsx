@@ -4,7 +4,6 @@ import { type ReactNode, useId, useState } from "react";
 import { buildConfig } from "@data/buildConfig";
 import { useStartOperations, useStartState } from "@shell/session/startContext";
 import { t } from "@shell/i18n/translate";
-import { ComingSoonNotice } from "@shell/navigation/placeholders/ComingSoonPage";
 import { ModuleSettingsCards } from "@shell/settings/ModuleSettingsCards";
 import { Button } from "@shell/ui/Button";
 import { SectionCard } from "@shell/ui/Card";
@@ -22,6 +21,7 @@ import {
   sendFeedback,
 } from "../account";
 import { useCloud } from "../cloudContext";
+import { StatisticsTab } from "../statistics/ui/StatisticsTab";
 import { DataCard } from "./DataDialogs";
 import styles from "./AccountPage.module.css";
 
@@ -242,7 +242,7 @@ export function AccountPage() {
               label: t("stats.settingsTab"),
               content: <SettingsTab insideHost={insideHost} />,
             },
-            { value: "stats", label: t("stats.tab"), content: <ComingSoonNotice /> },
+            { value: "stats", label: t("stats.tab"), content: <StatisticsTab /> },
           ]}
         />
       </div>

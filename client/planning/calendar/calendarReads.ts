@@ -13,6 +13,8 @@ import {
   goalMinutes,
   localDayWindow,
   overloadMinutes,
+  type TimeFigures,
+  windowFigures,
 } from "./timeAccounting";
 
 /**
@@ -43,6 +45,13 @@ export interface CalendarReads {
   occurrencesBetween(fromIso: string, toIso: string): Promise<AgendaOccurrence[]>;
   /** Planned, goal, direct minutes and share of a local day, also over the done occurrences. */
   dayStatistics(day: string): Promise<CalendarDayStatistics>;
+  /**
+   * Planned, goal (weight 1 or 2) and direct (weight 2) minutes of the timed occurrences in
+   * [from, to): overlaps count once, occurrences are clipped to the window.
+   */
+  timeFiguresBetween(fromIso: string, toIso: string): Promise<TimeFigures>;
+  /** The same for several windows, from one read of the span that covers them all. */
+  timeFiguresOf(windows: readonly { start: string; end: string }[]): Promise<TimeFigures[]>;
   /** Minutes per goal (and its ancestors) of goal-linked timed occurrences in [from, to). */
   goalMinutesBetween(fromIso: string, toIso: string): Promise<Map<string, number>>;
   /**
@@ -103,6 +112,22 @@ export function createCalendarReads(
       const limitHours = Number.isFinite(limit) ? limit : 8;
       const stats = dayStatistics(occurrences, day, zone, (o) => (o as AgendaOccurrence).done);
       return { ...stats, overload: overloadMinutes(stats.planned, limitHours), limitHours };
+    },
+    async timeFiguresBetween(fromIso, toIso) {
+      const occurrences = await repository.occurrences(fromIso, toIso, "visible");
+      return windowFigures(occurrences, { start: fromIso, end: toIso });
+    },
+    async timeFiguresOf(windows) {
+      const [first] = windows;
+      if (!first) return [];
+      let from = first.start;
+      let to = first.end;
+      for (const window of windows) {
+        if (Date.parse(window.start) < Date.parse(from)) from = window.start;
+        if (Date.parse(window.end) > Date.parse(to)) to = window.end;
+      }
+      const occurrences = await repository.occurrences(from, to, "visible");
+      return windows.map((window) => windowFigures(occurrences, window));
     },
     goalMinutesBetween,
     async goalPanelMinutes(goalId, now = new Date()) {

@@ -101,6 +101,14 @@ export function dayStatistics(
   return { ...figures(clipped), done: figures(clipped.filter((c) => isDone(c.occurrence))) };
 }
 
+/** Planned, goal and direct minutes of the timed occurrences inside a window, clipped to it. */
+export function windowFigures(
+  occurrences: readonly Occurrence[],
+  window: { start: string; end: string },
+): TimeFigures {
+  return figures(clipTimed(occurrences, Date.parse(window.start), Date.parse(window.end)));
+}
+
 /**
  * Minutes per goal over a window: each goal-linked timed occurrence counts for its goal and for
  * every ancestor (`parentOf`, deleted goals included; a repeated goal ends the walk).

@@ -7,6 +7,7 @@
 #include "data_transfer/transfer_error.hpp"
 #include "db/migrations.hpp"
 #include "db/open_and_migrate.hpp"
+#include "platform/app_paths.hpp"
 #include "transfer_support.hpp"
 
 namespace dovrik::transfer {
@@ -67,7 +68,7 @@ TEST_F(Transfer, RoundTripBringsBackEveryTableOnAnotherComputer) {
     const std::vector<std::uint8_t> plain = open_file(file);
     const Payload payload = read_payload(plain, db::kSchemaVersion);
     EXPECT_EQ(payload.meta.account, source.files().account_hash);
-    EXPECT_EQ(payload.meta.app_version, "0.19.0");
+    EXPECT_EQ(payload.meta.app_version, kVersion);
     EXPECT_EQ(payload.meta.schema_version, static_cast<std::uint64_t>(db::kSchemaVersion));
     EXPECT_TRUE(db::testing::fits(payload.meta.created_at, "####-##-##T##:##:##*+00:00"));
     // The file carries a key of its own, never the account's.
