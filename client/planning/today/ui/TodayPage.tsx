@@ -8,7 +8,7 @@ import { PageHeader } from "@shell/ui/PageHeader";
 import { useStartState } from "@shell/session/startContext";
 import { TodayHabitsWidget } from "@planning/habits/ui/TodayHabitsWidget";
 import { ActivityWidget } from "@health/ui/ActivityWidget";
-import { useTodayClock } from "../useTodayQueries";
+import { useDayHabits, useTodayClock } from "../useTodayQueries";
 import { DayPlanDialog } from "./DayPlanDialog";
 import { DaySummaryDialog } from "./DaySummaryDialog";
 import { EventsWidget, OverloadBanner, ContributionWidget } from "./CalendarWidgets";
@@ -44,6 +44,7 @@ export function TodayPage() {
   // The browser preview has no desktop host behind it, so it offers no assistant.
   const insideHost = useStartState().status !== "preview";
   const [planning, setPlanning] = useState(false);
+  const habits = useDayHabits();
   return (
     <div className={styles.page}>
       <PageHeader
@@ -83,7 +84,7 @@ export function TodayPage() {
         <EventsWidget today={today} timeZone={timeZone} />
         <TodayTasksWidget />
         <InboxWidget />
-        <TodayHabitsWidget />
+        <TodayHabitsWidget list={habits.data} />
         <ContributionWidget today={today} timeZone={timeZone} />
         <GoalsOfMonthWidget />
         <ActivityWidget />
