@@ -2,7 +2,11 @@ import { lazyRouteComponent } from "@tanstack/react-router";
 import { UserRound } from "lucide-react";
 import { lazy } from "react";
 import type { DomainModule } from "@shell/modules/domainModule";
-import { BotWelcomeDialog } from "./ui/BotWelcomeDialog";
+
+// A layout dialog: it loads after the first screen, with its dialog code.
+const BotWelcomeDialog = lazy(() =>
+  import("./ui/BotWelcomeDialog").then((m) => ({ default: m.BotWelcomeDialog })),
+);
 
 /** The account page, its time-zone card and the welcome shown after a new chat-bot account. */
 export const accountModule: DomainModule = {

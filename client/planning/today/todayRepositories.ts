@@ -3,7 +3,8 @@ import { repositoryKey, type RepositoryFactory } from "@data/repositories";
 import { type SettingsRepository, settingsRepositoryKey } from "@data/settings/settingsRepository";
 import { createFinanceReads, type FinanceReads } from "@finance/financeReads";
 import { createHealthReads, type HealthReads } from "@health/healthReads";
-import { type CalendarReads, createCalendarReads } from "@planning/calendar/calendarReads";
+import type { CalendarReads } from "@planning/calendar/calendarReads";
+import { deferredCalendarReads } from "@planning/calendar/deferredReads";
 import { createDiaryRepository, type DiaryRepository } from "@journals/diaryRepository";
 import { createDayHabitReads, type DayHabitReads } from "./dayHabits";
 import { createDayTaskReads, type DayTaskReads } from "./dayTasks";
@@ -34,7 +35,7 @@ export function createTodayRepositories(
 ): TodayRepositories {
   return {
     weeklyReviews: createWeeklyReviewsRepository(db),
-    calendar: createCalendarReads(db, settings),
+    calendar: deferredCalendarReads(db, settings),
     finance: createFinanceReads(db, () => settings.get("finance.main_currency")),
     health: createHealthReads(db),
     diary: createDiaryRepository(db),
