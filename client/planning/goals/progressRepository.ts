@@ -50,7 +50,11 @@ const PROGRESS_FACTS_SQL = `
 
 const placeholders = (n: number) => Array.from({ length: n }, () => "?").join(", ");
 
-/** The aggregates of `n` given goals (the ids bound three times), each through its goal index. */
+/**
+ * The aggregates of `n` given goals (the ids bound three times), each through its goal index;
+ * CROSS JOIN keeps the goals' habits as the outer loop, so their ticks are read through the
+ * ticks' key instead of a scan of every tick.
+ */
 function progressFactsOfSql(n: number): string {
   const ids = placeholders(n);
   return `
@@ -62,8 +66,8 @@ function progressFactsOfSql(n: number): string {
   UNION ALL
   SELECT 'habits', h.goal_id, 0, COUNT(*)
     FROM habits h
+    CROSS JOIN habit_checks c ON c.habit_id = h.id
     JOIN goals g ON g.id = h.goal_id
-    JOIN habit_checks c ON c.habit_id = h.id
    WHERE h.goal_id IN (${ids}) AND c.done = 1 AND h.deleted_at IS NULL AND g.deleted_at IS NULL
      AND c.date >= substr(g.created_at, 1, 10)
    GROUP BY h.goal_id`;
