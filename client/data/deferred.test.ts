@@ -15,6 +15,8 @@ describe("deferred", () => {
     const reads = deferred(load);
     expect(load).not.toHaveBeenCalled();
     expect(await Promise.resolve(reads)).toBe(reads);
+    expect(JSON.stringify({ reads })).toBe('{"reads":{}}');
+    expect(String(reads)).toBe("[object Object]");
     expect(await Promise.all([reads.twice(2), reads.twice(5)])).toEqual([4, 10]);
     await expect(reads.fail()).rejects.toThrow("no");
     expect(load).toHaveBeenCalledTimes(1);

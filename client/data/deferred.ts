@@ -14,9 +14,11 @@ export function deferred<T extends AsyncMethods<T>>(load: () => Promise<T>): T {
   let loading: Promise<T> | null = null;
   const methods = new Map<PropertyKey, unknown>();
   return new Proxy({} as T, {
-    get(_target, name) {
-      // Not a promise itself: `await` and Promise.resolve must not take it for one.
-      if (name === "then") return undefined;
+    get(target, name) {
+      // Not a promise itself (`await` must not take it for one), and nothing that converts or
+      // inspects objects (symbols, toJSON) finds a method where the loaded object has none.
+      if (name === "then" || name === "toJSON" || typeof name === "symbol") return undefined;
+      if (name in Object.prototype) return Reflect.get(target, name) as unknown;
       let method = methods.get(name);
       if (!method) {
         method = async (...args: unknown[]) => {
