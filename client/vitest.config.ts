@@ -16,5 +16,6 @@ export default defineConfig({
     exclude: ["node_modules/**", "dist/**"],
     environment: "node",
     restoreMocks: true,
+    setupFiles: ["./shell/i18n/testing/russianFirst.ts"],
   },
 });

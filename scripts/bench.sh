@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Runs the benchmarks and prints their figures. They measure; they never fail a build.
-# Usage: scripts/bench.sh [native|backups|server|ai|redaction|fx|browser|client|goals|tasks|habits|health|finance|journals|calendar|business|companion|today|export|all]
+# Usage: scripts/bench.sh [native|backups|server|ai|redaction|fx|browser|client|start|growth|goals|tasks|habits|health|finance|journals|calendar|business|companion|today|export|all]
 #   (default all; build first)
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -43,6 +43,15 @@ if [[ $what == all || $what == client ]]; then
     node bench/client/bundle-size.mjs
     scripts/with-keyring.sh node bench/client/first-screen-browser.mjs 20
     headless node bench/client/first-screen-window.mjs 10
+fi
+if [[ $what == all || $what == start ]]; then
+    echo "== start: the window beside an empty WebKitGTK window, ABAB rounds"
+    node bench/client/bundle-size.mjs | sed -n '/total/p' || true
+    headless node bench/client/start.mjs 5
+fi
+if [[ $what == all || $what == growth ]]; then
+    echo "== growth: first screens over 1, 3 and 10 years of life"
+    scripts/with-keyring.sh node bench/client/growth.mjs 10 today goals tasks habits
 fi
 if [[ $what == all || $what == goals ]]; then
     echo "== goals"

@@ -1,8 +1,9 @@
 // The reference of the start benchmark: an empty WebKitGTK window built like the application's
 // (its own data folder, a secure custom scheme, a user script and a reply handler) that serves a
 // one-line page and reports the page's first paint in the same way as the application's
-// first-paint probe. Prints one JSON line and exits.
-// Usage: empty_window DATA_DIR   (needs an X display)
+// first-paint probe. Prints one JSON line and exits, or with LINGER_SECONDS stays open that long
+// after it (the start benchmark samples its idle memory meanwhile).
+// Usage: empty_window DATA_DIR [LINGER_SECONDS]   (needs an X display)
 #include <gtk/gtk.h>
 #include <webkit2/webkit2.h>
 
@@ -54,22 +55,34 @@ void on_request(WebKitURISchemeRequest* request, gpointer) {
     webkit_uri_scheme_request_finish(request, body.get(), -1, "text/html");
 }
 
+guint linger_seconds = 0;
+
+gboolean quit_loop(gpointer loop) {
+    g_main_loop_quit(static_cast<GMainLoop*>(loop));
+    return G_SOURCE_REMOVE;
+}
+
 void on_report(WebKitUserContentManager*, JSCValue* value, WebKitScriptMessageReply* reply,
                gpointer loop) {
     std::unique_ptr<char, GFreeDeleter> text(jsc_value_to_json(value, 0));
     Ptr<JSCValue> null_value(jsc_value_new_null(jsc_value_get_context(value)));
     webkit_script_message_reply_return_value(reply, null_value.get());
     std::cout << (text ? text.get() : "null") << std::endl;
-    g_main_loop_quit(static_cast<GMainLoop*>(loop));
+    if (linger_seconds == 0) {
+        g_main_loop_quit(static_cast<GMainLoop*>(loop));
+    } else {
+        g_timeout_add_seconds(linger_seconds, quit_loop, loop);
+    }
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
     if (argc < 2) {
-        std::cerr << "usage: empty_window DATA_DIR\n";
+        std::cerr << "usage: empty_window DATA_DIR [LINGER_SECONDS]\n";
         return 2;
     }
+    if (argc > 2) linger_seconds = static_cast<guint>(std::stoul(argv[2]));
     if (!gtk_init_check(nullptr, nullptr)) {
         std::cerr << "no display\n";
         return 1;
@@ -107,7 +120,7 @@ int main(int argc, char** argv) {
     gtk_widget_show_all(window);
 
     g_timeout_add_seconds(
-        60,
+        60 + linger_seconds,
         [](gpointer loop) -> gboolean {
             std::cout << R"({"ok":false,"error":"timeout"})" << std::endl;
             g_main_loop_quit(static_cast<GMainLoop*>(loop));

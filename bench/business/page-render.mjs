@@ -7,6 +7,7 @@
 // the combined view's.
 // Usage: scripts/with-keyring.sh node bench/business/page-render.mjs [RUNS]
 import { summarise } from "../client/stats.mjs";
+import { loadSettled, NEUTRAL_PAGE } from "../client/settled.mjs";
 import { openAppWithLife } from "../dataset/app.mjs";
 
 const runs = Number(process.argv[2] ?? 20);
@@ -60,12 +61,11 @@ try {
   await timeNavigation(page, entries); // loads the page chunk
   const samples = { fresh: [], cached: [] };
   for (let i = 0; i < runs; i += 1) {
-    await page.goto(`${app.host.origin}/`);
-    await nav.waitFor();
+    await loadSettled(page, app.host.origin);
     await settle(page);
     samples.fresh.push(await timeNavigation(page, entries));
-    await nav.locator('a[href="/"]').click();
-    await page.waitForFunction(() => location.pathname !== "/business");
+    await nav.locator(`a[href="${NEUTRAL_PAGE}"]`).click();
+    await page.waitForFunction((path) => location.pathname === path, NEUTRAL_PAGE);
     await settle(page);
     samples.cached.push(await timeNavigation(page, entries));
   }

@@ -11,6 +11,7 @@
 // Goals: week ≤ 50 ms, month ≤ 80 ms.
 // Usage: scripts/with-keyring.sh node bench/calendar/page-render.mjs [RUNS]
 import { summarise } from "../client/stats.mjs";
+import { loadSettled, NEUTRAL_PAGE } from "../client/settled.mjs";
 import { openAppWithLife } from "../dataset/app.mjs";
 
 const runs = Number(process.argv[2] ?? 20);
@@ -65,8 +66,7 @@ try {
   await page.locator(link).click();
   await page.locator("[data-calendar-window]").waitFor();
   for (let i = 0; i <= runs; i += 1) {
-    await page.goto(`${app.host.origin}/`);
-    await nav.waitFor();
+    await loadSettled(page, app.host.origin);
     await settle(page);
     const week = await timeClick(page, link, "week");
     // A person reads the week before paging on; the windows either side load meanwhile.

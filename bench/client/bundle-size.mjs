@@ -1,7 +1,7 @@
 #!/usr/bin/env node
 // Measures the interface's initial JavaScript, gzip-compressed: the entry chunk of
 // client/dist/index.html and every chunk it imports statically (lazily loaded pages and
-// catalogues are listed apart). Goal: at most 250 KB.
+// catalogues are listed apart). Goal: at most 200 KB.
 // Usage: node bench/client/bundle-size.mjs [DIST_DIR]   (build first: npm run build in client/)
 import { readFileSync, readdirSync } from "node:fs";
 import { dirname, join, resolve } from "node:path";
@@ -10,7 +10,7 @@ import { gzipSync } from "node:zlib";
 
 const root = resolve(dirname(fileURLToPath(import.meta.url)), "../..");
 const dist = resolve(process.argv[2] ?? join(root, "client/dist"));
-const goalBytes = 250 * 1024;
+const goalBytes = 200 * 1024;
 
 const gzipSize = (path) => gzipSync(readFileSync(path), { level: 9 }).length;
 const kb = (bytes) => `${(bytes / 1024).toFixed(1)} KB`;

@@ -9,6 +9,7 @@
 //    again. Goal ≤ 50 ms.
 // Usage: scripts/with-keyring.sh node bench/companion/page.mjs [RUNS]
 import { summarise } from "../client/stats.mjs";
+import { loadSettled, NEUTRAL_PAGE } from "../client/settled.mjs";
 import { openAppWithLife } from "../dataset/app.mjs";
 
 const runs = Number(process.argv[2] ?? 20);
@@ -52,8 +53,7 @@ try {
   const longTitle = life.tables.support_chats[0].title;
   const nav = page.locator("nav[aria-label]");
   const openHome = async () => {
-    await page.goto(`${host.origin}/`);
-    await nav.waitFor();
+    await loadSettled(page, host.origin);
   };
   const longEntry = `[data-chat-scope="support"] nav li:nth-child(2) button`;
 
@@ -70,8 +70,8 @@ try {
     await page.locator(`[data-chat-scope="support"] nav li:nth-child(1) button`).click();
     await page.waitForFunction(() => document.querySelectorAll('li[data-role]').length === 0);
     samples.openCached.push((await timeClick(page, longEntry, LONG_READY)).painted);
-    await nav.locator('a[href="/"]').click();
-    await page.waitForFunction(() => location.pathname === "/");
+    await nav.locator(`a[href="${NEUTRAL_PAGE}"]`).click();
+    await page.waitForFunction((path) => location.pathname === path, NEUTRAL_PAGE);
     samples.cached.push((await timeClick(page, 'nav[aria-label] a[href="/support"]', HISTORY_READY)).painted);
   }
   const counts = `${life.tables.support_chats.length} conversations, ${life.tables.support_messages.length} messages`;

@@ -1,17 +1,28 @@
 // The application as the benchmarks measure it: a signed-in account whose database holds the
-// ten-year life, ending on the browser's today.
+// ten-year life, ending on the browser's today. DOVRIK_BENCH_YEARS (1 … 10, default 10) cuts it
+// to its last years with the same present (span.mjs), for measuring growth.
 import { openSignedInApp } from "../../e2e/support/app.mjs";
 import { defaultTimeZone } from "../../e2e/support/browser.mjs";
 import { startSignedInHost } from "../../e2e/support/host.mjs";
 import { generateLife, lifeCounts, todayIn, writeLife } from "./index.mjs";
+import { lastYears } from "./span.mjs";
+
+/** The years of life the benchmarks write: DOVRIK_BENCH_YEARS, or ten. */
+export function benchYears() {
+  const years = Number(process.env.DOVRIK_BENCH_YEARS ?? 10);
+  if (!Number.isInteger(years) || years < 1 || years > 10)
+    throw new Error(`DOVRIK_BENCH_YEARS must be 1 … 10, not ${process.env.DOVRIK_BENCH_YEARS}`);
+  return years;
+}
 
 async function writeTenYears(bridge) {
-  const life = generateLife({ today: todayIn(defaultTimeZone) });
+  const years = benchYears();
+  const life = lastYears(generateLife({ today: todayIn(defaultTimeZone) }), years);
   const started = performance.now();
   await writeLife(bridge, life);
   const counts = lifeCounts(life);
   const rows = Object.values(counts).reduce((sum, c) => sum + c.rows, 0);
-  console.log(`ten-year life: ${rows} rows written in ${((performance.now() - started) / 1000).toFixed(1)} s`);
+  console.log(`${years}-year life: ${rows} rows written in ${((performance.now() - started) / 1000).toFixed(1)} s`);
   return { life, counts };
 }
 

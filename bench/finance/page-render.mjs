@@ -7,6 +7,7 @@
 // reads are still fresh. Goal ≤ 150 ms to the first screen.
 // Usage: scripts/with-keyring.sh node bench/finance/page-render.mjs [RUNS]
 import { summarise } from "../client/stats.mjs";
+import { loadSettled, NEUTRAL_PAGE } from "../client/settled.mjs";
 import { openAppWithLife } from "../dataset/app.mjs";
 
 const runs = Number(process.argv[2] ?? 20);
@@ -61,14 +62,13 @@ try {
   await timeNavigation(page, firstScreen, shown); // loads the page chunk
   const samples = { fresh: [], cached: [], freshAll: [], cachedAll: [] };
   for (let i = 0; i < runs; i += 1) {
-    await page.goto(`${app.host.origin}/`);
-    await nav.waitFor();
+    await loadSettled(page, app.host.origin);
     await settle(page);
     const fresh = await timeNavigation(page, firstScreen, shown);
     samples.fresh.push(fresh.first);
     samples.freshAll.push(fresh.all);
-    await nav.locator('a[href="/"]').click();
-    await page.waitForFunction(() => location.pathname !== "/finance");
+    await nav.locator(`a[href="${NEUTRAL_PAGE}"]`).click();
+    await page.waitForFunction((path) => location.pathname === path, NEUTRAL_PAGE);
     await settle(page);
     const cached = await timeNavigation(page, firstScreen, shown);
     samples.cached.push(cached.first);

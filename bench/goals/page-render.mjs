@@ -1,12 +1,14 @@
 #!/usr/bin/env node
 // The goals page over the ten-year life (bench/dataset) in browser mode: time from the click on
 // the sidebar link to the moment every shown goal card is on screen, with the page's default
-// filter (active goals). "fresh" runs start from a newly loaded app (the page's chunk is in the
-// browser cache, the query cache is empty, so the goal list and its progress are read); "cached"
-// runs navigate back while the list is still fresh. Last, the time from choosing the status
+// filter (active goals). "fresh" runs start from a settled app newly loaded on a page that reads
+// no goals (bench/client/settled.mjs: the page's chunk is in the browser cache, the query cache
+// is empty, so the goal list and its progress are read); "cached" runs navigate back while the
+// list is still fresh. Last, the time from choosing the status
 // filter "All" to every live goal's card on screen.
 // Goal ≤ 150 ms. Usage: scripts/with-keyring.sh node bench/goals/page-render.mjs [RUNS]
 import { summarise } from "../client/stats.mjs";
+import { loadSettled, NEUTRAL_PAGE } from "../client/settled.mjs";
 import { openAppWithLife } from "../dataset/app.mjs";
 
 const runs = Number(process.argv[2] ?? 20);
@@ -60,8 +62,10 @@ try {
   const live = life.tables.goals.filter((g) => g.deleted_at === null);
   const activeGoals = live.filter((g) => g.status === "active").length;
   const nav = page.locator("nav[aria-label]");
-  // Loads the page chunk once; the first read also brings linked values and the day's progress
-  // log up to date, which later reads then find unchanged.
+  // Loads the page chunk once, from a settled app (right after the reload the sidebar is not
+  // there yet); the first read also brings linked values and the day's progress log up to date,
+  // which later reads then find unchanged.
+  await loadSettled(page, app.host.origin);
   await timeNavigation(page, activeGoals);
 
   // See progress-map.mjs: the second pass asks for gzip instead of the browser's Brotli.
@@ -69,11 +73,10 @@ try {
     if (encoding === "gzip") await browser.context.setExtraHTTPHeaders({ "accept-encoding": "gzip" });
     const samples = { fresh: [], cached: [] };
     for (let i = 0; i < runs; i += 1) {
-      await page.goto(`${app.host.origin}/`);
-      await nav.waitFor();
+      await loadSettled(page, app.host.origin);
       samples.fresh.push(await timeNavigation(page, activeGoals));
-      await nav.locator('a[href="/"]').click();
-      await page.waitForFunction(() => location.pathname === "/");
+      await nav.locator(`a[href="${NEUTRAL_PAGE}"]`).click();
+      await page.waitForFunction((path) => location.pathname === path, NEUTRAL_PAGE);
       samples.cached.push(await timeNavigation(page, activeGoals));
     }
     console.log(

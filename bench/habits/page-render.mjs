@@ -10,6 +10,7 @@
 // Goal: streaks, rates and the year grid ≤ 50 ms from the queries' start.
 // Usage: scripts/with-keyring.sh node bench/habits/page-render.mjs [RUNS]
 import { summarise } from "../client/stats.mjs";
+import { loadSettled, NEUTRAL_PAGE } from "../client/settled.mjs";
 import { openAppWithLife } from "../dataset/app.mjs";
 
 const runs = Number(process.argv[2] ?? 20);
@@ -68,19 +69,17 @@ async function timeTick(page) {
 async function measure(app, label, expected) {
   const { page } = app;
   const nav = page.locator("nav[aria-label]");
-  await page.goto(`${app.host.origin}/`);
-  await nav.waitFor();
+  await loadSettled(page, app.host.origin);
   await timeNavigation(page, expected); // loads the page's chunk
   const fresh = { fromClick: [], fromQueries: [] };
   const cached = [];
   for (let i = 0; i < runs; i += 1) {
-    await page.goto(`${app.host.origin}/`);
-    await nav.waitFor();
+    await loadSettled(page, app.host.origin);
     const sample = await timeNavigation(page, expected);
     fresh.fromClick.push(sample.fromClick);
     if (sample.fromQueries !== null) fresh.fromQueries.push(sample.fromQueries);
-    await nav.locator('a[href="/"]').click();
-    await page.waitForFunction(() => location.pathname === "/");
+    await nav.locator(`a[href="${NEUTRAL_PAGE}"]`).click();
+    await page.waitForFunction((path) => location.pathname === path, NEUTRAL_PAGE);
     cached.push((await timeNavigation(page, expected)).fromClick);
   }
   console.log(`habits page, ${label}: ${expected} habits, ${runs} runs after a warm-up (ms):`);

@@ -7,6 +7,7 @@
 // Goal ≤ 150 ms. Usage: scripts/with-keyring.sh node bench/tasks/page-render.mjs [RUNS]
 import { availableParallelism, loadavg } from "node:os";
 import { summarise } from "../client/stats.mjs";
+import { loadSettled, NEUTRAL_PAGE } from "../client/settled.mjs";
 import { openAppWithLife } from "../dataset/app.mjs";
 
 const runs = Number(process.argv[2] ?? 20);
@@ -62,11 +63,10 @@ try {
     samples[`${kind}Whole`].push(whole);
   };
   for (let i = 0; i < runs; i += 1) {
-    await page.goto(`${app.host.origin}/`);
-    await nav.waitFor();
+    await loadSettled(page, app.host.origin);
     note("fresh", await timeNavigation(page, open));
-    await nav.locator('a[href="/"]').click();
-    await page.waitForFunction(() => location.pathname === "/");
+    await nav.locator(`a[href="${NEUTRAL_PAGE}"]`).click();
+    await page.waitForFunction((path) => location.pathname === path, NEUTRAL_PAGE);
     note("cached", await timeNavigation(page, open));
   }
   console.log(`tasks page, ${open} open tasks shown of ${live.length}, ${runs} runs after a warm-up (ms from the click):`);

@@ -3,8 +3,14 @@ import { UserRound } from "lucide-react";
 import { lazy } from "react";
 import type { DomainModule } from "@shell/modules/domainModule";
 import { statisticsSourcesFactory } from "./statistics/statisticsRepositories";
-import { BotWelcomeDialog } from "./ui/BotWelcomeDialog";
-import { UpdateBanner } from "./updates/ui/UpdateBanner";
+
+// Layout dialogs load after the first screen, with their dialog code.
+const BotWelcomeDialog = lazy(() =>
+  import("./ui/BotWelcomeDialog").then((m) => ({ default: m.BotWelcomeDialog })),
+);
+const UpdateBanner = lazy(() =>
+  import("./updates/ui/UpdateBanner").then((m) => ({ default: m.UpdateBanner })),
+);
 
 /**
  * The account page with its statistics, its time-zone card, the welcome shown after a new

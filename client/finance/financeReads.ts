@@ -70,6 +70,7 @@ export function createFinanceReads(
       mainCurrency(),
     ]);
     const main = readMainCurrency(stored);
+    // transactionFromRow reads the four columns a total needs and leaves the rest empty.
     const result = totals(rows.map(transactionFromRow), main, rates);
     return minorToMajor(kind === "income" ? result.income : result.expense, main);
   }
@@ -77,14 +78,14 @@ export function createFinanceReads(
   return {
     incomeTotal: (from, to) =>
       sum(
-        `SELECT * FROM fin_transactions
+        `SELECT kind, amount_minor, currency, date FROM fin_transactions
           WHERE deleted_at IS NULL AND kind = 'income' AND date >= ? AND date <= ?`,
         [from, to],
         "income",
       ),
     expenseTotal: (from, to) =>
       sum(
-        `SELECT * FROM fin_transactions
+        `SELECT kind, amount_minor, currency, date FROM fin_transactions
           WHERE deleted_at IS NULL AND kind = 'expense' AND date >= ? AND date <= ?`,
         [from, to],
         "expense",
@@ -104,7 +105,7 @@ export function createFinanceReads(
     mainCurrency: async () => readMainCurrency(await mainCurrency()),
     expenseCategoryTotal: (categoryId, from, to) =>
       sum(
-        `SELECT * FROM fin_transactions
+        `SELECT kind, amount_minor, currency, date FROM fin_transactions
           WHERE deleted_at IS NULL AND kind = 'expense' AND date >= ? AND date <= ?
             AND category_id IN (SELECT id FROM fin_categories WHERE id = ? OR parent_id = ?)`,
         [from, to, categoryId, categoryId],

@@ -63,8 +63,9 @@ export async function startHost({ dataHome, args = [] } = {}) {
     } catch (failure) {
       // The host closes a connection after 5 s without traffic; a suite that kept Node busy for
       // longer (generating the ten-year life) finds its pooled connection closed before the
-      // request went out. Only that failure is sent again.
-      if (failure?.cause?.code !== "UND_ERR_SOCKET") throw failure;
+      // request went out (seen as a closed socket, or as EPIPE when the close lands while the
+      // body is being written). Only those failures are sent again.
+      if (!["UND_ERR_SOCKET", "EPIPE"].includes(failure?.cause?.code)) throw failure;
       response = await send();
     }
     const body = await response.json();

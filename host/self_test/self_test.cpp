@@ -17,8 +17,9 @@ constexpr const char* kReportHandler = "dovrikSelfTest";
 constexpr guint kTimeoutSeconds = 90;
 
 constexpr const char* kCommonScript = R"JS(
-const dovrikCall = (command, args) =>
-  window.webkit.messageHandlers.dovrik.postMessage({ command, args: args || {} });
+// As the interface calls: the message and its answer as JSON text.
+const dovrikCall = async (command, args) => JSON.parse(
+  await window.webkit.messageHandlers.dovrik.postMessage(JSON.stringify({ command, args: args || {} })));
 const dovrikReport = (report) => window.webkit.messageHandlers.dovrikSelfTest.postMessage(report);
 )JS";
 
@@ -161,6 +162,7 @@ constexpr const char* kScreenScript = R"JS(
       ok: true,
       selector,
       found_ms: performance.now(),
+      time_origin_ms: performance.timeOrigin,
       start_status: status ? status.getAttribute("data-start-status") : null,
       lang: document.documentElement.lang,
       dark: document.documentElement.classList.contains("dark"),

@@ -1,5 +1,5 @@
 // The host's GTK-free pieces: embedded files, the content security policy, the remembered
-// window state, the data folder's lock and the command line.
+// window state, the data folder's lock, the command line and the web view's compositing.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -12,6 +12,7 @@
 #include "assets/content_types.hpp"
 #include "dovrik/crypto.hpp"
 #include "platform/build_config.hpp"
+#include "platform/compositing.hpp"
 #include "platform/host_options.hpp"
 #include "platform/instance_lock.hpp"
 #include "platform/window_state.hpp"
@@ -191,5 +192,27 @@ TEST(HostOptions, ParsesTheCommandLine) {
                                                 {"--port", "80a"},
                                                 {"--unknown"}}) {
         EXPECT_THROW(parse_host_options(bad), std::invalid_argument);
+    }
+}
+
+TEST(Compositing, AcceleratedOnlyWithAGpuThatRendersItself) {
+    struct Case {
+        std::optional<std::string> requested;
+        bool render_node;
+        bool software;
+        bool accelerated;
+    };
+    for (const auto& c : std::vector<Case>{
+             {std::nullopt, true, false, true},
+             {std::nullopt, false, false, false},  // no GPU: Xvfb, most virtual machines
+             {std::nullopt, true, true, false},    // llvmpipe forced on a GPU machine
+             {"auto", true, false, true},
+             {"on", false, true, true},
+             {"off", true, false, false},
+             {"yes please", false, false, false},  // unknown: decided as auto
+         }) {
+        EXPECT_EQ(choose_accelerated_compositing({c.requested, c.render_node, c.software}),
+                  c.accelerated)
+            << c.requested.value_or("(unset)") << " " << c.render_node << " " << c.software;
     }
 }

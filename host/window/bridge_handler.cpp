@@ -16,12 +16,18 @@ struct ReplyUnref {
 // Shared because the dispatcher's Reply is copyable; the last copy lets the reply go.
 using SharedReply = std::shared_ptr<WebKitScriptMessageReply>;
 
-void resolve(WebKitScriptMessageReply* reply, JSCContext* context, const Outcome& outcome) {
+// A message sent as JSON text is answered with JSON text, which the page parses itself: the
+// message and its answer are then parsed once each (here and in the page), instead of being
+// turned into JavaScript objects in this process, written out as JSON and parsed again. A
+// message sent as an object (older pages, the test probes) is answered with an object.
+void resolve(WebKitScriptMessageReply* reply, JSCContext* context, bool as_text,
+             const Outcome& outcome) {
     if (!outcome.is_ok()) {
         webkit_script_message_reply_return_error_message(reply, outcome.text.c_str());
         return;
     }
-    auto value = adopt(jsc_value_new_from_json(context, outcome.text.c_str()));
+    auto value = adopt(as_text ? jsc_value_new_string(context, outcome.text.c_str())
+                               : jsc_value_new_from_json(context, outcome.text.c_str()));
     webkit_script_message_reply_return_value(reply, value.get());
 }
 
@@ -44,14 +50,15 @@ gboolean BridgeHandler::on_message(WebKitUserContentManager*, JSCValue* value,
                                    WebKitScriptMessageReply* reply, gpointer self) {
     auto* handler = static_cast<BridgeHandler*>(self);
     if (handler->observer_) handler->observer_();
-    GCharPtr json_text(jsc_value_to_json(value, 0));
+    const bool as_text = jsc_value_is_string(value) != 0;
+    GCharPtr json_text(as_text ? jsc_value_to_string(value) : jsc_value_to_json(value, 0));
     auto message = parse_bounded_json_or_discarded(json_text ? json_text.get() : "null");
 
     SharedReply shared(webkit_script_message_reply_ref(reply), ReplyUnref{});
     auto context = retain(jsc_value_get_context(value));
     handler->dispatcher_.dispatch_message(
-        message, [shared, context = std::shared_ptr<JSCContext>(std::move(context))](
-                     Outcome outcome) { resolve(shared.get(), context.get(), outcome); });
+        message, [shared, as_text, context = std::shared_ptr<JSCContext>(std::move(context))](
+                     Outcome outcome) { resolve(shared.get(), context.get(), as_text, outcome); });
     return TRUE;
 }
 

@@ -12,6 +12,7 @@
 #include "commands/host_commands.hpp"
 #include "commands/platform_commands.hpp"
 #include "platform/app_paths.hpp"
+#include "platform/compositing.hpp"
 #include "platform/glib_ptr.hpp"
 #include "platform/instance_lock.hpp"
 #include "platform/task_pool.hpp"
@@ -62,6 +63,12 @@ class MainWindow {
         auto* view = GTK_WIDGET(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", context_.get(),
                                              "user-content-manager", content_.get(), nullptr));
         view_ = WEBKIT_WEB_VIEW(view);
+        // Software-rendered OpenGL makes compositing the page cost more than it saves.
+        webkit_settings_set_hardware_acceleration_policy(
+            webkit_web_view_get_settings(view_),
+            choose_accelerated_compositing(current_compositing_facts())
+                ? WEBKIT_HARDWARE_ACCELERATION_POLICY_ALWAYS
+                : WEBKIT_HARDWARE_ACCELERATION_POLICY_NEVER);
         g_signal_connect(view, "decide-policy", G_CALLBACK(on_decide_policy), this);
         g_signal_connect(view, "create", G_CALLBACK(on_create), this);
         if (probe_ != nullptr) {

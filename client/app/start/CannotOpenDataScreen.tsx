@@ -1,10 +1,14 @@
-import { useState } from "react";
-import { ImportDialog } from "@cloud/ui/DataDialogs";
+import { lazy, Suspense, useState } from "react";
 import { useStartOperations } from "@shell/session/startContext";
 import { Button } from "@shell/ui/Button";
 import { t } from "@shell/i18n/translate";
 import { GateAlertCard } from "./GateAlertCard";
 import styles from "./GateAlertCard.module.css";
+
+// Only this rare screen needs the import dialog: its code stays out of the first chunk.
+const ImportDialog = lazy(() =>
+  import("@cloud/ui/DataDialogs").then((m) => ({ default: m.ImportDialog })),
+);
 
 /**
  * The data file exists but its key is missing or wrong. Restoring from an export runs the
@@ -36,11 +40,15 @@ export function CannotOpenDataScreen() {
           {t("auth.signOut")}
         </Button>
       </div>
-      <ImportDialog
-        open={importing}
-        onClose={() => setImporting(false)}
-        onDone={() => startOperations.afterImport()}
-      />
+      {importing ? (
+        <Suspense fallback={null}>
+          <ImportDialog
+            open
+            onClose={() => setImporting(false)}
+            onDone={() => startOperations.afterImport()}
+          />
+        </Suspense>
+      ) : null}
     </GateAlertCard>
   );
 }

@@ -7,7 +7,8 @@ const json = (status: number, body: unknown) => new Response(JSON.stringify(body
 
 describe("bridge", () => {
   it("uses the window's message handler first and never probes HTTP", async () => {
-    const postMessage = vi.fn(async () => [{ n: 1 }]);
+    // The message goes as JSON text and the answer comes back as JSON text.
+    const postMessage = vi.fn(async (_message: string) => JSON.stringify([{ n: 1 }]));
     const fetchImpl = vi.fn<FetchLike>();
     const bridge = createBridge({
       scope: { webkit: { messageHandlers: { dovrik: { postMessage } } } },
@@ -15,7 +16,7 @@ describe("bridge", () => {
     });
     expect(await bridge.mode()).toBe("window");
     expect(await bridge.invoke("db_query", { sql: "S", params: [] })).toEqual([{ n: 1 }]);
-    expect(postMessage).toHaveBeenCalledWith({
+    expect(JSON.parse(postMessage.mock.calls[0]?.[0] ?? "")).toEqual({
       command: "db_query",
       args: { sql: "S", params: [] },
     });

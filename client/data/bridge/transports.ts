@@ -9,7 +9,8 @@ export interface Transport {
 }
 
 interface ScriptMessageHandler {
-  postMessage(message: { command: string; args: CommandArgs }): Promise<unknown>;
+  /** The message as JSON text; the host then answers with JSON text (parsed once, here). */
+  postMessage(message: string): Promise<unknown>;
 }
 
 interface WebKitWindow {
@@ -27,7 +28,8 @@ export function windowTransport(handler: ScriptMessageHandler): Transport {
     kind: "window",
     async send(command, args) {
       try {
-        return await handler.postMessage({ command, args });
+        const answer = await handler.postMessage(JSON.stringify({ command, args }));
+        return typeof answer === "string" ? (JSON.parse(answer) as unknown) : answer;
       } catch (failure) {
         const text = failure instanceof Error ? failure.message : String(failure);
         throw new HostError(text, command);

@@ -116,16 +116,68 @@ describe("start sequence", () => {
     expect(store.get().session).toEqual(session);
   });
 
-  it("stops signed out when the refresh was rejected, without opening the database", async () => {
-    const t = setup();
-    t.tokens.refresh.mockImplementation(async () => {
-      await t.ops.signOut();
-      return false;
-    });
-    await t.ops.init();
-    expect(t.store.get()).toMatchObject({ status: "signed_out", session: null });
-    expect(t.lifecycle.open).not.toHaveBeenCalled();
-    expect(t.accounts.clearSession).toHaveBeenCalled();
+  it.each([
+    ["before", true],
+    ["after", false],
+  ])(
+    "stops signed out when the refresh is rejected %s the database opened",
+    async (_when, openFirst) => {
+      const t = setup();
+      const order: string[] = [];
+      t.lifecycle.open = vi.fn(async () => {
+        if (!openFirst) await new Promise((resolve) => setTimeout(resolve, 5));
+        order.push("open");
+        return { status: "ok", created: false } as const;
+      });
+      t.tokens.refresh.mockImplementation(async () => {
+        if (openFirst) await new Promise((resolve) => setTimeout(resolve, 5));
+        order.push("refresh");
+        await t.ops.signOut();
+        return false;
+      });
+      await t.ops.init();
+      expect(order).toEqual(openFirst ? ["open", "refresh"] : ["refresh", "open"]);
+      expect(t.store.get()).toMatchObject({ status: "signed_out", session: null });
+      expect(t.accounts.clearSession).toHaveBeenCalled();
+    },
+  );
+
+  it("shows the app once the database is open, before the refresh answers", async () => {
+    let answer: (refreshed: boolean) => void = () => undefined;
+    let fail: (failure: unknown) => void = () => undefined;
+    for (const [outcome, expected] of [
+      ["ok", { status: "ready", offline: false }],
+      ["offline", { status: "ready", offline: true }],
+      ["failed", { status: "db_error", error: "boom" }],
+    ] as const) {
+      const t = setup();
+      t.tokens.refresh.mockImplementation(
+        () =>
+          new Promise<boolean>((resolve, reject) => {
+            answer = resolve;
+            fail = reject;
+          }),
+      );
+      const running = t.ops.init();
+      await vi.waitFor(() => expect(t.store.get().status).toBe("ready"));
+      expect(t.lifecycle.open).toHaveBeenCalledWith("acct-1");
+      if (outcome === "ok") answer(true);
+      else fail(outcome === "offline" ? new NoAnswer() : new Error("boom"));
+      await running;
+      expect(t.store.get()).toMatchObject(expected);
+    }
+  });
+
+  it("holds another open result until the refresh answers", async () => {
+    const t = setup({ open: async () => ({ status: "key_missing" }) });
+    let answer: (refreshed: boolean) => void = () => undefined;
+    t.tokens.refresh.mockImplementation(() => new Promise<boolean>((r) => (answer = r)));
+    const running = t.ops.init();
+    await new Promise((resolve) => setTimeout(resolve, 5));
+    expect(t.store.get().status).toBe("loading");
+    answer(true);
+    await running;
+    expect(t.store.get().status).toBe("db_key_missing");
   });
 
   it("Retry runs the whole sequence again, token refresh included", async () => {

@@ -78,6 +78,40 @@ export function createStartOperations(deps: StartDeps): StartOperations {
   // A newer run (Retry, sign-out) makes the answers of an older one irrelevant.
   let generation = 0;
 
+  type RefreshOutcome =
+    { kind: "ok" | "rejected" | "offline" } | { kind: "failed"; failure: unknown };
+
+  function refreshOutcome(): Promise<RefreshOutcome> {
+    return deps.tokens.refresh().then(
+      (refreshed): RefreshOutcome => ({ kind: refreshed ? "ok" : "rejected" }),
+      (failure: unknown): RefreshOutcome =>
+        deps.isOffline(failure) ? { kind: "offline" } : { kind: "failed", failure },
+    );
+  }
+
+  /**
+   * Applies the refresh's answer to the start state; false when the sequence ends with it.
+   * A rejected refresh token has signed the user out already (or finds nothing to sign out).
+   */
+  function settleRefresh(outcome: RefreshOutcome): boolean {
+    switch (outcome.kind) {
+      case "ok":
+        return true;
+      case "offline":
+        if (store.get().status === "ready") store.update({ offline: true });
+        return true;
+      case "rejected":
+        if (store.get().status !== "signed_out") {
+          session = null;
+          store.update({ status: "signed_out", session: null });
+        }
+        return false;
+      case "failed":
+        store.update({ status: "db_error", error: errorText(outcome.failure) });
+        return false;
+    }
+  }
+
   async function init(): Promise<void> {
     const run = ++generation;
     const current = () => run === generation;
@@ -97,23 +131,32 @@ export function createStartOperations(deps: StartDeps): StartOperations {
         return;
       }
       session = stored;
-      let offline = false;
-      try {
-        const refreshed = await deps.tokens.refresh();
-        if (!current()) return;
-        if (!refreshed) {
-          // The rejected refresh has signed the user out already.
-          if (store.get().status === "loading")
-            store.update({ status: "signed_out", session: null });
-          return;
-        }
-      } catch (failure) {
-        if (!deps.isOffline(failure)) throw failure;
-        offline = true;
-      }
-      const opened = await deps.lifecycle.open(stored.google_sub);
+      // The database opens (and a ready app reads its first screen) while the server answers
+      // the refresh: a network round trip no longer sits in front of the first screen.
+      const refreshing = refreshOutcome();
+      const opening = deps.lifecycle.open(stored.google_sub).then(
+        (result) => ({ result }),
+        (failure: unknown) => ({ failure }),
+      );
+      const opened = await opening;
       if (!current()) return;
-      store.update({ session: stored, offline, ...stateAfterOpen(opened) });
+      if ("result" in opened && opened.result.status === "ok") {
+        store.update({ session: stored, offline: false, ...stateAfterOpen(opened.result) });
+        const refreshed = await refreshing;
+        if (!current()) return;
+        settleRefresh(refreshed);
+        return;
+      }
+      // Any other screen waits for the refresh: a rejected token shows sign-in instead.
+      const refreshed = await refreshing;
+      if (!current()) return;
+      if (!settleRefresh(refreshed)) return;
+      if ("failure" in opened) throw opened.failure;
+      store.update({
+        session: stored,
+        offline: refreshed.kind === "offline",
+        ...stateAfterOpen(opened.result),
+      });
     } catch (failure) {
       if (current()) store.update({ status: "db_error", error: errorText(failure) });
     }

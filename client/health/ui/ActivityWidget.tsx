@@ -10,17 +10,22 @@ import styles from "./HealthPage.module.css";
 
 const two = (n: string | undefined) => n ?? "";
 
-/** The Today page's activity card: today's workouts and the last weighing. */
-export function ActivityWidget() {
+/** The card's read: today's workouts and the last weighing (the Today page waits on it too). */
+export function useActivityFigures() {
   const repo = useHealthRepository();
   const today = useToday();
-  const data = useQuery({
+  return useQuery({
     queryKey: healthKeys.widget(today),
     queryFn: async () => {
       const [summary, latest] = await Promise.all([repo.daySummary(today), repo.latestWeight()]);
       return { summary, latest };
     },
   });
+}
+
+/** The Today page's activity card: today's workouts and the last weighing. */
+export function ActivityWidget() {
+  const data = useActivityFigures();
   const summary = data.data?.summary;
   const latest = data.data?.latest ?? null;
   return (

@@ -1,8 +1,9 @@
 import type { DbAdapter } from "@data/adapter";
 import { repositoryKey, type RepositoryFactory } from "@data/repositories";
 import { type SettingsRepository, settingsRepositoryKey } from "@data/settings/settingsRepository";
-import { createCalendarReads, type CalendarReads } from "./calendarReads";
-import { createCalendarRepository, type CalendarRepository } from "./calendarRepository";
+import type { CalendarReads } from "./calendarReads";
+import type { CalendarRepository } from "./calendarRepository";
+import { deferredCalendarReads, deferredCalendarRepository } from "./deferredReads";
 import { activeGoals, type GoalOption, goalTitle } from "./linkedGoalReads";
 
 /** Everything the calendar screens read and write. */
@@ -17,10 +18,11 @@ export function createCalendarRepositories(
   db: DbAdapter,
   settings: Pick<SettingsRepository, "get">,
 ): CalendarRepositories {
-  const calendar = createCalendarRepository(db);
+  // Their code loads with the first read: the first chunk stays free of the recurrence engine.
+  const calendar = deferredCalendarRepository(db);
   return {
     calendar,
-    reads: createCalendarReads(db, settings, calendar),
+    reads: deferredCalendarReads(db, settings, calendar),
     goals: { active: () => activeGoals(db), byId: (id) => goalTitle(db, id) },
     settings,
   };

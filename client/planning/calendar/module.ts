@@ -2,9 +2,13 @@ import { lazyRouteComponent } from "@tanstack/react-router";
 import { CalendarDays } from "lucide-react";
 import { lazy } from "react";
 import type { DomainModule } from "@shell/modules/domainModule";
-import { prefetchCalendarPage } from "./calendarPrefetch";
 import { calendarRepositoriesFactory } from "./calendarRepositories";
-import { CalendarReminders } from "./ui/CalendarReminders";
+
+// The reminder service and the page's reads ahead load their code (the recurrence engine and
+// the time-zone library) after the first chunk.
+const CalendarReminders = lazy(() =>
+  import("./ui/CalendarReminders").then((m) => ({ default: m.CalendarReminders })),
+);
 
 /**
  * The calendar section: four views of events and series, the event dialog, desktop reminders,
@@ -19,7 +23,7 @@ export const calendarModule: DomainModule = {
   page: {
     path: "/calendar",
     component: lazyRouteComponent(() => import("./ui/CalendarPage"), "CalendarPage"),
-    prefetch: prefetchCalendarPage,
+    prefetch: async (context) => (await import("./calendarPrefetch")).prefetchCalendarPage(context),
   },
   nav: { order: 7, labelKey: "nav.calendar", icon: CalendarDays, comingSoon: false },
   // Not a dialog: the reminder service, which lives exactly as long as the layout.

@@ -7,7 +7,8 @@ import { createGoalsRepository, type GoalsRepository } from "./goalsRepository";
 import { type BusinessReads, createBusinessReads } from "@business/businessReads";
 import { createFinanceReads, type FinanceReads } from "@finance/financeReads";
 import { createHealthReads, type HealthReads } from "@health/healthReads";
-import { createCalendarReads, type CalendarReads } from "@planning/calendar/calendarReads";
+import type { CalendarReads } from "@planning/calendar/calendarReads";
+import { deferredCalendarReads } from "@planning/calendar/deferredReads";
 import { createHabitReads, type HabitReads } from "@planning/habits/habitReads";
 import { createProgressRepository, type ProgressRepository } from "./progressRepository";
 
@@ -42,7 +43,7 @@ export function createGoalsRepositories(
     habits: createHabitReads(db),
     finance: createFinanceReads(db, () => settings.get("finance.main_currency")),
     business: createBusinessReads(db),
-    calendar: createCalendarReads(db, settings),
+    calendar: deferredCalendarReads(db, settings),
     settings,
   };
 }

@@ -68,6 +68,13 @@ export interface GoalsRepository extends TableRepository<Goal> {
   restoreGoal(deleted: DeletedGoal): Promise<void>;
   /** Stores freshly computed values of linked goals, in one transaction. */
   setCurrentValues(changes: readonly LinkedRefresh[]): Promise<void>;
+  /**
+   * Active month goals due from `from` to `to` (days), or without a due date and created in
+   * that span (UTC timestamps); the caller narrows them to a month in the person's zone.
+   */
+  activeMonthGoalsAround(from: string, to: string): Promise<Goal[]>;
+  /** The live goals directly under any of `parentIds`. */
+  childrenOf(parentIds: readonly string[]): Promise<Goal[]>;
 }
 
 /** The `goals` table: the generic repository plus the hierarchy rules of moving and deleting. */
@@ -89,6 +96,27 @@ export function createGoalsRepository(
   return {
     ...goals,
     list,
+
+    async activeMonthGoalsAround(from, to) {
+      const rows = await db.query(
+        `SELECT * FROM goals
+          WHERE level = 'month' AND status = 'active' AND deleted_at IS NULL
+            AND (due_date BETWEEN ? AND ?
+                 OR (due_date IS NULL AND created_at >= ? AND created_at < ?))`,
+        [from, to, from, `${to}T99`],
+      );
+      return rows.map(goalFromRow).sort(compareGoalOrder);
+    },
+
+    async childrenOf(parentIds) {
+      if (parentIds.length === 0) return [];
+      const rows = await db.query(
+        `SELECT * FROM goals WHERE deleted_at IS NULL
+            AND parent_id IN (${parentIds.map(() => "?").join(", ")})`,
+        [...parentIds],
+      );
+      return rows.map(goalFromRow).sort(compareGoalOrder);
+    },
     create: (values, id) => goals.create({ ...GOAL_DEFAULTS, ...values }, id),
     update: (id, patch) => goals.update(id, patch),
 

@@ -14,8 +14,20 @@ export interface ProgressHistoryEntry {
 export interface ProgressRepository {
   /** Progress of every given live goal. */
   progressMap(goals: readonly Goal[]): Promise<Map<string, number>>;
-  /** The log rows today's progress calls for (read only); empty when nothing moved. */
-  plannedLog(today: string, progress: ReadonlyMap<string, number>): Promise<ProgressLogEntry[]>;
+  /**
+   * Progress of a few goals, reading only their own values, milestones and habit ticks. A goal
+   * that averages sub-goals needs them among `goals` too.
+   */
+  progressOf(goals: readonly Goal[]): Promise<Map<string, number>>;
+  /**
+   * The log rows today's progress calls for (read only); empty when nothing moved. With `only`,
+   * just the latest entries of the goals in `progress` are read.
+   */
+  plannedLog(
+    today: string,
+    progress: ReadonlyMap<string, number>,
+    scope?: "all" | "only",
+  ): Promise<ProgressLogEntry[]>;
   /** Writes the rows in one transaction, replacing a goal's row of the same day. */
   writeLog(rows: readonly ProgressLogEntry[]): Promise<void>;
   history(goalId: string): Promise<ProgressHistoryEntry[]>;
@@ -36,6 +48,31 @@ const PROGRESS_FACTS_SQL = `
   UNION ALL
   ${habitCheckInsPerGoal.sql}`;
 
+const placeholders = (n: number) => Array.from({ length: n }, () => "?").join(", ");
+
+/**
+ * The aggregates of `n` given goals (the ids bound three times), each through its goal index;
+ * CROSS JOIN keeps the goals' habits as the outer loop, so their ticks are read through the
+ * ticks' key instead of a scan of every tick.
+ */
+function progressFactsOfSql(n: number): string {
+  const ids = placeholders(n);
+  return `
+  SELECT 'values' AS source, goal_id, SUM(value) AS amount, COUNT(*) AS n
+    FROM goal_values WHERE deleted_at IS NULL AND goal_id IN (${ids}) GROUP BY goal_id
+  UNION ALL
+  SELECT 'milestones', goal_id, SUM(done = 1), COUNT(*)
+    FROM goal_milestones WHERE deleted_at IS NULL AND goal_id IN (${ids}) GROUP BY goal_id
+  UNION ALL
+  SELECT 'habits', h.goal_id, 0, COUNT(*)
+    FROM habits h
+    CROSS JOIN habit_checks c ON c.habit_id = h.id
+    JOIN goals g ON g.id = h.goal_id
+   WHERE h.goal_id IN (${ids}) AND c.done = 1 AND h.deleted_at IS NULL AND g.deleted_at IS NULL
+     AND c.date >= substr(g.created_at, 1, 10)
+   GROUP BY h.goal_id`;
+}
+
 export function createProgressRepository(db: DbAdapter): ProgressRepository {
   return {
     async progressMap(goals) {
@@ -44,10 +81,23 @@ export function createProgressRepository(db: DbAdapter): ProgressRepository {
       return computeProgressMap(goals, factsFromAggregates(rows));
     },
 
-    async plannedLog(today, progress) {
+    async progressOf(goals) {
+      const ids = goals.filter((goal) => goal.goal_type !== "classic").map((goal) => goal.id);
+      if (ids.length === 0) return computeProgressMap(goals);
+      const rows = await db.query(progressFactsOfSql(ids.length), [...ids, ...ids, ...ids]);
+      return computeProgressMap(goals, factsFromAggregates(rows));
+    },
+
+    async plannedLog(today, progress, scope = "all") {
+      const ids = [...progress.keys()];
+      if (scope === "only" && ids.length === 0) return [];
       // SQLite takes the bare column from the row holding MAX(date), i.e. the latest entry.
       const latestRows = await db.query<Row>(
-        "SELECT goal_id, progress, MAX(date) AS date FROM goal_progress_log GROUP BY goal_id",
+        scope === "only"
+          ? `SELECT goal_id, progress, MAX(date) AS date FROM goal_progress_log
+              WHERE goal_id IN (${placeholders(ids.length)}) GROUP BY goal_id`
+          : "SELECT goal_id, progress, MAX(date) AS date FROM goal_progress_log GROUP BY goal_id",
+        scope === "only" ? ids : [],
       );
       const latest = new Map<string, number>();
       for (const row of latestRows) {

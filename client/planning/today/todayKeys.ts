@@ -5,6 +5,12 @@
  */
 export const todayKeys = {
   occurrences: (from: string, to: string) => ["calendar", "today", from, to] as const,
+  /** Under "goals": any goal change refreshes the card. */
+  monthGoals: ["goals", "today", "month"] as const,
+  /** Under "tasks": any task change refreshes the two task cards. */
+  dayTasks: ["tasks", "today"] as const,
+  /** Under "habits": any habit change or tick refreshes the card. */
+  dayHabits: ["habits", "today"] as const,
   money: (today: string) => ["today", "money", today] as const,
   week: (monday: string) => ["today", "week", monday] as const,
   review: (monday: string) => ["weekly", monday] as const,

@@ -1,4 +1,7 @@
 import { useQuery } from "@tanstack/react-query";
+import { runMutation } from "@data/queryClient";
+import { useGoalsRepositories } from "@planning/goals/useGoalQueries";
+import { loadMonthGoals } from "./monthGoals";
 import { addDays, firstDayOfMonth, lastDayOfMonth, monthOf } from "@data/days";
 import { localDayOf } from "@data/localDay";
 import { useRepositories } from "@data/repositoryContext";
@@ -99,4 +102,28 @@ export function useWeeklyReview(monday: string) {
     queryKey: todayKeys.review(monday),
     queryFn: () => weeklyReviews.forWeek(monday),
   });
+}
+
+/** The goals card's own read: the month's first active goals and their progress only. */
+export function useMonthGoals() {
+  const repositories = useGoalsRepositories();
+  return useQuery({
+    queryKey: todayKeys.monthGoals,
+    queryFn: ({ client }) =>
+      loadMonthGoals(repositories, {
+        run: (write, staleKeys) => runMutation(client, { domain: "goals", staleKeys }, write),
+      }),
+  });
+}
+
+/** The rows of the today and inbox cards. */
+export function useDayTasks() {
+  const { tasks } = useTodayRepositories();
+  return useQuery({ queryKey: todayKeys.dayTasks, queryFn: () => tasks.dayTasks() });
+}
+
+/** The habits card's rows: the habits not archived, with their statistics for today. */
+export function useDayHabits() {
+  const { habits } = useTodayRepositories();
+  return useQuery({ queryKey: todayKeys.dayHabits, queryFn: () => habits.dayHabits() });
 }

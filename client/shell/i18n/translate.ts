@@ -1,6 +1,5 @@
 import { useSyncExternalStore } from "react";
 import { createObservable } from "@shell/theme/observable";
-import ru from "../locales/ru.json";
 import {
   type Catalogue,
   fillPlaceholders,
@@ -28,7 +27,11 @@ export function createTranslator(
   return { locale, translate: translateDynamic, translateDynamic };
 }
 
-const referenceCatalogue: Catalogue = ru;
+/**
+ * The Russian catalogue, every language's fallback. It loads like the others (the first chunk
+ * carries no catalogue); until a language is activated `t` answers keys.
+ */
+let referenceCatalogue: Catalogue = {};
 
 let current: Translator = createTranslator(referenceLocale, referenceCatalogue, referenceCatalogue);
 
@@ -41,6 +44,7 @@ const activeLocale = createObservable<LocaleCode>(referenceLocale);
  * again, keeping their state.
  */
 export function activateCatalogue(locale: LocaleCode, catalogue: Catalogue): void {
+  if (locale === referenceLocale) referenceCatalogue = catalogue;
   current = createTranslator(locale, catalogue, referenceCatalogue);
   if (typeof document !== "undefined") document.documentElement.lang = locale;
   activeLocale.set(locale);
@@ -65,14 +69,27 @@ export const currentLocale = (): LocaleCode => current.locale;
 /** The locale tag every date, time and number formatting passes. */
 export const localeTag = (code: LocaleCode = current.locale): string => localeTagOf(code);
 
+const loadReference = () => import("../locales/ru.json").then((m) => m.default as Catalogue);
+
 const loaders: Readonly<Record<LocaleCode, () => Promise<Catalogue>>> = {
-  ru: async () => referenceCatalogue,
+  ru: loadReference,
   en: () => import("../locales/en.json").then((m) => m.default as Catalogue),
   pl: () => import("../locales/pl.json").then((m) => m.default as Catalogue),
   de: () => import("../locales/de.json").then((m) => m.default as Catalogue),
 };
 
-/** Fetches a language's catalogue; only Russian is in the initial bundle. */
-export function loadCatalogue(locale: LocaleCode): Promise<Catalogue> {
-  return loaders[locale]();
+/**
+ * Fetches a language's catalogue, and the Russian fallback beside another language's (in
+ * parallel; a fallback that cannot be fetched leaves the keys as the last resort).
+ */
+export async function loadCatalogue(locale: LocaleCode): Promise<Catalogue> {
+  if (locale === referenceLocale) return loaders[locale]();
+  const [catalogue, reference] = await Promise.all([
+    loaders[locale](),
+    Object.keys(referenceCatalogue).length > 0
+      ? referenceCatalogue
+      : loadReference().catch(() => null),
+  ]);
+  if (reference) referenceCatalogue = reference;
+  return catalogue;
 }

@@ -1,3 +1,5 @@
+import { type ComponentType, Suspense, useEffect, useState } from "react";
+import { whenIdle } from "@shell/idle";
 import { useStartOperations, useStartState } from "@shell/session/startContext";
 import { LanguageMenu } from "@shell/i18n/LanguageMenu";
 import { useActiveLocale } from "@shell/i18n/translate";
@@ -26,9 +28,25 @@ export function AppShell() {
   return (
     <>
       <ShellLayout languageMenu={<LanguageMenu />} accountFooter={footer} />
-      {layoutDialogs.map((Dialog, index) => (
+      <LayoutDialogs dialogs={layoutDialogs} />
+    </>
+  );
+}
+
+/**
+ * The modules' layout dialogs and services, mounted once the window is first idle after the
+ * layout appeared: their code (often lazy) and their first reads then come after the first
+ * screen's, not among them.
+ */
+function LayoutDialogs({ dialogs }: { dialogs: readonly ComponentType[] }) {
+  const [mounted, setMounted] = useState(false);
+  useEffect(() => whenIdle(() => setMounted(true), 300).cancel, []);
+  if (!mounted) return null;
+  return (
+    <Suspense fallback={null}>
+      {dialogs.map((Dialog, index) => (
         <Dialog key={index} />
       ))}
-    </>
+    </Suspense>
   );
 }

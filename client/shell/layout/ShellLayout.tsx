@@ -1,16 +1,29 @@
 import { Outlet, useRouterState } from "@tanstack/react-router";
 import { Menu } from "lucide-react";
-import { useCallback, useState, type ReactNode } from "react";
+import { lazy, Suspense, useCallback, useState, type ReactNode } from "react";
 import { t } from "@shell/i18n/translate";
 import { useNavItems } from "@shell/modules/shellModules";
 import { pageKeyOf } from "@shell/navigation/pageKey";
-import { QuickNavPalette } from "@shell/navigation/QuickNavPalette";
-import { ShortcutsDialog } from "@shell/navigation/ShortcutsDialog";
 import { useSidebarJournals } from "@shell/navigation/sidebarJournals";
 import { useGlobalShortcuts } from "@shell/navigation/useGlobalShortcuts";
 import { HeroBackground } from "./HeroBackground";
 import { MobileMenu } from "./MobileMenu";
 import { MottoLine } from "./MottoLine";
+
+// The two dialogs load on their first opening: their code stays out of the first chunk.
+const QuickNavPalette = lazy(() =>
+  import("@shell/navigation/QuickNavPalette").then((m) => ({ default: m.QuickNavPalette })),
+);
+const ShortcutsDialog = lazy(() =>
+  import("@shell/navigation/ShortcutsDialog").then((m) => ({ default: m.ShortcutsDialog })),
+);
+
+/** True from the first time `open` is, so a dialog once loaded stays mounted and animates out. */
+function useOpenedOnce(open: boolean): boolean {
+  const [opened, setOpened] = useState(open);
+  if (open && !opened) setOpened(true);
+  return opened || open;
+}
 import { Sidebar } from "./Sidebar";
 import styles from "./ShellLayout.module.css";
 import { useMediaQuery } from "./useMediaQuery";
@@ -45,6 +58,8 @@ export function ShellLayout({ languageMenu, accountFooter, children }: ShellLayo
   const [paletteOpen, setPaletteOpen] = useState(false);
   const openPalette = useCallback(() => setPaletteOpen(true), []);
   const [helpOpen, setHelpOpen] = useState(false);
+  const paletteLoaded = useOpenedOnce(paletteOpen);
+  const helpLoaded = useOpenedOnce(helpOpen);
   const openHelp = useCallback(() => setHelpOpen(true), []);
   useGlobalShortcuts(openPalette, openHelp);
 
@@ -76,8 +91,12 @@ export function ShellLayout({ languageMenu, accountFooter, children }: ShellLayo
           </main>
         </div>
       </div>
-      <QuickNavPalette open={paletteOpen} onClose={() => setPaletteOpen(false)} />
-      <ShortcutsDialog open={helpOpen} onClose={() => setHelpOpen(false)} />
+      <Suspense fallback={null}>
+        {paletteLoaded ? (
+          <QuickNavPalette open={paletteOpen} onClose={() => setPaletteOpen(false)} />
+        ) : null}
+        {helpLoaded ? <ShortcutsDialog open={helpOpen} onClose={() => setHelpOpen(false)} /> : null}
+      </Suspense>
       {children}
     </div>
   );

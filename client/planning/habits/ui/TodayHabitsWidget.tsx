@@ -2,22 +2,21 @@ import { Link } from "@tanstack/react-router";
 import { Repeat } from "lucide-react";
 import { t } from "@shell/i18n/translate";
 import { CompactSectionCard, SectionCard } from "@shell/ui/Card";
-import { dueToday } from "../habitList";
+import { dueToday, type HabitList } from "../habitList";
 import { useCheckHabit } from "../useHabitMutations";
-import { useHabitList } from "../useHabitQueries";
 import { HabitRow } from "./HabitRow";
 import styles from "./TodayHabitsWidget.module.css";
 
 /**
  * Today's habits for the Today page: the habits due today as compact rows, ticked in one click.
- * Renders nothing while the habits load or when there are none (archived ones aside).
+ * Renders nothing while the habits load or when there are none (archived ones aside). The page
+ * reads `list` its own way (the habits not archived, their last year of ticks).
  */
-export function TodayHabitsWidget() {
-  const list = useHabitList(false);
+export function TodayHabitsWidget({ list }: { list: HabitList | undefined }) {
   const check = useCheckHabit();
-  if (!list.data || list.data.items.length === 0) return null;
-  const { today } = list.data;
-  const due = dueToday(list.data);
+  if (!list || list.items.length === 0) return null;
+  const { today } = list;
+  const due = dueToday(list);
   const link = (
     <Link to="/habits" className={styles.link}>
       {t("habits.all")}

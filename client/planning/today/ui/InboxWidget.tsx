@@ -6,7 +6,7 @@ import { Button } from "@shell/ui/Button";
 import { TextInput } from "@shell/ui/TextInput";
 import { groupTasks } from "@planning/tasks/grouping";
 import { quickEntry, useQuickAddTask, useUpdateTask } from "@planning/tasks/useTaskMutations";
-import { useTaskList } from "@planning/tasks/useTaskQueries";
+import { useDayTasks } from "../useTodayQueries";
 import { Widget } from "./Widget";
 import styles from "./TodayPage.module.css";
 
@@ -14,7 +14,7 @@ const INBOX_ROWS = 8;
 
 /** Open tasks without a due date, and a one-line entry through the quick-entry parser. */
 export function InboxWidget() {
-  const list = useTaskList();
+  const list = useDayTasks();
   const add = useQuickAddTask();
   const update = useUpdateTask();
   const [text, setText] = useState("");

@@ -38,7 +38,6 @@ const choiceKey = {
 export function MonthlyReviewDialog() {
   const stored = useSetting("goals.last_review_month");
   const reviewDay = useSetting("goals.monthly_review_day");
-  const board = useGoalBoard();
   const setSetting = useSetSetting();
   const [open, setOpen] = useState(false);
   const decided = useRef(false);
@@ -46,20 +45,27 @@ export function MonthlyReviewDialog() {
   const month = monthOf(today);
 
   useEffect(() => {
-    if (decided.current || !stored.isSuccess || !board.isSuccess) return;
+    // Deciding needs the two settings only; the goals are read once the review opens.
+    if (decided.current || !stored.isSuccess || !reviewDay.isSuccess) return;
     decided.current = true;
     const start = reviewStart(stored.value, today, reviewDay.value);
     if (start.kind === "store")
       setSetting.mutate({ key: "goals.last_review_month", value: start.month });
     if (start.kind === "open") setOpen(true);
-  }, [stored.isSuccess, stored.value, board.isSuccess, today, reviewDay.value, setSetting]);
+  }, [stored.isSuccess, stored.value, reviewDay.isSuccess, today, reviewDay.value, setSetting]);
 
-  if (!open || !board.data) return null;
+  if (!open) return null;
   const finish = () => {
     setSetting.mutate({ key: "goals.last_review_month", value: month });
     setOpen(false);
   };
-  return <MonthlyReviewSteps month={month} onFinish={finish} />;
+  return <MonthlyReviewOnceRead month={month} onFinish={finish} />;
+}
+
+/** The steps take the goal list as it is when they open, so they wait for it. */
+function MonthlyReviewOnceRead(props: { month: string; onFinish: () => void }) {
+  const board = useGoalBoard();
+  return board.data ? <MonthlyReviewSteps {...props} /> : null;
 }
 
 function MonthlyReviewSteps({ month, onFinish }: { month: string; onFinish: () => void }) {

@@ -7,8 +7,16 @@ import { Button } from "@shell/ui/Button";
 import { PageHeader } from "@shell/ui/PageHeader";
 import { useStartState } from "@shell/session/startContext";
 import { TodayHabitsWidget } from "@planning/habits/ui/TodayHabitsWidget";
-import { ActivityWidget } from "@health/ui/ActivityWidget";
-import { useTodayClock } from "../useTodayQueries";
+import { ActivityWidget, useActivityFigures } from "@health/ui/ActivityWidget";
+import { useSetting } from "@data/settings/useSettings";
+import {
+  useDayHabits,
+  useDayTasks,
+  useMoney,
+  useMonthGoals,
+  useOccurrences,
+  useTodayClock,
+} from "../useTodayQueries";
 import { DayPlanDialog } from "./DayPlanDialog";
 import { DaySummaryDialog } from "./DaySummaryDialog";
 import { EventsWidget, OverloadBanner, ContributionWidget } from "./CalendarWidgets";
@@ -33,6 +41,24 @@ function headerDate(day: string): string {
   return text.charAt(0).toUpperCase() + text.slice(1);
 }
 
+/**
+ * True once every card's read has answered (or failed): the cards are then drawn together in
+ * one frame instead of one after another as their reads come in. The cards read the same cached
+ * queries, so they find their data at once.
+ */
+function useCardsRead(today: string, timeZone: string, habitsDone: boolean): boolean {
+  const reads = [
+    useOccurrences(today, today, timeZone),
+    useDayTasks(),
+    useMonthGoals(),
+    useMoney(today),
+    useActivityFigures(),
+    useSetting("today.focus"),
+    useSetting("calendar.day_overload_hours"),
+  ];
+  return habitsDone && reads.every((read) => !read.isPending);
+}
+
 export function TodayPage() {
   const { today, timeZone } = useTodayClock();
   const search = readTodaySearch(useSearch({ strict: false }));
@@ -44,6 +70,8 @@ export function TodayPage() {
   // The browser preview has no desktop host behind it, so it offers no assistant.
   const insideHost = useStartState().status !== "preview";
   const [planning, setPlanning] = useState(false);
+  const habits = useDayHabits();
+  const cardsRead = useCardsRead(today, timeZone, !habits.isPending);
   return (
     <div className={styles.page}>
       <PageHeader
@@ -78,17 +106,23 @@ export function TodayPage() {
           </>
         }
       />
-      <OverloadBanner today={today} timeZone={timeZone} />
-      <div className={styles.widgets}>
-        <EventsWidget today={today} timeZone={timeZone} />
-        <TodayTasksWidget />
-        <InboxWidget />
-        <TodayHabitsWidget />
-        <ContributionWidget today={today} timeZone={timeZone} />
-        <GoalsOfMonthWidget />
-        <ActivityWidget />
-        <MoneyWidget today={today} />
-      </div>
+      {cardsRead ? (
+        <>
+          <OverloadBanner today={today} timeZone={timeZone} />
+          <div className={styles.widgets}>
+            <EventsWidget today={today} timeZone={timeZone} />
+            <TodayTasksWidget />
+            <InboxWidget />
+            <TodayHabitsWidget list={habits.data} />
+            <ContributionWidget today={today} timeZone={timeZone} />
+            <GoalsOfMonthWidget />
+            <ActivityWidget />
+            <MoneyWidget today={today} />
+          </div>
+        </>
+      ) : (
+        <div className={styles.widgets} aria-busy="true" />
+      )}
       {search.plan ? <MorningPlanDialog onClose={close} /> : null}
       {planning ? <DayPlanDialog onClose={() => setPlanning(false)} /> : null}
       {search.summary ? <DaySummaryDialog onClose={close} /> : null}

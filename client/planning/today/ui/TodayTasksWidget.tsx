@@ -7,16 +7,16 @@ import { t } from "@shell/i18n/translate";
 import { groupTasks } from "@planning/tasks/grouping";
 import { TaskRow } from "@planning/tasks/ui/TaskRow";
 import { useSetTaskDone, useUpdateTask } from "@planning/tasks/useTaskMutations";
-import { useTaskList } from "@planning/tasks/useTaskQueries";
 import { focusFirst } from "../focus";
 import { useFocus } from "../useFocus";
 import { FocusStar } from "./FocusStar";
+import { useDayTasks } from "../useTodayQueries";
 import { Widget } from "./Widget";
 import styles from "./TodayPage.module.css";
 
 /** Overdue and today's tasks, the day's focus first, at most eight; a drop zone that dates to today. */
 export function TodayTasksWidget() {
-  const list = useTaskList();
+  const list = useDayTasks();
   const today = list.data?.today ?? "";
   const focus = useFocus(today);
   const update = useUpdateTask();
