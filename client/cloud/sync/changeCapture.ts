@@ -111,7 +111,8 @@ function readRecord(value: unknown): ChangeRecord {
   if (!Array.isArray(k) || k.length === 0 || !k.every(isScalar)) {
     throw new MalformedRecordError("bad key");
   }
-  if (typeof ts !== "string" || !/^\d{4}-\d\d-\d\dT\d\d:\d\d:\d\d\.\d{3}Z$/.test(ts)) {
+  // Times of rows marked at enable come from their `updated_at`, whatever its form.
+  if (typeof ts !== "string" || ts.length === 0 || ts.length > 64) {
     throw new MalformedRecordError("bad time");
   }
   if (r !== null) {
