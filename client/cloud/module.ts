@@ -2,9 +2,13 @@ import { lazyRouteComponent } from "@tanstack/react-router";
 import { UserRound } from "lucide-react";
 import { lazy } from "react";
 import type { DomainModule } from "@shell/modules/domainModule";
+import { DeviceSyncLoop } from "./sync/DeviceSyncLoop";
 import { BotWelcomeDialog } from "./ui/BotWelcomeDialog";
 
-/** The account page, its time-zone card and the welcome shown after a new chat-bot account. */
+/**
+ * The account page, its time-zone and device-sync cards, the device-sync loop and the welcome
+ * shown after a new chat-bot account.
+ */
 export const accountModule: DomainModule = {
   id: "account",
   queryDomain: "account",
@@ -20,6 +24,13 @@ export const accountModule: DomainModule = {
         import("@shell/settings/TimeZoneCard").then((m) => ({ default: m.TimeZoneCard })),
       ),
     },
+    {
+      // After the time-zone, calendar and Google Calendar cards, before data export.
+      order: 70,
+      Card: lazy(() =>
+        import("./sync/DeviceSyncCard").then((m) => ({ default: m.DeviceSyncCard })),
+      ),
+    },
   ],
-  layoutDialogs: [BotWelcomeDialog],
+  layoutDialogs: [BotWelcomeDialog, DeviceSyncLoop],
 };

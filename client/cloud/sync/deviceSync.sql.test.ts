@@ -181,6 +181,7 @@ describe("runs", () => {
     await a.sync.enable(PASSWORD);
     await addGoal(a, "a1");
     await a.sync.reseedAfterImport();
+    await a.sync.syncNow();
     const pushedItems = server.items.length;
     expect(pushedItems).toBeGreaterThan(0);
     await a.sync.disconnect();

@@ -115,7 +115,10 @@ export interface DeviceSync {
   changePassword(password: string): Promise<void>;
   disconnect(): Promise<void>;
   startOver(): Promise<void>;
-  /** After a data import: only when this device has a key. */
+  /**
+   * After a data import, only when this device has a key: records every row for sending and
+   * starts a run without waiting for it (the caller reloads the interface next).
+   */
   reseedAfterImport(): Promise<void>;
   hasUserData(): Promise<boolean>;
   serverKey(): Promise<WrappedKey | null>;
@@ -267,7 +270,7 @@ export function createDeviceSync(deps: DeviceSyncDeps): DeviceSync {
       await plain.ensureTriggers();
       await freshIdentity();
       await plain.markAllDirty();
-      await syncNow();
+      syncNow().catch(() => undefined);
     },
 
     hasUserData: () => plain.hasUserData(),
