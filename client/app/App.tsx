@@ -1,11 +1,13 @@
 import { QueryClientProvider } from "@tanstack/react-query";
 import { CloudProvider } from "@cloud/cloudContext";
+import { DeviceSyncProvider } from "@cloud/sync/deviceSyncContext";
 import { RepositoriesProvider } from "@data/repositoryContext";
 import { useActiveLocale } from "@shell/i18n/translate";
 import { StartProvider } from "@shell/session/startContext";
 import { ShellModulesProvider } from "@shell/modules/shellModules";
 import { ToastProvider } from "@shell/ui/ToastProvider";
 import { apiClient, signInOperations, startOperations, startStore } from "./appStart";
+import { deviceSync } from "./deviceSync";
 import { modules } from "./modules";
 import { queryClient } from "./queryCache";
 import { repositories } from "./repositories";
@@ -27,13 +29,15 @@ export function App() {
       <ToastProvider>
         <StartProvider services={start}>
           <CloudProvider services={cloud}>
-            <RepositoriesProvider repositories={repositories}>
-              <ShellModulesProvider modules={modules}>
-                <StartGate>
-                  <AppRouter />
-                </StartGate>
-              </ShellModulesProvider>
-            </RepositoriesProvider>
+            <DeviceSyncProvider deviceSync={deviceSync}>
+              <RepositoriesProvider repositories={repositories}>
+                <ShellModulesProvider modules={modules}>
+                  <StartGate>
+                    <AppRouter />
+                  </StartGate>
+                </ShellModulesProvider>
+              </RepositoriesProvider>
+            </DeviceSyncProvider>
           </CloudProvider>
         </StartProvider>
       </ToastProvider>

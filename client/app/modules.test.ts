@@ -103,9 +103,9 @@ describe("the module list", () => {
     expect(action?.kind === "go" && navItems[action.itemIndex]?.path).toBe("/support");
   });
 
-  it("puts the time-zone card before the calendar card and hosts the monthly review, the calendar's reminders, the bot welcome, the update banner and the journal manager", () => {
-    expect(settingsCards.map((card) => card.order)).toEqual([10, 20]);
-    expect(layoutDialogs).toHaveLength(5);
+  it("puts the time-zone card before the calendar card and device sync after them, and hosts the monthly review, the calendar's reminders, the bot welcome, the update banner, the device-sync loop and the journal manager", () => {
+    expect(settingsCards.map((card) => card.order)).toEqual([10, 20, 70]);
+    expect(layoutDialogs).toHaveLength(6);
   });
 
   it("lists every section in the palette for an empty query", () => {

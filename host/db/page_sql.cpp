@@ -30,6 +30,44 @@ std::string lower(const char* text) {
     return out;
 }
 
+// Tables whose changes the sync engine never records: its own and the per-device rate cache.
+bool unsynchronised(std::string_view table) {
+    return table == "sync_rows" || table == "sync_state" || table == "fx_rates" ||
+           table.starts_with("sqlite_");
+}
+
+// The generation prefix of a capture trigger's name, "sync_s<digits>_"; its length, or 0.
+std::size_t capture_prefix(std::string_view name) {
+    constexpr std::string_view kStart = "sync_s";
+    if (!name.starts_with(kStart)) return 0;
+    std::size_t pos = kStart.size();
+    const std::size_t digits = pos;
+    while (pos < name.size() && std::isdigit(static_cast<unsigned char>(name[pos]))) ++pos;
+    if (pos == digits || pos >= name.size() || name[pos] != '_') return 0;
+    return pos + 1;
+}
+
+// What the body of a capture trigger may do: read, and record the row in sync_rows.
+bool capture_body_allows(int action, const char* third, const char* fourth) {
+    const std::string_view table = third != nullptr ? third : "";
+    const std::string_view column = fourth != nullptr ? fourth : "";
+    switch (action) {
+        case SQLITE_SELECT:
+        case SQLITE_READ:
+            return true;
+        case SQLITE_INSERT:
+            return table == "sync_rows";
+        case SQLITE_UPDATE:
+            return table == "sync_rows" && (column == "ts" || column == "dirty");
+        case SQLITE_FUNCTION: {
+            const std::string name = lower(fourth);
+            return name == "json_array" || name == "strftime" || name == "like";
+        }
+        default:
+            return false;
+    }
+}
+
 // The rules, action by action (arguments as sqlite3_set_authorizer documents them).
 std::optional<Refused> verdict(int action, const char* third, const char* fourth) {
     using Kind = Refused::Kind;
@@ -95,6 +133,32 @@ std::string first_keyword(std::string_view sql) {
     return word;
 }
 
+std::vector<std::string> leading_keywords(std::string_view sql, std::size_t count) {
+    std::vector<std::string> words;
+    std::size_t pos = 0;
+    while (words.size() < count) {
+        pos = skip_blank(sql, pos, false);
+        std::string word;
+        for (; pos < sql.size() && std::isalpha(static_cast<unsigned char>(sql[pos])); ++pos) {
+            word.push_back(static_cast<char>(std::toupper(static_cast<unsigned char>(sql[pos]))));
+        }
+        if (word.empty()) break;
+        words.push_back(std::move(word));
+    }
+    return words;
+}
+
+bool capture_trigger_name(std::string_view name, std::string_view table) {
+    const std::size_t prefix = capture_prefix(name);
+    if (prefix == 0 || table.empty() || unsynchronised(table)) return false;
+    const std::string_view rest = name.substr(prefix);
+    if (!rest.starts_with(table) || rest.size() <= table.size() || rest[table.size()] != '_') {
+        return false;
+    }
+    const std::string_view event = rest.substr(table.size() + 1);
+    return event == "insert" || event == "update" || event == "delete";
+}
+
 bool only_blank_or_comments(std::string_view sql) {
     return skip_blank(sql, 0, true) == sql.size();
 }
@@ -106,16 +170,19 @@ PageSql::PageSql(const sqlite::Connection& connection, std::size_t cache_capacit
     sqlite::check(db_, sqlite3_set_authorizer(db_, &PageSql::authorize, this));
 }
 
-PageSql::Confined::Confined(PageSql& page) : page_(page), outermost_(!page.confined_) {
+PageSql::Confined::Confined(PageSql& page, bool batch) : page_(page), outermost_(!page.confined_) {
     if (!outermost_) return;
     previous_attach_limit_ = sqlite3_limit(page.db_, SQLITE_LIMIT_ATTACHED, 0);
     page_.confined_ = true;
+    page_.batch_ = batch;
     page_.refusal_.reset();
+    page_.batch_only_ = false;
 }
 
 PageSql::Confined::~Confined() {
     if (!outermost_) return;
     page_.confined_ = false;
+    page_.batch_ = false;
     sqlite3_limit(page_.db_, SQLITE_LIMIT_ATTACHED, previous_attach_limit_);
 }
 
@@ -131,21 +198,61 @@ sqlite::Statement PageSql::compile(sqlite::Connection& connection, std::string_v
     // VACUUM compiles without consulting the authorizer; it rewrites the whole file, and with
     // INTO writes a plain copy of it to any path.
     if (statement && first_keyword(sql) == "VACUUM") throw Refused{Refused::Kind::other, "VACUUM"};
+    // The authorizer cannot see IF NOT EXISTS: the text must say it (a trigger that exists
+    // already is then left alone).
+    if (statement && first_keyword(sql) == "CREATE") {
+        const std::vector<std::string> words = leading_keywords(sql, 5);
+        const auto word = [&](std::size_t i) { return i < words.size() ? words[i] : ""; };
+        const bool temporary = word(1) == "TEMP" || word(1) == "TEMPORARY";
+        const bool trigger = word(temporary ? 2 : 1) == "TRIGGER";
+        if (trigger && (temporary || word(2) != "IF" || word(3) != "NOT" || word(4) != "EXISTS")) {
+            throw Refused{Refused::Kind::other, "CREATE TRIGGER"};
+        }
+    }
     return statement;
 }
 
 int PageSql::authorize(void* self, int action, const char* third, const char* fourth, const char*,
-                       const char*) {
-    return static_cast<PageSql*>(self)->decide(action, third, fourth);
+                       const char* trigger_or_view) {
+    return static_cast<PageSql*>(self)->decide(action, third, fourth, trigger_or_view);
 }
 
-int PageSql::decide(int action, const char* third, const char* fourth) {
+int PageSql::refuse(Refused refused) {
+    // The first refusal is the one that explains the failure.
+    if (confined_ && !refusal_) refusal_ = std::move(refused);
+    return SQLITE_DENY;
+}
+
+int PageSql::decide(int action, const char* third, const char* fourth, const char* trigger) {
+    // A page made the capture triggers, so their bodies are held to their job also when the
+    // host's own work makes them fire.
+    if (trigger != nullptr && capture_prefix(trigger) != 0 &&
+        !capture_body_allows(action, third, fourth)) {
+        return refuse(Refused{Refused::Kind::other, std::string("триггер ") + trigger});
+    }
     if (!confined_) return SQLITE_OK;
+    switch (action) {
+        case SQLITE_CREATE_TRIGGER:
+            if (third != nullptr && fourth != nullptr && capture_trigger_name(third, fourth)) {
+                return SQLITE_OK;
+            }
+            return refuse(Refused{Refused::Kind::other, "CREATE TRIGGER"});
+        case SQLITE_CREATE_TEMP_TRIGGER:
+            return refuse(Refused{Refused::Kind::other, "CREATE TEMP TRIGGER"});
+        case SQLITE_PRAGMA:
+            // Lets a batch write parents and children in any order; SQLite resets it when the
+            // batch's transaction ends.
+            if (batch_ && lower(third) == "defer_foreign_keys" && lower(fourth) == "on") {
+                batch_only_ = true;
+                return SQLITE_OK;
+            }
+            break;
+        default:
+            break;
+    }
     std::optional<Refused> refused = verdict(action, third, fourth);
     if (!refused) return SQLITE_OK;
-    // The first refusal is the one that explains the failure.
-    if (!refusal_) refusal_ = std::move(refused);
-    return SQLITE_DENY;
+    return refuse(std::move(*refused));
 }
 
 }  // namespace dovrik::db

@@ -19,6 +19,13 @@
 // - From the first page statement on the connection runs with SQLITE_DBCONFIG_DEFENSIVE
 //   (no writable_schema, no journal_mode OFF, no raw page writes); the host's own work needs
 //   none of those, and SQLCipher's export lifts it for its own duration.
+// - Two things exist only for the device-sync engine. `PRAGMA defer_foreign_keys = ON` is
+//   allowed inside a db_batch (a Confined scope opened for a batch) and nowhere else; a
+//   statement that used it is never kept, so a kept one cannot be run outside a batch later.
+//   A trigger may be created only as `CREATE TRIGGER IF NOT EXISTS sync_s<n>_<table>_<event>`
+//   on a table other than the engine's own and the per-device ones; the body of any trigger
+//   so named may, wherever it fires (also during the host's own work), only read, call
+//   json_array, strftime and like, and insert or update `ts` and `dirty` of `sync_rows`.
 // - One PageSql per connection, created once and living exactly as long as the connection is
 //   in use (it goes with it); the authorizer's pointer to it stays valid because it lives on
 //   the heap and never moves.
@@ -29,6 +36,7 @@
 #include <string>
 #include <string_view>
 #include <utility>
+#include <vector>
 
 #include "dovrik/sqlite.hpp"
 #include "dovrik/statement_cache.hpp"
@@ -61,7 +69,8 @@ class PageSql {
     // only the outermost one sets and restores.
     class Confined {
       public:
-        explicit Confined(PageSql& page);
+        // `batch`: the scope runs the statements of one db_batch inside the host's transaction.
+        explicit Confined(PageSql& page, bool batch = false);
         ~Confined();
         Confined(const Confined&) = delete;
         Confined& operator=(const Confined&) = delete;
@@ -89,15 +98,21 @@ class PageSql {
     // refuse that too. SQLite then reports only "not authorized".
     std::optional<Refused> take_refusal() { return std::exchange(refusal_, std::nullopt); }
 
+    // True when a statement compiled since the last call used what only a batch may use.
+    bool take_batch_only() { return std::exchange(batch_only_, false); }
+
     std::size_t cached_statements() const noexcept { return statements_.size(); }
 
   private:
     static int authorize(void* self, int action, const char* third, const char* fourth,
                          const char* database, const char* trigger_or_view);
-    int decide(int action, const char* third, const char* fourth);
+    int decide(int action, const char* third, const char* fourth, const char* trigger);
+    int refuse(Refused refused);
 
     sqlite3* db_;
     bool confined_ = false;
+    bool batch_ = false;
+    bool batch_only_ = false;
     std::optional<Refused> refusal_;
     // Declared last: its statements are finalized before anything else here goes.
     sqlite::StatementCache statements_;
@@ -105,6 +120,14 @@ class PageSql {
 
 // The first keyword of a statement text, upper-cased, after white space and comments.
 std::string first_keyword(std::string_view sql);
+
+// The first `count` words of a statement text (letters only), upper-cased; fewer when the text
+// has fewer before its first other token.
+std::vector<std::string> leading_keywords(std::string_view sql, std::size_t count);
+
+// True for the name of a change-capture trigger of the device-sync engine on `table`:
+// sync_s<digits>_<table>_insert, _update or _delete.
+bool capture_trigger_name(std::string_view name, std::string_view table);
 
 // True when the text after a compiled statement holds nothing but white space, comments and
 // semicolons.

@@ -69,6 +69,8 @@ Lease prepare_single(OpenDatabase& database, std::string_view sql, Command comma
     if (!only_blank_or_comments(tail)) {
         throw DbError::sqlite("текст SQL должен содержать ровно одну инструкцию");
     }
+    // Kept, it would run again from the cache without the rules, outside a batch too.
+    if (page.take_batch_only()) return sqlite::StatementCache::lend_uncached(std::move(statement));
     return page.keep(sql, std::move(statement));
 }
 
@@ -241,7 +243,7 @@ std::vector<ExecuteResult> run_batch(OpenDatabase& database, const json& stateme
         {
             // One scope for the whole loop: only the page's statements run inside it, the
             // transaction around them is the host's.
-            const PageSql::Confined confined(page_of(database));
+            const PageSql::Confined confined(page_of(database), true);
             for (const json& item : statements) {
                 // One pass over the statement's fields: cheaper than two look-ups by name.
                 static const json kNoParams = json::array();

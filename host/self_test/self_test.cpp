@@ -43,6 +43,18 @@ constexpr const char* kBridgeScript = R"JS(
     checks.keyring_set = (await dovrikCall("sync_key_get", { googleSub: account })) === "ключ";
     await dovrikCall("sync_key_delete", { googleSub: account });
     checks.secure_context = window.isSecureContext && typeof crypto.subtle === "object";
+    // Device sync's primitives with known answers: PBKDF2-HMAC-SHA-256 ("password", "salt",
+    // 1 iteration) and AES-256-GCM with a zero key and nonce over nothing (its tag alone).
+    const hex = (buffer) => Array.from(new Uint8Array(buffer), (b) => b.toString(16).padStart(2, "0")).join("");
+    const text = (s) => new TextEncoder().encode(s);
+    const material = await crypto.subtle.importKey("raw", text("password"), "PBKDF2", false, ["deriveBits"]);
+    const derived = await crypto.subtle.deriveBits(
+      { name: "PBKDF2", hash: "SHA-256", salt: text("salt"), iterations: 1 }, material, 256);
+    const zero = await crypto.subtle.importKey("raw", new Uint8Array(32), { name: "AES-GCM" }, false, ["encrypt"]);
+    const sealed = await crypto.subtle.encrypt({ name: "AES-GCM", iv: new Uint8Array(12) }, zero, new Uint8Array(0));
+    checks.sync_crypto =
+      hex(derived) === "120fb6cffcf8b32c43e7225256c4f837a86548c92ccc35480805987cb70be17b" &&
+      hex(sealed) === "530f8afbc74536b9a963b4f1c4cb738b";
     checks.origin = location.protocol === "dovrik:" && location.host === "app";
     for (const [href, target] of [["https://example.com/new-window", "_blank"],
                                   ["https://example.com/same-view", ""]]) {

@@ -18,6 +18,7 @@ import {
   minPasswordLength,
   passwordState,
 } from "../dataTransfer";
+import { useDeviceSync } from "../sync/deviceSyncContext";
 import styles from "./DataDialogs.module.css";
 
 /**
@@ -314,6 +315,7 @@ function DataRow({
 
 export function DataCard({ insideHost }: { insideHost: boolean }) {
   const [dialog, setDialog] = useState<OpenDialog>(null);
+  const deviceSync = useDeviceSync();
   const close = () => setDialog(null);
   return (
     <SectionCard icon={<FileLock2 />} title={t("data.title")}>
@@ -347,8 +349,12 @@ export function DataCard({ insideHost }: { insideHost: boolean }) {
       <ImportDialog
         open={dialog === "import"}
         onClose={close}
-        // Every cached view must read the imported data: reload the whole interface.
-        onDone={() => window.location.reload()}
+        // Every cached view must read the imported data: reload the whole interface, once
+        // device sync has recorded the imported rows for sending (its failure is ignored).
+        onDone={() => {
+          const reseed = deviceSync ? deviceSync.reseedAfterImport() : Promise.resolve();
+          void reseed.catch(() => undefined).finally(() => window.location.reload());
+        }}
       />
     </SectionCard>
   );

@@ -67,6 +67,8 @@ class StatementCache {
     // Keeps a freshly compiled statement under `sql` and lends it; when `sql` is cached but
     // busy the statement stays private to the returned lease.
     Lease store(std::string_view sql, Statement statement);
+    // Lends a statement that is never kept: it dies with the returned lease.
+    static Lease lend_uncached(Statement statement) { return Lease(std::move(statement)); }
     // find(), or else compile `sql` as a whole on `connection` and store() it. Throws Error.
     Lease acquire(Connection& connection, std::string_view sql);
 

@@ -4,6 +4,7 @@
 // own work on the same connection keep working. Also the statement cache under schema changes.
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -201,6 +202,113 @@ TEST_F(PageSqlTest, TheHostsOwnWorkIsNotConfined) {
     EXPECT_EQ(statement.column_text(0), "kept");
     // And the page is still confined afterwards.
     EXPECT_EQ(rejections("ATTACH ':memory:' AS side")[1], "запрос не разрешён: ATTACH");
+}
+
+// The device-sync engine's trigger for `table` and `event`, with `body` as its one statement.
+std::string capture_trigger(const std::string& table, const std::string& event,
+                            const std::string& body,
+                            const std::string& head = "CREATE TRIGGER IF NOT EXISTS") {
+    std::string upper = event;
+    for (char& c : upper) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    return head + " sync_s1_" + table + "_" + event + " AFTER " + upper + " ON " + table +
+           " WHEN NOT EXISTS (SELECT 1 FROM sync_state WHERE k = 'applying') BEGIN " + body +
+           "; END";
+}
+
+std::string record_body(const std::string& table, const std::string& row) {
+    return "INSERT INTO sync_rows (tbl, pk, ts, dirty) VALUES ('" + table + "', json_array(" + row +
+           ".id), strftime('%Y-%m-%dT%H:%M:%fZ', 'now'), 1) ON CONFLICT (tbl, pk) DO "
+           "UPDATE SET ts = excluded.ts, dirty = 1";
+}
+
+TEST_F(PageSqlTest, TheSyncEnginesTriggersAndDeferredKeysWork) {
+    db_execute(state, "CREATE TABLE parent (id TEXT PRIMARY KEY)", json::array());
+    db_execute(state,
+               "CREATE TABLE child (id TEXT PRIMARY KEY, parent_id TEXT REFERENCES parent(id))",
+               json::array());
+    json triggers = json::array();
+    for (const char* event : {"insert", "update", "delete"}) {
+        triggers.push_back(
+            {{"sql",
+              capture_trigger("t", event,
+                              record_body("t", std::string(event) == "delete" ? "OLD" : "NEW"))}});
+    }
+    db_batch(state, triggers);
+    db_batch(state, triggers);  // Again: the triggers exist and stay as they are.
+    db_execute(state, "INSERT INTO t (v) VALUES ('new')", json::array());
+    db_execute(state, "UPDATE t SET v = 'changed' WHERE id = 1", json::array());
+    EXPECT_EQ(query("SELECT pk, dirty FROM sync_rows WHERE tbl = 't' ORDER BY pk"),
+              json::parse(R"([{"pk":"[1]","dirty":1},{"pk":"[2]","dirty":1}])"));
+
+    // A child before its parent, and a parent deleted before its child, in one batch each.
+    db_batch(state, json::array({{{"sql", "PRAGMA defer_foreign_keys = ON"}},
+                                 {{"sql", "INSERT INTO child VALUES ('c', 'p')"}},
+                                 {{"sql", "INSERT INTO parent VALUES ('p')"}}}));
+    db_batch(state, json::array({{{"sql", "pragma DEFER_FOREIGN_KEYS = on"}},
+                                 {{"sql", "DELETE FROM parent"}},
+                                 {{"sql", "DELETE FROM child"}}}));
+    EXPECT_EQ(query("SELECT count(*) AS c FROM child")[0]["c"], 0);
+    // The deferral ends with the batch: a later batch without it checks at once.
+    EXPECT_FALSE(rejection([&] {
+                     db_batch(state, json::array({{{"sql", "INSERT INTO child VALUES ('c', 'p')"}},
+                                                  {{"sql", "INSERT INTO parent VALUES ('p')"}}}));
+                 }).empty());
+}
+
+TEST_F(PageSqlTest, TheSyncEnginesAllowancesServeNothingElse) {
+    const std::string refused = "запрос не разрешён: ";
+    // Deferred keys: only ON, only inside a batch, also after a batch has used the same text.
+    db_batch(state, json::array({{{"sql", "PRAGMA defer_foreign_keys = ON"}}}));
+    EXPECT_EQ(
+        rejection([&] { db_execute(state, "PRAGMA defer_foreign_keys = ON", json::array()); }),
+        refused + "PRAGMA defer_foreign_keys");
+    EXPECT_EQ(rejection([&] {
+                  db_batch(state, json::array({{{"sql", "PRAGMA defer_foreign_keys = OFF"}}}));
+              }),
+              refused + "PRAGMA defer_foreign_keys");
+    EXPECT_EQ(rejection([&] {
+                  db_batch(state, json::array({{{"sql", "PRAGMA foreign_keys = OFF"}}}));
+              }),
+              refused + "PRAGMA foreign_keys");
+
+    // Triggers: only the engine's form, name and tables.
+    const std::string body = record_body("t", "NEW");
+    for (const std::string& sql : std::vector<std::string>{
+             capture_trigger("t", "insert", body, "CREATE TRIGGER"),
+             capture_trigger("t", "insert", body, "CREATE TEMP TRIGGER IF NOT EXISTS"),
+             "CREATE TRIGGER IF NOT EXISTS evil AFTER INSERT ON t BEGIN DELETE FROM t; END",
+             "CREATE TRIGGER IF NOT EXISTS sync_s1_t_insert AFTER INSERT ON sync_state BEGIN "
+             "SELECT 1; END",
+             capture_trigger("sync_rows", "insert", "SELECT 1"),
+             capture_trigger("sync_state", "update", "SELECT 1"),
+             capture_trigger("fx_rates", "delete", "SELECT 1"),
+             "CREATE TRIGGER IF NOT EXISTS sync_s1_t_truncate AFTER INSERT ON t BEGIN SELECT 1; "
+             "END",
+             "CREATE TRIGGER IF NOT EXISTS sync_sx_t_insert AFTER INSERT ON t BEGIN SELECT 1; "
+             "END"}) {
+        const auto texts = rejections(sql);
+        EXPECT_TRUE(texts[0].starts_with(refused)) << sql << ": " << texts[0];
+        EXPECT_TRUE(texts[2].starts_with(refused)) << sql << ": " << texts[2];
+    }
+    EXPECT_EQ(query("SELECT count(*) AS c FROM sqlite_master WHERE type = 'trigger'")[0]["c"], 0);
+    // Other statements that merely mention triggers still work.
+    db_execute(state, "CREATE TABLE trigger_log (id INTEGER PRIMARY KEY)", json::array());
+
+    // A trigger with the engine's name but another body is made, and refused when it fires.
+    for (const std::string& bad : std::vector<std::string>{
+             std::string("DELETE FROM t"), std::string("UPDATE sync_rows SET tbl = 'x'"),
+             std::string("INSERT INTO trigger_log VALUES (NEW.id)"),
+             std::string("SELECT sqlcipher_export('main')")}) {
+        db_execute(state, "DROP TRIGGER IF EXISTS sync_s1_t_insert", json::array());
+        db_execute(state, capture_trigger("t", "insert", bad), json::array());
+        EXPECT_TRUE(rejection([&] {
+                        db_execute(state, "INSERT INTO t (v) VALUES ('x')", json::array());
+                    }).starts_with(refused + "триггер sync_s1_t_insert"))
+            << bad;
+    }
+    // Fired by the host's own statements too.
+    auto locked = state.lock();
+    EXPECT_THROW(locked.slot->connection.exec("INSERT INTO t (v) VALUES ('host')"), sqlite::Error);
 }
 
 TEST_F(PageSqlTest, KeptStatementsFollowSchemaChanges) {
