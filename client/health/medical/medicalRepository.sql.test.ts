@@ -109,7 +109,7 @@ describe("files", () => {
       data: "QUJD",
     });
     await repo.setFileAi(older, '{"summary":"ok"}');
-    expect((await repo.listFiles("lab"))[1].ai).toBe('{"summary":"ok"}');
+    expect((await repo.listFiles("lab"))[1]?.ai).toBe('{"summary":"ok"}');
   });
 
   it("erases the content of a deleted file and keeps its row hidden", async () => {
@@ -125,7 +125,7 @@ describe("files", () => {
   it("shows a file received without content as having none", async () => {
     const id = await repo.addFile(file("a.pdf", "2026-03-01"));
     await db.adapter.execute("UPDATE health_files SET data = NULL WHERE id = ?", [id]);
-    expect((await repo.listFiles("lab"))[0].has_data).toBe(false);
+    expect((await repo.listFiles("lab"))[0]?.has_data).toBe(false);
     expect(await repo.fileData(id)).toBeNull();
   });
 });
