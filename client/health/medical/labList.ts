@@ -48,8 +48,7 @@ export function labGroups(rows: readonly LabRow[], search = ""): LabGroup[] {
   const previous = new Map<string, string>();
   const lastOfIndicator = new Map<string, { date: string; value: string }>();
   const earlierOfIndicator = new Map<string, { date: string; value: string }>();
-  for (let i = sorted.length - 1; i >= 0; i--) {
-    const row = sorted[i]!;
+  for (const row of [...sorted].reverse()) {
     const last = lastOfIndicator.get(row.indicator);
     if (last && last.date < row.date) earlierOfIndicator.set(row.indicator, last);
     const earlier = earlierOfIndicator.get(row.indicator);

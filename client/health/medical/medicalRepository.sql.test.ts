@@ -129,3 +129,34 @@ describe("files", () => {
     expect(await repo.fileData(id)).toBeNull();
   });
 });
+
+describe("applying a reading", () => {
+  it("adds the rows and marks the reading applied together", async () => {
+    const id = await repo.addFile({
+      owner: "lab",
+      date: "2026-03-10",
+      name: "a.png",
+      mime: "image/png",
+      size: 3,
+      data: "QUJD",
+    });
+    const lab = {
+      date: "2026-03-09",
+      panel: "ОАК",
+      indicator: "Гемоглобин",
+      value: "101",
+      unit: null,
+      ref_low: 120,
+      ref_high: 160,
+      lab: null,
+      note: null,
+    };
+    await repo.applyReading(id, '{"applied":true}', { labs: [lab, { ...lab, indicator: "СОЭ" }] });
+    expect((await repo.labs.list()).map((r) => r.indicator).sort()).toEqual(["Гемоглобин", "СОЭ"]);
+    expect((await repo.listFiles("lab"))[0]?.ai).toBe('{"applied":true}');
+    await expect(
+      repo.applyReading("missing", "{}", { labs: [{ ...lab, value: null as unknown as string }] }),
+    ).rejects.toThrow();
+    expect(await repo.labs.list()).toHaveLength(2);
+  });
+});

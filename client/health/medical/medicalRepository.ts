@@ -1,11 +1,22 @@
 import type { DbAdapter } from "@data/adapter";
 import {
+  buildInsertStatement,
   createTableRepository,
   type RepositoryClock,
   systemClock,
   type TableRepository,
 } from "@data/tableRepository";
-import type { FileContent, FileOwner, LabRow, Med, MedFile, NewFile, Visit } from "./medicalModel";
+import type {
+  FileContent,
+  FileOwner,
+  LabInput,
+  LabRow,
+  Med,
+  MedFile,
+  NewFile,
+  Visit,
+  VisitInput,
+} from "./medicalModel";
 import { fileFromRow, labFromRow, medFromRow, visitFromRow } from "./medicalRows";
 
 /**
@@ -27,6 +38,12 @@ export interface MedicalRepository {
   fileData(id: string): Promise<FileContent | null>;
   setFileAi(id: string, json: string): Promise<void>;
   deleteFile(id: string): Promise<void>;
+  /** Adds the rows read from a file and marks its reading applied, in one transaction. */
+  applyReading(
+    id: string,
+    json: string,
+    rows: { labs?: readonly LabInput[]; visit?: VisitInput },
+  ): Promise<void>;
   /** The marks of a day, each "medication id|HH:MM". */
   takenOn(date: string): Promise<Set<string>>;
   setTaken(medId: string, date: string, time: string, taken: boolean): Promise<void>;
@@ -146,6 +163,22 @@ export function createMedicalRepository(
         "UPDATE health_files SET data = NULL, deleted_at = ?, updated_at = ? WHERE id = ?",
         [now, now, id],
       );
+    },
+    async applyReading(id, json, rows) {
+      const now = clock.now();
+      const statements = (rows.labs ?? []).map((lab) =>
+        buildInsertStatement(labs.table, labs.columns, lab, clock.newId(), now),
+      );
+      if (rows.visit) {
+        statements.push(
+          buildInsertStatement(visits.table, visits.columns, rows.visit, clock.newId(), now),
+        );
+      }
+      statements.push({
+        sql: "UPDATE health_files SET ai = ?, updated_at = ? WHERE id = ?",
+        params: [json, now, id],
+      });
+      await db.batch(statements);
     },
     async takenOn(date) {
       const rows = await db.query("SELECT med_id, time FROM health_med_log WHERE date = ?", [date]);
