@@ -1,5 +1,5 @@
 import { describe, expect, it } from "vitest";
-import { labGroups } from "./labList";
+import { firstLines, labGroups } from "./labList";
 import type { LabRow } from "./medicalModel";
 
 let n = 0;
@@ -57,5 +57,18 @@ describe("labGroups", () => {
     ]);
     expect(labGroups(rows, "биохим").map((g) => g.panel)).toEqual(["Биохимия"]);
     expect(labGroups(rows, "нет такого")).toEqual([]);
+  });
+});
+
+describe("firstLines", () => {
+  it("shows whole groups until the line count is reached", () => {
+    const rows = ["2026-03-10", "2026-03-10", "2026-03-09", "2026-03-08"].map((date, i) =>
+      lab(date, "ОАК", `П${i}`, "1"),
+    );
+    const groups = labGroups(rows);
+    expect(firstLines(groups, 1)).toMatchObject({ shown: [groups[0]], more: true });
+    expect(firstLines(groups, 3).shown).toHaveLength(2);
+    expect(firstLines(groups, 4)).toMatchObject({ shown: groups, more: false });
+    expect(firstLines([], 4)).toEqual({ shown: [], more: false });
   });
 });

@@ -68,3 +68,14 @@ export function labGroups(rows: readonly LabRow[], search = ""): LabGroup[] {
   }
   return [...groups.values()];
 }
+
+/** The first groups holding at least `lines` lines (whole groups), and whether more remain. */
+export function firstLines(
+  groups: readonly LabGroup[],
+  lines: number,
+): { shown: LabGroup[]; more: boolean } {
+  let count = 0;
+  let end = 0;
+  while (end < groups.length && count < lines) count += groups[end++]?.lines.length ?? 0;
+  return { shown: groups.slice(0, end), more: end < groups.length };
+}

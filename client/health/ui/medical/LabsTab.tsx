@@ -6,7 +6,7 @@ import { Button } from "@shell/ui/Button";
 import { SectionCard } from "@shell/ui/Card";
 import { TextInput } from "@shell/ui/TextInput";
 import { formatRefRange } from "../../medical/labRanges";
-import { type LabLine, labGroups } from "../../medical/labList";
+import { firstLines, type LabLine, labGroups } from "../../medical/labList";
 import type { LabRow } from "../../medical/medicalModel";
 import { useLabs } from "../../medical/useMedical";
 import { FilesCard } from "./FilesCard";
@@ -50,15 +50,20 @@ function LabLineItem({ line, onEdit }: { line: LabLine; onEdit: () => void }) {
   );
 }
 
+// Ten years of results are thousands of lines: the list opens with the newest and grows on request.
+const PAGE_LINES = 150;
+
 export function LabsTab({ today }: { today: string }) {
   const labs = useLabs();
   const [search, setSearch] = useState("");
+  const [lineLimit, setLineLimit] = useState(PAGE_LINES);
   const deferredSearch = useDeferredValue(search);
   const [editing, setEditing] = useState<LabRow | "new" | null>(null);
   const groups = useMemo(
     () => (labs.data ? labGroups(labs.data, deferredSearch) : []),
     [labs.data, deferredSearch],
   );
+  const { shown, more } = firstLines(groups, lineLimit);
   return (
     <div className={styles.stack}>
       <div className={styles.toolbar}>
@@ -67,7 +72,10 @@ export function LabsTab({ today }: { today: string }) {
           aria-label={t("health.labs.search")}
           placeholder={t("health.labs.search")}
           value={search}
-          onChange={(event) => setSearch(event.target.value)}
+          onChange={(event) => {
+            setSearch(event.target.value);
+            setLineLimit(PAGE_LINES);
+          }}
         />
         <Button variant="primary" onClick={() => setEditing("new")}>
           <Plus aria-hidden="true" /> {t("health.labs.add")}
@@ -87,7 +95,7 @@ export function LabsTab({ today }: { today: string }) {
           <p className={styles.note}>{t("health.labs.noMatch")}</p>
         ) : (
           <div data-testid="lab-groups">
-            {groups.map((group) => (
+            {shown.map((group) => (
               <section key={group.key}>
                 <h3 className={styles.groupTitle}>
                   {group.panel} · {formatDate(group.date)}
@@ -104,6 +112,14 @@ export function LabsTab({ today }: { today: string }) {
                 </ul>
               </section>
             ))}
+            {more ? (
+              <Button
+                variant="outline"
+                onClick={() => setLineLimit((limit) => limit + PAGE_LINES * 4)}
+              >
+                {t("health.labs.more")}
+              </Button>
+            ) : null}
           </div>
         )}
       </SectionCard>
