@@ -84,10 +84,28 @@ try {
   const attach = [];
   for (let i = 0; i < Math.min(runs, 5); i += 1) {
     const name = `report-${i}.pdf`;
-    const start = Date.now();
+    // Timed in the page from the picker's change event (handing 7 MiB to the browser through
+    // the automation protocol is not the application's time) to the name in the list.
+    await page.evaluate((fileName) => {
+      window.__attachMs = undefined;
+      document.addEventListener(
+        "change",
+        () => {
+          const start = performance.now();
+          const observer = new MutationObserver(() => {
+            if (document.querySelector('[data-testid="files-lab"]')?.textContent.includes(fileName)) {
+              observer.disconnect();
+              requestAnimationFrame(() => (window.__attachMs = performance.now() - start));
+            }
+          });
+          observer.observe(document.body, { subtree: true, childList: true, characterData: true });
+        },
+        { capture: true, once: true },
+      );
+    }, name);
     await page.getByTestId("attach-lab").setInputFiles({ name, mimeType: "application/pdf", buffer: pdf });
-    await page.getByTestId("files-lab").getByText(name, { exact: false }).waitFor({ timeout: 30_000 });
-    attach.push(Date.now() - start);
+    await page.waitForFunction(() => window.__attachMs !== undefined, null, { timeout: 30_000 });
+    attach.push(await page.evaluate(() => window.__attachMs));
   }
   console.log(`  attach a 7 MiB PDF, to the file listed   ${summarise(attach)}`);
 } finally {

@@ -147,6 +147,19 @@ export function visitFromReading(
   };
 }
 
+/** Standard Base64 of a picked file, encoded by the browser itself (megabytes in milliseconds). */
+export function fileToBase64(file: Blob): Promise<string> {
+  return new Promise((resolve, reject) => {
+    const reader = new FileReader();
+    reader.onload = () => {
+      const url = String(reader.result);
+      resolve(url.slice(url.indexOf(",") + 1));
+    };
+    reader.onerror = () => reject(reader.error ?? new Error("unreadable file"));
+    reader.readAsDataURL(file);
+  });
+}
+
 /** Standard Base64 of the bytes, in pieces small enough for `String.fromCharCode`. */
 export function bytesToBase64(bytes: Uint8Array): string {
   let binary = "";

@@ -1,7 +1,11 @@
+// @vitest-environment jsdom
 import { describe, expect, it } from "vitest";
 import { askContext } from "./askContext";
 import {
   attachRefusal,
+  base64ToBytes,
+  bytesToBase64,
+  fileToBase64,
   canApply,
   fileSize,
   labsFromReading,
@@ -198,5 +202,15 @@ describe("the health question's context", () => {
 
   it("sends empty lists when there is nothing", () => {
     expect(askContext([], [], "2026-03-10")).toEqual({ meds: [], labs: [] });
+  });
+});
+
+describe("file content as Base64", () => {
+  it("encodes every byte value the way it decodes, also through the browser's reader", async () => {
+    const bytes = new Uint8Array(70_000).map((_, i) => (i * 7) % 256);
+    const text = bytesToBase64(bytes);
+    expect(base64ToBytes(text)).toEqual(bytes);
+    expect(await fileToBase64(new Blob([bytes]))).toBe(text);
+    expect(await fileToBase64(new Blob([]))).toBe("");
   });
 });

@@ -14,7 +14,7 @@ import { useToast } from "@shell/ui/toastContext";
 import {
   attachRefusal,
   base64ToBytes,
-  bytesToBase64,
+  fileToBase64,
   canApply,
   fileSize,
   labsFromReading,
@@ -55,7 +55,7 @@ export function FilesCard({ owner, today }: { owner: FileOwner; today: string })
   const [erasing, setErasing] = useState<MedFile | null>(null);
 
   const attach = useHealthMutation(async (repository, file: File) => {
-    const data = bytesToBase64(new Uint8Array(await file.arrayBuffer()));
+    const data = await fileToBase64(file);
     return repository.medical.addFile({
       owner,
       date: today,
