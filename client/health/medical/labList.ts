@@ -21,6 +21,10 @@ export interface LabGroup {
 export function matchesLabSearch(row: LabRow, search: string): boolean {
   const needle = search.trim().toLocaleLowerCase();
   if (needle === "") return true;
+  return matchesNeedle(row, needle);
+}
+
+function matchesNeedle(row: LabRow, needle: string): boolean {
   return (
     row.indicator.toLocaleLowerCase().includes(needle) ||
     row.panel.toLocaleLowerCase().includes(needle)
@@ -39,13 +43,13 @@ const byDateThenEntry = (a: LabRow, b: LabRow): number =>
         : 0;
 
 /**
- * Groups the rows matching `search`, newest date first, tests in the order of their first entry.
- * The previous value looks at every row, not only the matching ones.
+ * Every row in list order (newest date first, then in order of entry) with its verdict and the
+ * previous value, which looks at every row. Done once per read; a search only filters this.
  */
-export function labGroups(rows: readonly LabRow[], search = ""): LabGroup[] {
+export function labLines(rows: readonly LabRow[]): LabLine[] {
   const sorted = [...rows].sort(byDateThenEntry);
-  // Walking from the oldest date, the last value seen on an earlier date is the previous one.
   const previous = new Map<string, string>();
+  // Walking from the oldest date, the last value seen on an earlier date is the previous one.
   const lastOfIndicator = new Map<string, { date: string; value: string }>();
   const earlierOfIndicator = new Map<string, { date: string; value: string }>();
   for (const row of [...sorted].reverse()) {
@@ -55,19 +59,33 @@ export function labGroups(rows: readonly LabRow[], search = ""): LabGroup[] {
     if (earlier) previous.set(row.id, earlier.value);
     lastOfIndicator.set(row.indicator, { date: row.date, value: row.value });
   }
+  return sorted.map((row) => ({
+    row,
+    verdict: labStatus(row),
+    previous: previous.get(row.id) ?? null,
+  }));
+}
+
+/** The lines matching `search`, grouped by date and test in list order. */
+export function groupLabLines(lines: readonly LabLine[], search = ""): LabGroup[] {
+  const needle = search.trim().toLocaleLowerCase();
   const groups = new Map<string, LabGroup>();
-  for (const row of sorted) {
-    if (!matchesLabSearch(row, search)) continue;
+  for (const line of lines) {
+    const { row } = line;
+    if (needle !== "" && !matchesNeedle(row, needle)) continue;
     const key = `${row.date}\u0000${row.panel}`;
     let group = groups.get(key);
     if (!group) {
       group = { key, date: row.date, panel: row.panel, lab: row.lab, lines: [] };
       groups.set(key, group);
     }
-    group.lines.push({ row, verdict: labStatus(row), previous: previous.get(row.id) ?? null });
+    group.lines.push(line);
   }
   return [...groups.values()];
 }
+
+export const labGroups = (rows: readonly LabRow[], search = ""): LabGroup[] =>
+  groupLabLines(labLines(rows), search);
 
 /** The first groups holding at least `lines` lines (whole groups), and whether more remain. */
 export function firstLines(

@@ -1,19 +1,26 @@
 import { Pencil, Plus } from "lucide-react";
-import { useDeferredValue, useMemo, useState } from "react";
+import { memo, useDeferredValue, useMemo, useState } from "react";
 import { formatDate } from "@shell/format/format";
 import { t } from "@shell/i18n/translate";
 import { Button } from "@shell/ui/Button";
 import { SectionCard } from "@shell/ui/Card";
 import { TextInput } from "@shell/ui/TextInput";
 import { formatRefRange } from "../../medical/labRanges";
-import { firstLines, type LabLine, labGroups } from "../../medical/labList";
+import { firstLines, groupLabLines, type LabLine, labLines } from "../../medical/labList";
 import type { LabRow } from "../../medical/medicalModel";
 import { useLabs } from "../../medical/useMedical";
 import { FilesCard } from "./FilesCard";
 import { LabDialog } from "./LabDialog";
 import styles from "./Medical.module.css";
 
-function LabLineItem({ line, onEdit }: { line: LabLine; onEdit: () => void }) {
+// A line is the same object from search to search, so only lines new to the screen render.
+const LabLineItem = memo(function LabLineItem({
+  line,
+  onEdit,
+}: {
+  line: LabLine;
+  onEdit: (row: LabRow) => void;
+}) {
   const { row, verdict, previous } = line;
   const flagged = verdict === "low" || verdict === "high";
   const reference = formatRefRange(row);
@@ -42,13 +49,13 @@ function LabLineItem({ line, onEdit }: { line: LabLine; onEdit: () => void }) {
         variant="ghost"
         size="icon"
         aria-label={t("health.labs.editOne", { name: row.indicator })}
-        onClick={onEdit}
+        onClick={() => onEdit(row)}
       >
         <Pencil aria-hidden="true" />
       </Button>
     </li>
   );
-}
+});
 
 // Ten years of results are thousands of lines: the list opens with the newest and grows on request.
 const PAGE_LINES = 150;
@@ -59,10 +66,8 @@ export function LabsTab({ today }: { today: string }) {
   const [lineLimit, setLineLimit] = useState(PAGE_LINES);
   const deferredSearch = useDeferredValue(search);
   const [editing, setEditing] = useState<LabRow | "new" | null>(null);
-  const groups = useMemo(
-    () => (labs.data ? labGroups(labs.data, deferredSearch) : []),
-    [labs.data, deferredSearch],
-  );
+  const lines = useMemo(() => (labs.data ? labLines(labs.data) : []), [labs.data]);
+  const groups = useMemo(() => groupLabLines(lines, deferredSearch), [lines, deferredSearch]);
   const { shown, more } = firstLines(groups, lineLimit);
   return (
     <div className={styles.stack}>
@@ -103,11 +108,7 @@ export function LabsTab({ today }: { today: string }) {
                 </h3>
                 <ul className={styles.list}>
                   {group.lines.map((line) => (
-                    <LabLineItem
-                      key={line.row.id}
-                      line={line}
-                      onEdit={() => setEditing(line.row)}
-                    />
+                    <LabLineItem key={line.row.id} line={line} onEdit={setEditing} />
                   ))}
                 </ul>
               </section>
