@@ -28,7 +28,7 @@ function timeUntil(page, actName, doneSource, arg) {
           }
         };
         const observer = new MutationObserver(check);
-        observer.observe(document.body, { subtree: true, childList: true, characterData: true });
+        observer.observe(document.body, { subtree: true, childList: true, characterData: true, attributes: true });
         setTimeout(() => {
           observer.disconnect();
           resolve(Number.NaN);
@@ -48,9 +48,9 @@ const typeSearch = `
   if (!input) throw new Error("no search field: " + document.querySelector("main")?.textContent.slice(0, 300));
   const setter = Object.getOwnPropertyDescriptor(HTMLInputElement.prototype, "value").set;
   setter.call(input, value);
-  input.dispatchEvent(new Event("input", { bubbles: true }));
-  window.__shownBefore = document.querySelector('[data-testid="lab-groups"]')?.innerHTML.length;`;
-const listChanged = `const g = document.querySelector('[data-testid="lab-groups"]'); const empty = [...document.querySelectorAll("p")].some((p) => p.textContent === ${JSON.stringify(h.labs.noMatch)}); return empty || (g && g.innerHTML.length !== window.__shownBefore);`;
+  input.dispatchEvent(new Event("input", { bubbles: true }));`;
+// The list carries the search it answers once that render is on screen.
+const listChanged = `return document.querySelector('[data-testid="lab-list"]')?.dataset.search === value;`;
 
 const app = await openAppWithLife("bench-medical");
 try {

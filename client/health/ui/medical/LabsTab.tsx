@@ -88,41 +88,44 @@ export function LabsTab({ today }: { today: string }) {
       </div>
       <FilesCard owner="lab" today={today} />
       <SectionCard title={t("health.tabs.labs")}>
-        {labs.error ? (
-          <p className={styles.error} role="alert">
-            {labs.error.message}
-          </p>
-        ) : !labs.data ? (
-          <p className={styles.note}>{t("common.loading")}</p>
-        ) : labs.data.length === 0 ? (
-          <p className={styles.note}>{t("health.labs.empty")}</p>
-        ) : groups.length === 0 ? (
-          <p className={styles.note}>{t("health.labs.noMatch")}</p>
-        ) : (
-          <div data-testid="lab-groups">
-            {shown.map((group) => (
-              <section key={group.key}>
-                <h3 className={styles.groupTitle}>
-                  {group.panel} · {formatDate(group.date)}
-                  {group.lab ? ` · ${group.lab}` : ""}
-                </h3>
-                <ul className={styles.list}>
-                  {group.lines.map((line) => (
-                    <LabLineItem key={line.row.id} line={line} onEdit={setEditing} />
-                  ))}
-                </ul>
-              </section>
-            ))}
-            {more ? (
-              <Button
-                variant="outline"
-                onClick={() => setLineLimit((limit) => limit + PAGE_LINES * 4)}
-              >
-                {t("health.labs.more")}
-              </Button>
-            ) : null}
-          </div>
-        )}
+        {/* The search the list below answers, for tests and benchmarks. */}
+        <div data-testid="lab-list" data-search={deferredSearch}>
+          {labs.error ? (
+            <p className={styles.error} role="alert">
+              {labs.error.message}
+            </p>
+          ) : !labs.data ? (
+            <p className={styles.note}>{t("common.loading")}</p>
+          ) : labs.data.length === 0 ? (
+            <p className={styles.note}>{t("health.labs.empty")}</p>
+          ) : groups.length === 0 ? (
+            <p className={styles.note}>{t("health.labs.noMatch")}</p>
+          ) : (
+            <div data-testid="lab-groups">
+              {shown.map((group) => (
+                <section key={group.key}>
+                  <h3 className={styles.groupTitle}>
+                    {group.panel} · {formatDate(group.date)}
+                    {group.lab ? ` · ${group.lab}` : ""}
+                  </h3>
+                  <ul className={styles.list}>
+                    {group.lines.map((line) => (
+                      <LabLineItem key={line.row.id} line={line} onEdit={setEditing} />
+                    ))}
+                  </ul>
+                </section>
+              ))}
+              {more ? (
+                <Button
+                  variant="outline"
+                  onClick={() => setLineLimit((limit) => limit + PAGE_LINES * 4)}
+                >
+                  {t("health.labs.more")}
+                </Button>
+              ) : null}
+            </div>
+          )}
+        </div>
       </SectionCard>
       {editing !== null ? (
         <LabDialog
