@@ -49,6 +49,7 @@ export const VOLUMES = {
   calendar_events: 5200,
   support_chats: 200,
   support_messages: 20000,
+  health_labs: 5000,
 };
 
 export const DEFAULT_SEED = "dovrik-ten-years";

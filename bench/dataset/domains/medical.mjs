@@ -2,17 +2,13 @@
 // taken on one day), doctor visits, a pillbox of medications with their intake marks over the
 // last year, and lab and visit files with the assistant's reading (most content-less, as rows
 // received by sync; a few small ones with content).
-// Invariants: exactly MEDICAL_VOLUMES.health_labs live lab rows, none after `today`; a panel's
+// Invariants: exactly `volumes.health_labs` live lab rows, none after `today`; a panel's
 // rows share date, panel and laboratory; every intake mark names a medication, a dose day
 // within its dates and one of its times, at most once; `every_days` within 1–90.
 import { dateText, epochMs, timestamp } from "../calendar.mjs";
 
-export const MEDICAL_VOLUMES = {
-  health_labs: 5000,
-  health_visits: 120,
-  health_meds: 12,
-  health_files: 60,
-};
+// Lab results follow `volumes.health_labs` (index.mjs); the medications are the MEDS list.
+const MEDICAL_VOLUMES = { health_visits: 120, health_files: 60 };
 
 /** Panel → parameters: name, unit, low, high, typical value, spread. */
 const PANELS = {
@@ -80,12 +76,12 @@ export const medicalDomain = {
     "health_med_log",
     "health_files",
   ],
-  generate({ random, timeline, newId }) {
+  generate({ random, timeline, volumes, newId }) {
     const { first, today } = timeline;
     const labs = [];
     const panelNames = Object.keys(PANELS);
     // Panels on days spread over the ten years until the volume is reached.
-    while (labs.length < MEDICAL_VOLUMES.health_labs) {
+    while (labs.length < volumes.health_labs) {
       const day = random.int(first, today);
       const panel = random.pick(panelNames);
       const lab = random.pick(LABS);
@@ -93,7 +89,7 @@ export const medicalDomain = {
       for (const [indicator, unit, low, high, typical, spread] of PANELS[
         panel
       ]) {
-        if (labs.length >= MEDICAL_VOLUMES.health_labs) break;
+        if (labs.length >= volumes.health_labs) break;
         labs.push({
           id: newId(epochMs(day, minutes)),
           date: dateText(day),
