@@ -95,7 +95,7 @@ export function MedDialog({
         <div className={styles.pair}>
           <Field
             label={t("health.meds.start")}
-            error={error === "start" ? t("health.meds.start") : undefined}
+            error={error === "start" ? t("health.meds.startRequired") : undefined}
           >
             {(control) => (
               <DateInput
