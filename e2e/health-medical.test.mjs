@@ -90,13 +90,11 @@ describe("medical records", () => {
   });
 
   it("reads a lab report with the assistant and adds its values to the lab results once", async () => {
-    await page
-      .getByTestId("attach-lab")
-      .setInputFiles({
-        name: "report.png",
-        mimeType: "image/png",
-        buffer: PNG,
-      });
+    await page.getByTestId("attach-lab").setInputFiles({
+      name: "report.png",
+      mimeType: "image/png",
+      buffer: PNG,
+    });
     const reading = page.getByTestId("reading");
     await reading.getByText(ROLE_RESULTS.health_doc.summary).waitFor();
     const sent = lastRequestData(model, "health_doc");
@@ -138,6 +136,60 @@ describe("medical records", () => {
     );
     const [file] = await rows("SELECT ai FROM health_files");
     assert.equal(JSON.parse(file.ai).applied, true);
+  });
+
+  it("enters a test's parameters one after another and shows their verdicts", async () => {
+    await page.getByRole("button", { name: h.labs.add }).first().click();
+    const dialog = page.getByRole("dialog");
+    await dialog.getByLabel(h.labs.panel).fill("Биохимия");
+    await dialog.getByLabel(h.labs.lab).fill("Инвитро");
+    await dialog.getByLabel(h.labs.indicator).fill("Ферритин");
+    await dialog.getByLabel(h.labs.value).fill("8,5");
+    await dialog.getByLabel(h.labs.ref).fill("30 – 400");
+    await dialog.getByRole("button", { name: `${ru.common.save} +` }).click();
+    // Saved, and open again for the next parameter of the same test.
+    await eventually(async () =>
+      assert.equal(await dialog.getByLabel(h.labs.indicator).inputValue(), ""),
+    );
+    assert.equal(
+      await dialog.getByLabel(h.labs.panel).inputValue(),
+      "Биохимия",
+    );
+    assert.equal(await dialog.getByLabel(h.labs.lab).inputValue(), "Инвитро");
+    await dialog.getByLabel(h.labs.indicator).fill("Глюкоза");
+    await dialog.getByLabel(h.labs.value).fill("положительный");
+    await dialog
+      .getByRole("button", { name: ru.common.save, exact: true })
+      .click();
+    await dialog.waitFor({ state: "detached" });
+    const groups = page.getByTestId("lab-groups");
+    await groups.getByText("Глюкоза").waitFor();
+    const ferritin = groups.locator("li", { hasText: "Ферритин" });
+    assert.match(
+      await ferritin.textContent(),
+      new RegExp(`8,5 30–400 · ${h.labs.low}`),
+    );
+    assert.deepEqual(
+      await rows(
+        "SELECT indicator, value, ref_low, ref_high, lab FROM health_labs WHERE panel = 'Биохимия' ORDER BY created_at",
+      ),
+      [
+        {
+          indicator: "Ферритин",
+          value: "8,5",
+          ref_low: 30,
+          ref_high: 400,
+          lab: "Инвитро",
+        },
+        {
+          indicator: "Глюкоза",
+          value: "положительный",
+          ref_low: null,
+          ref_high: null,
+          lab: "Инвитро",
+        },
+      ],
+    );
   });
 
   it("erases a deleted file's content and hides it", async () => {
