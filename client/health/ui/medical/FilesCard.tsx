@@ -54,17 +54,16 @@ export function FilesCard({ owner, today }: { owner: FileOwner; today: string })
   const [reads, setReads] = useState<ReadonlyMap<string, ReadState>>(new Map());
   const [erasing, setErasing] = useState<MedFile | null>(null);
 
-  const attach = useHealthMutation(async (repository, file: File) => {
-    const data = await fileToBase64(file);
-    return repository.medical.addFile({
+  const attach = useHealthMutation((repository, { file, data }: { file: File; data: string }) =>
+    repository.medical.addFile({
       owner,
       date: today,
       name: file.name,
       mime: file.type as FileMediaType,
       size: file.size,
       data,
-    });
-  });
+    }),
+  );
   const storeReading = useHealthMutation((repository, change: { id: string; json: string }) =>
     repository.medical.setFileAi(change.id, change.json),
   );
@@ -116,7 +115,14 @@ export function FilesCard({ owner, today }: { owner: FileOwner; today: string })
     if (refusal === "badType") return toast.error(t("health.files.badType"));
     if (refusal === "tooBig")
       return toast.error(t("health.files.tooBig", { mb: maxFileMegabytes }));
-    const id = await attach.mutateAsync(file).catch(() => null);
+    let data: string;
+    try {
+      data = await fileToBase64(file);
+    } catch {
+      toast.error(t("health.files.unreadable"));
+      return;
+    }
+    const id = await attach.mutateAsync({ file, data }).catch(() => null);
     if (id !== null && insideHost) await analyze(id);
   }
 
