@@ -46,7 +46,7 @@ describe("ten-year benchmark life", () => {
       0,
     );
     assert.equal(await one("SELECT count(*) FROM goals WHERE parent_id IS NOT NULL AND parent_id NOT IN (SELECT id FROM goals)"), 0);
-    for (const [table, column] of [["goal_values", "date"], ["goal_progress_log", "date"], ["habit_checks", "date"], ["health_activity", "date"], ["goals", "substr(created_at, 1, 10)"]]) {
+    for (const [table, column] of [["goal_values", "date"], ["goal_progress_log", "date"], ["habit_checks", "date"], ["health_activity", "date"], ["health_labs", "date"], ["health_med_log", "date"], ["health_visits", "date"], ["goals", "substr(created_at, 1, 10)"]]) {
       assert.equal(await one(`SELECT count(*) FROM ${table} WHERE ${column} > '${life.today}'`), 0, table);
     }
     assert.equal(await one("SELECT count(*) FROM habits h LEFT JOIN goals g ON g.id = h.goal_id WHERE h.goal_id IS NOT NULL AND g.goal_type IS NOT 'habit'"), 0);

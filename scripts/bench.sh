@@ -85,6 +85,7 @@ fi
 if [[ $what == all || $what == health ]]; then
     echo "== health"
     scripts/with-keyring.sh node bench/health/health.mjs 20
+    scripts/with-keyring.sh node bench/health/medical.mjs 10
 fi
 if [[ $what == all || $what == journals ]]; then
     echo "== journals"

@@ -11,6 +11,7 @@ import { financeDomain } from "./domains/finance.mjs";
 import { goalsDomain } from "./domains/goals.mjs";
 import { habitsDomain } from "./domains/habits.mjs";
 import { healthDomain } from "./domains/health.mjs";
+import { medicalDomain } from "./domains/medical.mjs";
 import { tasksDomain } from "./domains/tasks.mjs";
 import { journalsDomain } from "./domains/journals.mjs";
 import { companionDomain } from "./domains/companion.mjs";
@@ -32,6 +33,7 @@ export const DOMAINS = [
   businessDomain,
   calendarDomain,
   companionDomain,
+  medicalDomain,
 ];
 
 /** Live rows of ten years, the figures the benchmarks' goals are stated against. */
@@ -47,6 +49,7 @@ export const VOLUMES = {
   calendar_events: 5200,
   support_chats: 200,
   support_messages: 20000,
+  health_labs: 5000,
 };
 
 export const DEFAULT_SEED = "dovrik-ten-years";

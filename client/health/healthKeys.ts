@@ -11,4 +11,9 @@ export const healthKeys = {
   kcalByDay: (from: string, to: string) => ["health", "kcal", from, to] as const,
   distances: (from: string, to: string) => ["health", "distances", from, to] as const,
   widget: (date: string) => ["health", "widget", date] as const,
+  meds: ["health", "meds"] as const,
+  taken: (date: string) => ["health", "taken", date] as const,
+  labs: ["health", "labs"] as const,
+  visits: ["health", "visits"] as const,
+  files: (owner: string) => ["health", "files", owner] as const,
 };

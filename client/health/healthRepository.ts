@@ -5,11 +5,14 @@ import { type RepositoryClock, systemClock } from "@data/tableRepository";
 import { type ActivityRepository, createActivityRepository } from "./activityRepository";
 import { type BodyRepository, createBodyRepository } from "./bodyRepository";
 import { createFoodRepository, type FoodRepository } from "./foodRepository";
+import { createMedicalRepository, type MedicalRepository } from "./medical/medicalRepository";
 import type { DaySummary } from "./model";
 
 /** The health repository: profile and weight, food and products, workouts, one object. */
 export interface HealthRepository extends BodyRepository, FoodRepository, ActivityRepository {
   daySummary(date: string): Promise<DaySummary>;
+  /** Lab results, visits, the pillbox and attached files. */
+  medical: MedicalRepository;
 }
 
 export function createHealthRepository(
@@ -23,6 +26,7 @@ export function createHealthRepository(
     ...body,
     ...food,
     ...activity,
+    medical: createMedicalRepository(db, clock),
     async daySummary(date) {
       const [eaten, burned] = await Promise.all([food.eatenOn(date), activity.burnedOn(date)]);
       return {

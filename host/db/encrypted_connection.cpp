@@ -53,6 +53,9 @@ std::optional<sqlite::Connection> open_encrypted(const std::filesystem::path& pa
         apply_key(connection, key);
         if (!key_opens_file(connection)) return std::nullopt;
         connection.exec("PRAGMA foreign_keys = ON");
+        // Deleted content (an erased medical file above all) is overwritten on its pages, not
+        // only unlinked, so no one holding the key can read it back from free space.
+        connection.exec("PRAGMA secure_delete = ON");
         connection.exec("PRAGMA journal_mode = WAL");
         connection.exec("PRAGMA busy_timeout = 5000");
         make_files_private();

@@ -17,6 +17,7 @@ import { useDropZone } from "@shell/dnd/useDrag";
 import { EnergySummary } from "./EnergySummary";
 import styles from "./HealthPage.module.css";
 import { MealCard } from "./MealCard";
+import { Pillbox } from "./medical/Pillbox";
 import { ProductEditor } from "./ProductEditor";
 import { ProfileDialog } from "./ProfileDialog";
 import { WeightBox } from "./WeightBox";
@@ -149,6 +150,8 @@ export function DayView({ today }: { today: string }) {
       ) : (
         <p className={styles.note}>{t("common.loading")}</p>
       )}
+
+      <Pillbox date={date} today={today} withAdd />
 
       {profileOpen ? (
         <ProfileDialog profile={data?.profile ?? null} onClose={() => setProfileOpen(false)} />

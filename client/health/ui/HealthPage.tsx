@@ -8,8 +8,16 @@ import { DayView } from "./DayView";
 // The charts (and their drawing library) load only when their tab is first opened, so the Day
 // view, the page's first screen, does not wait for them.
 const ChartsTab = lazy(() => import("./ChartsTab").then((m) => ({ default: m.ChartsTab })));
+const MedsTab = lazy(() => import("./medical/MedsTab").then((m) => ({ default: m.MedsTab })));
+const LabsTab = lazy(() => import("./medical/LabsTab").then((m) => ({ default: m.LabsTab })));
+const VisitsTab = lazy(() => import("./medical/VisitsTab").then((m) => ({ default: m.VisitsTab })));
+const AskTab = lazy(() => import("./medical/AskTab").then((m) => ({ default: m.AskTab })));
 
-/** The health page: the Day view of one date and the charts. */
+function Loading() {
+  return <p>{t("common.loading")}</p>;
+}
+
+/** The health page: the Day view of one date, the charts and the medical tabs. */
 export function HealthPage() {
   const today = useToday();
   const [tab, setTab] = useState("day");
@@ -27,8 +35,48 @@ export function HealthPage() {
             label: t("health.tabs.charts"),
             content:
               tab === "charts" ? (
-                <Suspense fallback={<p>{t("common.loading")}</p>}>
+                <Suspense fallback={<Loading />}>
                   <ChartsTab today={today} />
+                </Suspense>
+              ) : null,
+          },
+          {
+            value: "meds",
+            label: t("health.tabs.meds"),
+            content:
+              tab === "meds" ? (
+                <Suspense fallback={<Loading />}>
+                  <MedsTab today={today} />
+                </Suspense>
+              ) : null,
+          },
+          {
+            value: "labs",
+            label: t("health.tabs.labs"),
+            content:
+              tab === "labs" ? (
+                <Suspense fallback={<Loading />}>
+                  <LabsTab today={today} />
+                </Suspense>
+              ) : null,
+          },
+          {
+            value: "visits",
+            label: t("health.tabs.visits"),
+            content:
+              tab === "visits" ? (
+                <Suspense fallback={<Loading />}>
+                  <VisitsTab today={today} />
+                </Suspense>
+              ) : null,
+          },
+          {
+            value: "ask",
+            label: t("health.tabs.ask"),
+            content:
+              tab === "ask" ? (
+                <Suspense fallback={<Loading />}>
+                  <AskTab today={today} />
                 </Suspense>
               ) : null,
           },

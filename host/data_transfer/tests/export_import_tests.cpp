@@ -2,6 +2,7 @@
 // with its message and the database left as it was, the account check and the pre-import
 // backup.
 #include <gtest/gtest.h>
+#include <openssl/evp.h>
 
 #include "data_transfer/data_transfer.hpp"
 #include "data_transfer/transfer_error.hpp"
@@ -87,6 +88,64 @@ TEST_F(Transfer, RoundTripBringsBackEveryTableOnAnotherComputer) {
     EXPECT_EQ(target.open()["status"], "ok");
     EXPECT_EQ(dump(target.state), before);
     EXPECT_TRUE(db::testing::names_fitting(target.files().data_dir, ".import-*").empty());
+}
+
+// Standard Base64, as the interface stores a medical file's bytes.
+std::string base64_of(const std::vector<unsigned char>& bytes) {
+    std::string out(4 * ((bytes.size() + 2) / 3), '\0');
+    const int written = EVP_EncodeBlock(reinterpret_cast<unsigned char*>(out.data()), bytes.data(),
+                                        static_cast<int>(bytes.size()));
+    out.resize(static_cast<std::size_t>(written));
+    return out;
+}
+
+TEST(TransferMedical, AFilesBytesAndTheMedicalRowsSurviveExportAndImport) {
+    Account source{"transfer-medical"};
+    ASSERT_EQ(source.open()["status"], "ok");
+    // Seven mebibytes of every byte value, the largest file the interface attaches.
+    std::vector<unsigned char> bytes(7 * 1024 * 1024);
+    std::uint32_t seed = 7;
+    for (unsigned char& byte : bytes) {
+        seed = seed * 1664525u + 1013904223u;
+        byte = static_cast<unsigned char>(seed >> 24);
+    }
+    const std::string data = base64_of(bytes);
+    source.execute(
+        "INSERT INTO health_files (id, owner, date, name, mime, size, data, ai, created_at, "
+        "updated_at) VALUES ('f1', 'lab', '2026-03-10', 'анализ.pdf', 'application/pdf', ?, ?, "
+        "'{\"applied\":true}', 't', 't')",
+        json::array({bytes.size(), data}));
+    source.execute(
+        "INSERT INTO health_meds (id, name, times, start_date, created_at, updated_at) VALUES "
+        "('m1', 'Железо', '[\"08:00\"]', '2026-03-01', 't', 't')");
+    source.execute(
+        "INSERT INTO health_med_log (med_id, date, time, taken_at) VALUES ('m1', '2026-03-10', "
+        "'08:00', '2026-03-10T05:00:00.000Z')");
+    source.execute(
+        "INSERT INTO health_labs (id, date, panel, indicator, value, ref_low, created_at, "
+        "updated_at) VALUES ('l1', '2026-03-10', 'ОАК', 'Гемоглобин', '5,2', 3.5, 't', 't')");
+    const fs::path file = source.dir.path() / "medical.dovrik";
+    export_encrypted(source.state, source.dir.path(), source.sub, file, kPassword);
+
+    Account target{source.sub};
+    EXPECT_EQ(import_export(target.state, target.store, target.dir.path(), target.sub, file,
+                            kPassword, false)
+                  .dump(),
+              R"({"status":"ok"})");
+    const json files = json::parse(
+        db::db_query(target.state, "SELECT name, size, data, ai FROM health_files", json::array()));
+    ASSERT_EQ(files.size(), 1u);
+    EXPECT_EQ(files[0]["name"], "анализ.pdf");
+    EXPECT_EQ(files[0]["size"], bytes.size());
+    EXPECT_TRUE(files[0]["data"] == data) << "the file's bytes changed";
+    EXPECT_EQ(files[0]["ai"], R"({"applied":true})");
+    const json rest = json::parse(db::db_query(
+        target.state,
+        "SELECT (SELECT times FROM health_meds) AS times, (SELECT taken_at FROM health_med_log) "
+        "AS taken_at, (SELECT ref_low FROM health_labs) AS ref_low",
+        json::array()));
+    EXPECT_EQ(rest, json::parse(R"([{"times":"[\"08:00\"]","taken_at":"2026-03-10T05:00:00.000Z",)"
+                                R"("ref_low":3.5}])"));
 }
 
 TEST_F(Transfer, ImportReplacesTheDataAfterAPreImportBackup) {

@@ -135,6 +135,7 @@ TEST_F(PageSqlTest, SafetySettingsCannotBeChangedButCanBeRead) {
     EXPECT_EQ(host_pragma("synchronous"), "2");
     EXPECT_EQ(host_pragma("journal_mode"), "wal");
     EXPECT_EQ(host_pragma("foreign_keys"), "1");
+    EXPECT_EQ(host_pragma("secure_delete"), "1");
     // The reading forms stay open to the page.
     EXPECT_EQ(query("PRAGMA user_version")[0]["user_version"], 24);
     EXPECT_EQ(query("PRAGMA foreign_keys")[0]["foreign_keys"], 1);
