@@ -282,6 +282,64 @@ TEST(Storage, AnUnreachablePostgresIsReportedWithoutItsPassword) {
     }
 }
 
+TEST(Storage, AFailedSchemaStepLeavesTheSchemaAsItWas) {
+    TempDir dir;
+    TestDatabase test(dir.path());
+    const bool postgres = test.schema != nullptr;
+    // Back to the step before the last, with a table in the way of the last step's second table.
+    test.db->write([&](DbSession& tx) {
+        tx.run("DROP TABLE ai_usage");
+        tx.run("DROP TABLE leases");
+        tx.run("CREATE TABLE leases (something_else TEXT)");
+        tx.run(postgres ? "UPDATE schema_version SET version = 3" : "PRAGMA user_version = 3");
+    });
+    test.db.reset();
+    ServerConfig config;
+    config.data_dir = dir.path();
+    if (postgres) config.database_url = test.schema->url();
+    EXPECT_ANY_THROW(open_database(config));
+    // Read without the server's start-up: the step's first table was taken back with it.
+    const auto names = [&] {
+        std::vector<std::string> found;
+        if (postgres) {
+            auto connection = pg::Connection::open(config.database_url);
+            auto rows = connection.exec(
+                "SELECT table_name FROM information_schema.tables WHERE table_schema = "
+                "current_schema() AND table_name IN ('ai_usage', 'leases') UNION ALL "
+                "SELECT version::text FROM schema_version");
+            for (int i = 0; i < PQntuples(rows.get()); ++i)
+                found.emplace_back(PQgetvalue(rows.get(), i, 0));
+        } else {
+            auto connection =
+                sqlite::Connection::open(config.database_file(), SQLITE_OPEN_READONLY);
+            auto rows = connection.prepare(
+                "SELECT name FROM sqlite_schema WHERE name IN ('ai_usage', 'leases') UNION ALL "
+                "SELECT user_version FROM pragma_user_version");
+            while (rows.step() == sqlite::Statement::Step::Row) {
+                found.emplace_back(rows.column_text(0));
+            }
+        }
+        return found;
+    }();
+    EXPECT_EQ(names, (std::vector<std::string>{"leases", "3"}));
+}
+
+TEST(Config, TheDatabaseIsAPostgresAddressOrASqliteFile) {
+    const auto database = [](const char* text) {
+        const auto config =
+            parse_config(text, "/etc/dovrik", environment({{"HOME", "/home/anna"}}));
+        return config.database_url;
+    };
+    EXPECT_EQ(database("{}"), "");
+    EXPECT_EQ(database(R"({"database": {"url": "postgresql://dovrik@db:5432/dovrik"}})"),
+              "postgresql://dovrik@db:5432/dovrik");
+    EXPECT_EQ(database(R"({"database": {"url": "data/server.db"}})"), "/etc/dovrik/data/server.db");
+    EXPECT_THROW(database(R"({"database": {"url": "x", "user": "y"}})"), ConfigError);
+    EXPECT_EQ(
+        pg::redacted_url("postgresql://dovrik:s3cret@db/dovrik?password=other&sslmode=require"),
+        "postgresql://dovrik:***@db/dovrik?password=***&sslmode=require");
+}
+
 TEST(Storage, PlaceholdersAreNumberedOutsideQuotedText) {
     int count = 0;
     EXPECT_EQ(pg::numbered_placeholders("SELECT '?', \"a?\" FROM t WHERE x = ? AND y = ?", count),
