@@ -138,7 +138,6 @@ class PgStatement final : public SqlStatement {
     PgStatement(PgSession& session, const std::string& sql) : session_(session), sql_(sql) {
         name_ = &session_.prepared(sql_, parameter_count_);
         values_.resize(static_cast<std::size_t>(parameter_count_));
-        nulls_.assign(static_cast<std::size_t>(parameter_count_), true);
         formats_.assign(static_cast<std::size_t>(parameter_count_), 0);
     }
 
@@ -229,7 +228,6 @@ class PgStatement final : public SqlStatement {
     const std::string* name_ = nullptr;
     int parameter_count_ = 0;
     std::vector<std::optional<std::string>> values_;
-    std::vector<bool> nulls_;
     std::vector<int> formats_;
     pg::Result result_;
     int row_ = 0;
