@@ -19,8 +19,12 @@ if [[ $what == all || $what == backups ]]; then
     build/bench/backups/dovrik_backup_crash_bench 30 200
 fi
 if [[ $what == all || $what == server ]]; then
-    echo "== reference server under load"
+    echo "== reference server under load, on SQLite"
     bench/server/run.sh build/server/dovrik-server
+    echo "== reference server under load, on PostgreSQL (a throw-away cluster on loopback)"
+    scripts/with-postgres.sh bash -c 'DATABASE_URL=$DOVRIK_TEST_POSTGRES_URL bench/server/run.sh build/server/dovrik-server'
+    echo "== two instances on PostgreSQL behind nginx, beside one reached directly"
+    scripts/with-postgres.sh bench/server/balanced.sh build/server/dovrik-server
 fi
 if [[ $what == all || $what == ai ]]; then
     echo "== reference server: overhead of an AI helper request (stand-in model answering at once)"

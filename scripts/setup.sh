@@ -14,6 +14,7 @@ PACKAGES=(
     libcpp-httplib-dev libxml2-dev libgtest-dev libgmock-dev libbenchmark-dev clang-format clang libclang-rt-14-dev
     xvfb xauth imagemagick chromium nodejs npm wrk python3-gi
     minisign dpkg-dev fakeroot lintian desktop-file-utils appstream librsvg2-bin curl
+    postgresql-15 libpq-dev nginx-light
 )
 
 missing=()

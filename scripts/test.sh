@@ -23,6 +23,9 @@ echo "== native tests under AddressSanitizer and UndefinedBehaviorSanitizer"
 ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1 \
     headless ctest --test-dir build-asan --output-on-failure --timeout 600
 
+echo "== reference server on PostgreSQL, and two instances behind nginx"
+scripts/test-server-postgres.sh build
+
 echo "== fuzzing the export file, the bridge's arguments and the JSON-to-SQL values"
 scripts/fuzz.sh 55
 

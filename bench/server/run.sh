@@ -17,6 +17,8 @@
 #   PACE_MS         pause before each request of a connection in the paced runs (default 64)
 #   HOSTILE         "SLOW IDLE": connections held open by hostile.mjs during one more GET /me
 #                   run (default "100 100"; "0 0" skips it)
+#   DATABASE_URL    a postgresql:// address: the server stores its data there instead of in a
+#                   SQLite file (scripts/bench.sh server runs both, on a throw-away cluster)
 # The servers run on free loopback ports with a temporary data folder, removed afterwards.
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
@@ -57,11 +59,16 @@ wait_for_address() {
     grep -o 'http://127\.0\.0\.1:[0-9]*' "$log" | head -1
 }
 
+database=""
+if [ -n "${DATABASE_URL:-}" ]; then
+    database="\"database\": { \"url\": \"$DATABASE_URL\", \"pool_size\": 64 },"
+fi
 # The benchmark signs in hundreds of times from one address: lift the sign-in limits for it.
 cat > "$work/config.json" <<JSON
 {
     "listen": { "host": "127.0.0.1", "port": 0 },
     "data_dir": "$work/data",
+    $database
     "access_log": false,
     "worker_threads": $worker_threads,
     "rate_limits": {

@@ -14,13 +14,12 @@ constexpr const char* kSelectByAccessToken =
     "FROM access_tokens t JOIN sessions s ON s.id = t.session_id "
     "JOIN accounts a ON a.id = s.account_id WHERE t.token_hash = ? AND t.expires_at > ?";
 
-std::optional<std::string> optional_column(sqlite::Statement& row, int index) {
+std::optional<std::string> optional_column(SqlStatement& row, int index) {
     if (row.column_is_null(index)) return std::nullopt;
     return std::string(row.column_text(index));
 }
 
-void bind_optional(sqlite::Statement& statement, int index,
-                   const std::optional<std::string>& value) {
+void bind_optional(SqlStatement& statement, int index, const std::optional<std::string>& value) {
     if (value) {
         statement.bind_text(index, *value);
     } else {
@@ -46,17 +45,17 @@ std::optional<Account> find_by(DbSession& db, const std::string& sql, const auto
 
 std::optional<Account> find(DbSession& db, std::int64_t id) {
     return find_by(db, std::string(kSelect) + "WHERE id = ?",
-                   [&](sqlite::Statement& s) { s.bind_int64(1, id); });
+                   [&](SqlStatement& s) { s.bind_int64(1, id); });
 }
 
 std::optional<Account> find_by_telegram(DbSession& db, std::string_view telegram_id) {
     return find_by(db, std::string(kSelect) + "WHERE telegram_id = ?",
-                   [&](sqlite::Statement& s) { s.bind_text(1, telegram_id); });
+                   [&](SqlStatement& s) { s.bind_text(1, telegram_id); });
 }
 
 std::optional<Account> find_by_access_token(DbSession& db, std::span<const std::uint8_t> token_hash,
                                             TimePoint now) {
-    return find_by(db, kSelectByAccessToken, [&](sqlite::Statement& s) {
+    return find_by(db, kSelectByAccessToken, [&](SqlStatement& s) {
         s.bind_blob(1, token_hash);
         s.bind_int64(2, unix_seconds(now));
     });
@@ -64,7 +63,7 @@ std::optional<Account> find_by_access_token(DbSession& db, std::span<const std::
 
 std::optional<Account> find_by_google(DbSession& db, std::string_view google_sub) {
     return find_by(db, std::string(kSelect) + "WHERE google_sub = ?",
-                   [&](sqlite::Statement& s) { s.bind_text(1, google_sub); });
+                   [&](SqlStatement& s) { s.bind_text(1, google_sub); });
 }
 
 Account create(DbSession& tx, const NewAccount& fields, TimePoint now) {
@@ -78,7 +77,7 @@ Account create(DbSession& tx, const NewAccount& fields, TimePoint now) {
     account.telegram_id = fields.telegram_id;
     auto insert = tx.query(
         "INSERT INTO accounts (account_key, name, email, google_sub, telegram_id, consented_at, "
-        "created_at) VALUES (?, ?, ?, ?, ?, ?, ?)");
+        "created_at) VALUES (?, ?, ?, ?, ?, ?, ?) RETURNING id");
     insert->bind_text(1, account.account_key);
     bind_optional(*insert, 2, account.name);
     bind_optional(*insert, 3, account.email);
@@ -87,7 +86,7 @@ Account create(DbSession& tx, const NewAccount& fields, TimePoint now) {
     insert->bind_int64(6, unix_seconds(now));
     insert->bind_int64(7, unix_seconds(now));
     insert.next();
-    account.id = tx.last_insert_rowid();
+    account.id = insert->column_int64(0);
     return account;
 }
 

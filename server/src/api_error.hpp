@@ -33,6 +33,10 @@ inline ApiError invalid_request(std::string message) {
 inline ApiError unauthorized() {
     return ApiError(401, "unauthorized");
 }
+// The database could not be reached; the client may try again shortly.
+inline ApiError database_unavailable() {
+    return ApiError(503, "unavailable", "the server cannot reach its database; try again shortly");
+}
 inline ApiError not_found() {
     return ApiError(404, "not_found");
 }

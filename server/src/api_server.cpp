@@ -30,10 +30,10 @@ std::unique_ptr<ModelClient> make_model_client(const AiConfig& config) {
 ApiServer::ApiServer(ServerConfig config, const Clock& clock, std::shared_ptr<JwksSource> jwks)
     : config_(std::move(config)),
       clock_(clock),
-      db_(config_.database_file(), config_.read_connections),
-      tokens_(db_, clock_, config_.access_token_ttl, config_.refresh_token_ttl,
+      db_(open_database(config_)),
+      tokens_(*db_, clock_, config_.access_token_ttl, config_.refresh_token_ttl,
               config_.refresh_grace),
-      logins_(db_, clock_, tokens_, config_.login_ttl,
+      logins_(*db_, clock_, tokens_, config_.login_ttl,
               [this](std::string_view handle) {
                   return base_url_ + kConfirmPath + std::string(handle);
               }),
@@ -43,14 +43,16 @@ ApiServer::ApiServer(ServerConfig config, const Clock& clock, std::shared_ptr<Jw
                    : (config_.google.jwks.empty() ? nullptr
                                                   : make_jwks_source(config_.google.jwks, clock_)),
               clock_),
-      rate_history_(db_),
+      rate_history_(*db_),
       fx_(config_.rates_file, &rate_history_),
       crisis_contacts_(load_crisis_contacts(config_.crisis_contacts_file)),
       limits_(config_.rate_limits, clock_),
       model_(make_model_client(config_.ai)),
-      ai_usage_(config_.ai.daily_limit, clock_),
-      services_{config_, clock_,           db_,     tokens_,      logins_,  page_, google_,
-                fx_,     crisis_contacts_, limits_, model_.get(), ai_usage_},
+      ai_usage_(*db_, config_.ai.daily_limit, clock_),
+      leases_(*db_, clock_),
+      proxies_(config_.trusted_proxies),
+      services_{config_, clock_,           *db_,    tokens_,      logins_,   page_,   google_,
+                fx_,     crisis_contacts_, limits_, model_.get(), ai_usage_, proxies_},
       http_(ConnectionLimits{
           .keep_alive_timeout = config_.keep_alive_timeout,
           .request_timeout = config_.request_timeout,
@@ -92,7 +94,8 @@ ApiServer::ApiServer(ServerConfig config, const Clock& clock, std::shared_ptr<Jw
         while (!prune_wake_.wait_for(lock, kPruneInterval, [this] { return stopping_; })) {
             lock.unlock();
             try {
-                prune();
+                // One instance prunes at a time; the others find the lease taken and skip.
+                if (leases_.try_take("prune", kPruneInterval / 2)) prune();
             } catch (const std::exception& error) {
                 std::fprintf(stderr, "pruning expired data failed: %s\n", error.what());
             }
@@ -102,7 +105,7 @@ ApiServer::ApiServer(ServerConfig config, const Clock& clock, std::shared_ptr<Jw
     if (config_.rates_fetch.enabled) {
         rate_fetcher_ = std::make_unique<RateFetcher>(
             std::make_unique<BankOfRussiaDaily>(config_.rates_fetch.url), rate_history_, clock_,
-            config_.rates_fetch.daily_at_utc);
+            config_.rates_fetch.daily_at_utc, &leases_);
         rate_fetcher_->start();
     }
 }
@@ -138,6 +141,7 @@ void ApiServer::stop() {
 void ApiServer::prune() {
     tokens_.prune();
     logins_.prune();
+    ai_usage_.prune();
 }
 
 bool ApiServer::fetch_rates_now() {

@@ -18,6 +18,7 @@
 #include "database.hpp"
 #include "google_id_token.hpp"
 #include "http_server.hpp"
+#include "leases.hpp"
 #include "public_data.hpp"
 #include "rate_fetcher.hpp"
 #include "rate_history.hpp"
@@ -41,8 +42,11 @@ class ApiServer {
     // Serves until stop(); call after bind().
     void listen();
     void stop();
+    // True once listen() accepts connections (a stop() before that is not seen by listen()).
+    bool running() const { return http_.is_running(); }
 
     int port() const noexcept { return port_; }
+    Database& database() noexcept { return *db_; }
     // Removes expired tokens and confirmations now instead of at the next periodic pass.
     void prune();
     // Fetches the exchange rates now instead of at the next scheduled time: true when new
@@ -55,7 +59,7 @@ class ApiServer {
 
     ServerConfig config_;
     const Clock& clock_;
-    Database db_;
+    std::unique_ptr<Database> db_;
     TokenService tokens_;
     TelegramLogins logins_;
     ConfirmPage page_;
@@ -66,6 +70,8 @@ class ApiServer {
     SignInRateLimits limits_;
     std::unique_ptr<ModelClient> model_;
     AiUsage ai_usage_;
+    Leases leases_;
+    TrustedProxies proxies_;
     Services services_;
     HttpServer http_;
     AllowedHosts hosts_;

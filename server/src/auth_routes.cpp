@@ -49,7 +49,7 @@ void send_page(Response& res, const PageResponse& page) {
 
 // The page answers in HTML, a refusal included.
 bool page_rate_limited(Services& s, const Request& req, Response& res) {
-    const auto wait = s.limits.confirm_page.take(req.remote_addr);
+    const auto wait = s.limits.confirm_page.take(s.proxies.client_address(req));
     if (!wait) return false;
     send_page(res, ConfirmPage::too_many_requests());
     res.set_header("Retry-After", std::to_string(wait->count()));
@@ -58,7 +58,7 @@ bool page_rate_limited(Services& s, const Request& req, Response& res) {
 
 void register_telegram(httplib::Server& http, Services& s) {
     http.Post("/auth/telegram/start", guarded([&s](const Request& req, Response& res) {
-                  s.limits.sign_in_start.spend(req.remote_addr);
+                  s.limits.sign_in_start.spend(s.proxies.client_address(req));
                   const json body = json_body(req);
                   const auto started =
                       s.logins.start_sign_in(device_from(body), consent_from(body));
@@ -69,7 +69,7 @@ void register_telegram(httplib::Server& http, Services& s) {
                              {"expires_at", iso_utc(started.expires_at)}});
               }));
     http.Post("/auth/telegram/poll", guarded([&s](const Request& req, Response& res) {
-                  s.limits.poll.spend(req.remote_addr);
+                  s.limits.poll.spend(s.proxies.client_address(req));
                   const json body = json_body(req);
                   const auto outcome = s.logins.poll(required_text(body, "poll_token", 256));
                   if (outcome.pending) {

@@ -144,6 +144,8 @@ ServerConfig parse_config(std::string_view json_text, const std::filesystem::pat
                         {"listen",
                          "public_base_url",
                          "data_dir",
+                         "database",
+                         "trusted_proxies",
                          "allowed_origins",
                          "allowed_hosts",
                          "google",
@@ -187,6 +189,32 @@ ServerConfig parse_config(std::string_view json_text, const std::filesystem::pat
     const std::string data_dir = get_string(root, "data_dir", "$XDG_DATA_HOME/com.dovrik.server");
     if (data_dir.empty()) throw ConfigError("\"data_dir\" must not be empty");
     config.data_dir = resolve(data_dir, base_dir, env);
+
+    if (root.contains("database")) {
+        const auto& database = root.at("database");
+        if (!database.is_object()) throw ConfigError("\"database\" must be an object");
+        reject_unknown_keys(database, {"url", "pool_size"}, "database.");
+        const std::string url = get_string(database, "url", "");
+        // A PostgreSQL address is passed on as written; anything else names the SQLite file.
+        if (url.starts_with("postgresql://") || url.starts_with("postgres://") || url.empty()) {
+            config.database_url = url;
+        } else {
+            config.database_url = resolve(url, base_dir, env).string();
+        }
+        config.database_pool_size = static_cast<std::size_t>(get_count(
+            database, "pool_size", static_cast<std::int64_t>(config.database_pool_size), 1000));
+    }
+
+    if (root.contains("trusted_proxies")) {
+        const auto& proxies = root.at("trusted_proxies");
+        if (!proxies.is_array()) throw ConfigError("\"trusted_proxies\" must be a list of texts");
+        for (const auto& proxy : proxies) {
+            if (!proxy.is_string()) {
+                throw ConfigError("\"trusted_proxies\" must be a list of texts");
+            }
+            config.trusted_proxies.push_back(proxy.get<std::string>());
+        }
+    }
 
     if (root.contains("allowed_origins")) {
         const auto& origins = root.at("allowed_origins");

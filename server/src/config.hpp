@@ -81,6 +81,12 @@ struct ServerConfig {
     // Base of the links the server hands out (confirmation pages); empty means http://host:port.
     std::string public_base_url;
     std::filesystem::path data_dir;
+    // "postgresql://…" for PostgreSQL; a file path for SQLite; empty for the data folder's file.
+    std::string database_url;
+    // The most PostgreSQL connections one instance keeps open.
+    std::size_t database_pool_size = 20;
+    // Addresses (or CIDR ranges) of reverse proxies whose X-Forwarded-For is believed.
+    std::vector<std::string> trusted_proxies;
     std::vector<std::string> allowed_origins{"dovrik://app", "http://127.0.0.1:8787"};
     // Host header values the server answers ("name" or "name:port"); empty means the loopback
     // names and the listen address with the bound port, and the host of public_base_url. A page

@@ -7,6 +7,7 @@
 #include "google_id_token.hpp"
 #include "rate_limiter.hpp"
 #include "request_body.hpp"
+#include "sql_session.hpp"
 
 namespace dovrik::server {
 
@@ -95,6 +96,11 @@ httplib::Server::Handler guarded(httplib::Server::Handler handler) {
             std::fprintf(stderr, "Google key set unavailable: %s\n", error.what());
             send_error(res, ApiError(503, "google_unavailable",
                                      "Google sign-in is unavailable right now"));
+        } catch (const DatabaseUnavailable& error) {
+            std::fprintf(stderr, "%s %s: %s\n", req.method.c_str(), loggable_path(req.path).c_str(),
+                         error.what());
+            res.set_header("Retry-After", "5");
+            send_error(res, database_unavailable());
         } catch (const std::exception& error) {
             std::fprintf(stderr, "%s %s failed: %s\n", req.method.c_str(),
                          loggable_path(req.path).c_str(), error.what());

@@ -1,6 +1,7 @@
 // dovrik-server: the reference API server. Usage:
 //   dovrik-server --config FILE [--port N] [--data-dir DIR] [--check-config]
 //   dovrik-server --version
+// Exit codes: 0 stopped by a signal, 1 failure, 2 bad arguments, 3 database unreachable at start.
 #include <signal.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
@@ -16,6 +17,10 @@
 #include "config.hpp"
 
 namespace {
+
+// Distinct from 1 (bad configuration or other failure) so that a supervisor can tell an outage of
+// the database from a mistake: systemd restarts on it after RestartSec.
+constexpr int kDatabaseUnavailableExit = 3;
 
 void print_usage() {
     std::fprintf(stderr,
@@ -146,6 +151,10 @@ int main(int argc, char** argv) {
         signal_waiter.join();
         std::fprintf(stderr, "dovrik-server stopped\n");
         return 0;
+    } catch (const dovrik::server::DatabaseUnavailable& error) {
+        // Nothing is served without the data: stop before listening, with a code of its own.
+        std::fprintf(stderr, "dovrik-server: %s\n", error.what());
+        return kDatabaseUnavailableExit;
     } catch (const std::exception& error) {
         std::fprintf(stderr, "dovrik-server: %s\n", error.what());
         return 1;

@@ -15,6 +15,13 @@ constexpr std::chrono::minutes kLongestBackOff{60};
 // A bank sets rates for the next working day, a few days ahead at most over holidays.
 constexpr std::chrono::days kLatestAhead{7};
 
+// Long enough for any fetch; a holder that died frees the lease after it.
+constexpr std::chrono::minutes kFetchLease{10};
+// How often an instance waiting for another's fetch looks again.
+constexpr std::chrono::seconds kLookAgain{2};
+// Rates stored this shortly before a round's time count as that round's.
+constexpr std::chrono::minutes kFreshness{10};
+
 std::string iso_date(std::chrono::sys_days day) {
     const std::chrono::year_month_day ymd{day};
     char text[16];
@@ -52,8 +59,12 @@ TimePoint next_rate_fetch(TimePoint now, std::chrono::minutes daily_at_utc, int 
 }
 
 RateFetcher::RateFetcher(std::unique_ptr<RateSource> source, RateHistory& history,
-                         const Clock& clock, std::chrono::minutes daily_at_utc)
-    : source_(std::move(source)), history_(history), clock_(clock), daily_at_utc_(daily_at_utc) {}
+                         const Clock& clock, std::chrono::minutes daily_at_utc, Leases* leases)
+    : source_(std::move(source)),
+      history_(history),
+      clock_(clock),
+      daily_at_utc_(daily_at_utc),
+      leases_(leases) {}
 
 RateFetcher::~RateFetcher() {
     {
@@ -84,12 +95,35 @@ bool RateFetcher::fetch_now() {
     }
 }
 
+bool RateFetcher::scheduled_round(TimePoint due) {
+    if (!leases_) return fetch_now();
+    while (!stopping_) {
+        try {
+            history_.reload();
+            const auto fetched = history_.last_fetched();
+            if (fetched && *fetched >= due - kFreshness) return true;
+            if (leases_->try_take("rates_fetch", kFetchLease)) {
+                const bool stored = fetch_now();
+                leases_->release("rates_fetch");
+                return stored;
+            }
+        } catch (const std::exception& error) {
+            std::fprintf(stderr, "exchange rates: the database is unavailable: %s\n", error.what());
+            return false;
+        }
+        std::unique_lock lock(wake_mutex_);
+        wake_.wait_for(lock, kLookAgain, [this] { return stopping_.load(); });
+    }
+    return false;
+}
+
 void RateFetcher::run() {
     int failures = 0;
     std::unique_lock lock(wake_mutex_);
     while (!stopping_) {
+        const TimePoint due = clock_.now();
         lock.unlock();
-        failures = fetch_now() ? 0 : failures + 1;
+        failures = scheduled_round(due) ? 0 : failures + 1;
         lock.lock();
         const TimePoint now = clock_.now();
         const auto wait = next_rate_fetch(now, daily_at_utc_, failures) - now;

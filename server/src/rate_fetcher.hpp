@@ -2,7 +2,9 @@
 // at start and then once a day at a set UTC time. After a failure (source down, broken or
 // partial document, data file refusing the write) it logs why, keeps the rates it has, and
 // tries again after a short back-off that doubles from 5 minutes up to an hour, never later than
-// the next daily time.
+// the next daily time. Instances sharing a database fetch once between them: the one holding
+// the "rates_fetch" lease fetches, the others wait for its result and read it from the
+// database.
 #pragma once
 
 #include <atomic>
@@ -13,6 +15,7 @@
 #include <thread>
 
 #include "clock.hpp"
+#include "leases.hpp"
 #include "rate_history.hpp"
 #include "rate_source.hpp"
 
@@ -24,8 +27,9 @@ TimePoint next_rate_fetch(TimePoint now, std::chrono::minutes daily_at_utc, int 
 
 class RateFetcher {
   public:
+    // `leases` null: this instance is the only one.
     RateFetcher(std::unique_ptr<RateSource> source, RateHistory& history, const Clock& clock,
-                std::chrono::minutes daily_at_utc);
+                std::chrono::minutes daily_at_utc, Leases* leases = nullptr);
     // Stops the thread; a fetch in flight is cancelled.
     ~RateFetcher();
     RateFetcher(const RateFetcher&) = delete;
@@ -38,11 +42,15 @@ class RateFetcher {
 
   private:
     void run();
+    // One scheduled round: fetches, unless another instance fetched since `due` or is fetching
+    // now (then waits for it and takes its rates). True when current rates are stored.
+    bool scheduled_round(TimePoint due);
 
     std::unique_ptr<RateSource> source_;
     RateHistory& history_;
     const Clock& clock_;
     std::chrono::minutes daily_at_utc_;
+    Leases* leases_;
 
     std::mutex fetch_mutex_;
     std::atomic<bool> stopping_{false};

@@ -3,6 +3,10 @@
 namespace dovrik::server {
 
 RateHistory::RateHistory(Database& db) : db_(db) {
+    reload();
+}
+
+void RateHistory::reload() {
     auto table = std::make_shared<RateTable>();
     db_.read([&](DbSession& session) {
         auto rows = session.query("SELECT date, quote, rate FROM fx_rates");
@@ -12,7 +16,17 @@ RateHistory::RateHistory(Database& db) : db_(db) {
                 std::string(rows->column_text(2)));
         }
     });
-    table_ = std::move(table);
+    std::shared_ptr<const RateTable> published = std::move(table);
+    std::lock_guard lock(mutex_);
+    table_.swap(published);
+}
+
+std::optional<TimePoint> RateHistory::last_fetched() const {
+    return db_.read([&](DbSession& session) -> std::optional<TimePoint> {
+        auto latest = session.query("SELECT max(fetched_at) FROM fx_rates");
+        if (!latest.next() || latest->column_is_null(0)) return std::nullopt;
+        return from_unix_seconds(latest->column_int64(0));
+    });
 }
 
 void RateHistory::record(const DailyRates& rates, TimePoint fetched_at) {

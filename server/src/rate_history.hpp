@@ -1,13 +1,15 @@
 // The rates fetched from the public source, one set per day, kept in the server's data file for
 // good: a past date keeps the rate that applied on it however many later days arrive.
 //
-// Invariant: table() is the committed content of the fx_rates table. A set is committed whole
+// Invariant: table() is the committed content of the fx_rates table (as of the last reload()
+// when other instances share the database). A set is committed whole
 // or not at all, and only then becomes visible, so a failed write leaves the previous rates in
 // force.
 #pragma once
 
 #include <memory>
 #include <mutex>
+#include <optional>
 
 #include "clock.hpp"
 #include "database.hpp"
@@ -26,6 +28,11 @@ class RateHistory {
     void record(const DailyRates& rates, TimePoint fetched_at);
 
     std::shared_ptr<const RateTable> table() const;
+
+    // Reads the table again: another instance sharing the database may have stored rates.
+    void reload();
+    // When rates were last stored, by any instance; nullopt before the first time.
+    std::optional<TimePoint> last_fetched() const;
 
   private:
     Database& db_;

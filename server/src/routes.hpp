@@ -7,6 +7,7 @@
 #include <nlohmann/json.hpp>
 
 #include "ai_usage.hpp"
+#include "client_address.hpp"
 #include "clock.hpp"
 #include "config.hpp"
 #include "confirm_page.hpp"
@@ -34,6 +35,8 @@ struct Services {
     // Null when no model is configured.
     const ModelClient* model;
     AiUsage& ai_usage;
+    // Tells the client's address behind the operator's reverse proxies.
+    const TrustedProxies& proxies;
 };
 
 // Sign-in with Telegram (and its confirmation page) and Google, token refresh and sign-out.

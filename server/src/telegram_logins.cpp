@@ -70,7 +70,7 @@ std::optional<LoginRow> find_login(DbSession& db, const char* column, auto bind_
 
 std::optional<LoginRow> find_by_handle(DbSession& db, std::string_view handle) {
     if (handle.empty() || handle.size() > 64) return std::nullopt;
-    return find_login(db, "handle", [&](sqlite::Statement& s) { s.bind_text(1, handle); });
+    return find_login(db, "handle", [&](SqlStatement& s) { s.bind_text(1, handle); });
 }
 
 void set_state(DbSession& tx, std::int64_t id, const char* state,
@@ -159,7 +159,7 @@ PollOutcome TelegramLogins::poll(std::string_view poll_token) {
     const auto now = clock_.now();
     return db_.write([&](DbSession& tx) {
         auto row =
-            find_login(tx, "poll_token_hash", [&](sqlite::Statement& s) { s.bind_blob(1, hash); });
+            find_login(tx, "poll_token_hash", [&](SqlStatement& s) { s.bind_blob(1, hash); });
         if (!row || row->purpose != LoginPurpose::SignIn) {
             throw ApiError(404, "not_found", "unknown poll_token");
         }

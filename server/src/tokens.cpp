@@ -55,10 +55,11 @@ IssuedTokens TokenService::start_session(DbSession& tx, std::int64_t account_id,
                                          std::string_view method, const DeviceInfo& device) {
     IssuedTokens issued;
     issued.device_id = new_uuid();
+    std::int64_t session_id = 0;
     {
         auto insert = tx.query(
             "INSERT INTO sessions (account_id, device_id, method, platform, app_version, "
-            "created_at) VALUES (?, ?, ?, ?, ?, ?)");
+            "created_at) VALUES (?, ?, ?, ?, ?, ?) RETURNING id");
         insert->bind_int64(1, account_id);
         insert->bind_text(2, issued.device_id);
         insert->bind_text(3, method);
@@ -66,8 +67,8 @@ IssuedTokens TokenService::start_session(DbSession& tx, std::int64_t account_id,
         insert->bind_text(5, device.app_version);
         insert->bind_int64(6, unix_seconds(clock_.now()));
         insert.next();
+        session_id = insert->column_int64(0);
     }
-    const std::int64_t session_id = tx.last_insert_rowid();
     issued.access = issue_access(tx, session_id);
     issued.refresh = issue_refresh(tx, session_id);
     return issued;

@@ -286,6 +286,25 @@ TEST_F(RateFetch, FetchedAtStartAndKeptDayByDayWhateverTheSourceDoes) {
     EXPECT_EQ(fx(), concat(served(kFirstDay), served(kSecondDay)));
 }
 
+TEST_F(RateFetch, InstancesSharingTheDatabaseFetchOnceAndAllServeTheRates) {
+    // Started together with the first: one of them fetches, the other waits and reads.
+    ApiServer other(config_, clock_, jwks());
+    httplib::Client other_client("127.0.0.1", other.bind());
+    std::thread listener([&] { other.listen(); });
+    wait_until_running(other);
+    EXPECT_EQ(first_rates(), served(kFirstDay));
+    json from_other;
+    for (int i = 0; i < 200; ++i) {
+        from_other = body_of(other_client.Get("/fx?from=1970-01-01")).at("rates");
+        if (from_other == served(kFirstDay)) break;
+        std::this_thread::sleep_for(50ms);
+    }
+    EXPECT_EQ(from_other, served(kFirstDay));
+    EXPECT_EQ(bank_.requests(), 1);
+    other.stop();
+    listener.join();
+}
+
 TEST_F(RateFetch, RequestsAreAnsweredWhileTheSourceHangs) {
     first_rates();
     bank_.hold();

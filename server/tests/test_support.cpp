@@ -2,7 +2,11 @@
 
 #include <stdlib.h>
 
-#include "dovrik/sqlite.hpp"
+#include <cstdio>
+#include <cstdlib>
+
+#include "dovrik/crypto.hpp"
+#include "postgres_database.hpp"
 
 namespace dovrik::server::testing {
 
@@ -24,6 +28,45 @@ json body_of(const httplib::Result& result) {
     return value.is_discarded() ? json(nullptr) : value;
 }
 
+std::optional<std::string> test_postgres_url() {
+    const char* url = std::getenv("DOVRIK_TEST_POSTGRES_URL");
+    if (!url || !*url) return std::nullopt;
+    return std::string(url);
+}
+
+TestSchema::TestSchema(const std::string& server_url)
+    : server_url_(server_url), name_("test_" + crypto::hex_encode(crypto::random_bytes(8))) {
+    pg::Connection::open(server_url_).exec("CREATE SCHEMA " + name_);
+    url_ = server_url_ + (server_url_.find('?') == std::string::npos ? "?" : "&") +
+           "options=-csearch_path%3D" + name_;
+}
+
+TestSchema::~TestSchema() {
+    try {
+        pg::Connection::open(server_url_).exec("DROP SCHEMA " + name_ + " CASCADE");
+    } catch (const std::exception& error) {
+        std::fprintf(stderr, "dropping the test schema %s failed: %s\n", name_.c_str(),
+                     error.what());
+    }
+}
+
+TestDatabase::TestDatabase(const std::filesystem::path& dir) {
+    ServerConfig config;
+    config.data_dir = dir;
+    config.read_connections = 2;
+    if (const auto url = test_postgres_url()) {
+        schema = std::make_unique<TestSchema>(*url);
+        config.database_url = schema->url();
+    }
+    db = open_database(config);
+}
+
+void wait_until_running(const ApiServer& server) {
+    for (int i = 0; i < 5000 && !server.running(); ++i) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+}
+
 void ServerTest::SetUp() {
     config_.host = "127.0.0.1";
     config_.port = 0;
@@ -32,6 +75,10 @@ void ServerTest::SetUp() {
     config_.worker_threads = 8;
     config_.read_connections = 2;
     std::filesystem::create_directories(config_.data_dir);
+    if (const auto url = test_postgres_url()) {
+        schema_ = std::make_unique<TestSchema>(*url);
+        config_.database_url = schema_->url();
+    }
     configure(config_);
     start_server();
 }
@@ -44,6 +91,7 @@ void ServerTest::start_server() {
     server_ = std::make_unique<ApiServer>(config_, clock_, jwks());
     const int port = server_->bind();
     listener_ = std::thread([this] { server_->listen(); });
+    wait_until_running(*server_);
     client_ = std::make_unique<httplib::Client>("127.0.0.1", port);
     client_->set_connection_timeout(5);
     client_->set_read_timeout(10);
@@ -144,10 +192,13 @@ SignedIn ServerTest::sign_in_telegram(const std::string& name, bool with_consent
 }
 
 std::int64_t ServerTest::count_rows(const std::string& sql) {
-    auto connection = sqlite::Connection::open(config_.database_file(), SQLITE_OPEN_READONLY);
-    auto statement = connection.prepare(sql);
-    statement.step();
-    return statement.column_int64(0);
+    std::unique_ptr<Database> own;
+    Database& db = server_ ? server_->database() : *(own = open_database(config_));
+    return db.read([&](DbSession& session) {
+        auto count = session.query(sql);
+        count.next();
+        return count->column_int64(0);
+    });
 }
 
 }  // namespace dovrik::server::testing

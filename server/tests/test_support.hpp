@@ -8,12 +8,14 @@
 #include <filesystem>
 #include <memory>
 #include <nlohmann/json.hpp>
+#include <optional>
 #include <string>
 #include <thread>
 
 #include "api_server.hpp"
 #include "clock.hpp"
 #include "config.hpp"
+#include "database.hpp"
 
 namespace dovrik::server::testing {
 
@@ -31,6 +33,40 @@ class TempDir {
   private:
     std::filesystem::path path_;
 };
+
+// The PostgreSQL server the suite runs against, when DOVRIK_TEST_POSTGRES_URL names one
+// (scripts/test-server-postgres.sh starts a throw-away cluster and sets it); nullopt: SQLite.
+std::optional<std::string> test_postgres_url();
+
+// A schema of its own on the test PostgreSQL server for one test, dropped with everything in it.
+class TestSchema {
+  public:
+    explicit TestSchema(const std::string& server_url);
+    ~TestSchema();
+    TestSchema(const TestSchema&) = delete;
+    TestSchema& operator=(const TestSchema&) = delete;
+    // The server's address with this schema as the only one searched.
+    const std::string& url() const { return url_; }
+
+  private:
+    std::string server_url_;
+    std::string name_;
+    std::string url_;
+};
+
+// The engine under test: a fresh SQLite file in `dir`, or a fresh PostgreSQL schema.
+struct TestDatabase {
+    explicit TestDatabase(const std::filesystem::path& dir);
+    std::unique_ptr<TestSchema> schema;
+    std::unique_ptr<Database> db;
+};
+
+// Skips the test (with a reason) when the suite runs against PostgreSQL.
+#define SKIP_ON_POSTGRES(why) \
+    if (::dovrik::server::testing::test_postgres_url()) GTEST_SKIP() << (why)
+
+// Waits until a server started on another thread listens, so that a stop() reaches it.
+void wait_until_running(const ApiServer& server);
 
 struct SignedIn {
     std::string access;
@@ -80,6 +116,7 @@ class ServerTest : public ::testing::Test {
     std::int64_t count_rows(const std::string& sql);
 
     TempDir dir_;
+    std::unique_ptr<TestSchema> schema_;
     ManualClock clock_{std::chrono::system_clock::now()};
     ServerConfig config_;
     std::unique_ptr<ApiServer> server_;

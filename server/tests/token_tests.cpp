@@ -199,6 +199,7 @@ TEST_F(Tokens, EveryAuthenticatedEndpointAnswers401WithoutAValidToken) {
 }
 
 TEST_F(Tokens, TheDataFileHoldsNoTokenInTheClear) {
+    SKIP_ON_POSTGRES("reads the SQLite file");
     const SignedIn session = sign_in_telegram("Anna");
     // The pair kept for a retry within the grace window is in the file too, sealed.
     const json pair = body_of(refresh(session.refresh));

@@ -10,8 +10,10 @@
 #include "config.hpp"
 #include "confirm_page.hpp"
 #include "database.hpp"
+#include "postgres_database.hpp"
 #include "public_data.hpp"
 #include "request_body.hpp"
+#include "sqlite_database.hpp"
 #include "test_support.hpp"
 #include "text_checks.hpp"
 
@@ -243,12 +245,12 @@ TEST(RatesFile, TheAnswerIsBuiltOnceForEachChangeOfTheRates) {
     EXPECT_EQ(rates.answer(), second);
 }
 
-TEST(Storage, SchemaIsVersionedAndInWalMode) {
+TEST(Storage, TheSqliteSchemaIsVersionedAndInWalMode) {
     TempDir dir;
     const auto file = dir.path() / "server.db";
-    { Database db(file, 1); }
+    { SqliteDatabase db(file, 1); }
     {
-        Database reopened(file, 0);  // a second start applies nothing twice
+        SqliteDatabase reopened(file, 0);  // a second start applies nothing twice
         reopened.read([](DbSession& s) {
             auto version = s.query("PRAGMA user_version");
             ASSERT_TRUE(version.next());
@@ -262,12 +264,119 @@ TEST(Storage, SchemaIsVersionedAndInWalMode) {
         auto raw = sqlite::Connection::open(file, SQLITE_OPEN_READWRITE);
         raw.exec("PRAGMA user_version = 99");
     }
-    EXPECT_THROW(Database(file, 0), sqlite::Error);
+    EXPECT_THROW(SqliteDatabase(file, 0), sqlite::Error);
+}
+
+TEST(Storage, ThePostgresSchemaIsVersionedAndAppliedOnceByInstancesStartedTogether) {
+    const auto url = test_postgres_url();
+    if (!url) GTEST_SKIP() << "needs DOVRIK_TEST_POSTGRES_URL";
+    TestSchema schema(*url);
+    std::vector<std::thread> instances;
+    std::atomic<int> failed = 0;
+    for (int i = 0; i < 4; ++i) {
+        instances.emplace_back([&] {
+            try {
+                PgDatabase db(schema.url(), 1);
+            } catch (const std::exception& error) {
+                ADD_FAILURE() << error.what();
+                ++failed;
+            }
+        });
+    }
+    for (auto& instance : instances) instance.join();
+    EXPECT_EQ(failed, 0);
+    PgDatabase db(schema.url(), 1);
+    db.read([](DbSession& s) {
+        auto version = s.query("SELECT version FROM schema_version");
+        ASSERT_TRUE(version.next());
+        EXPECT_EQ(version->column_int64(0), Database::kSchemaVersion);
+        EXPECT_FALSE(version.next());
+    });
+    db.write([](DbSession& tx) { tx.run("UPDATE schema_version SET version = 99"); });
+    EXPECT_THROW(PgDatabase(schema.url(), 1), std::runtime_error);
+}
+
+TEST(Storage, AnUnreachablePostgresIsReportedWithoutItsPassword) {
+    // Port 1 on loopback: nothing listens there.
+    try {
+        PgDatabase db("postgresql://dovrik:s3cret@127.0.0.1:1/dovrik?connect_timeout=2", 1);
+        ADD_FAILURE() << "connected";
+    } catch (const DatabaseUnavailable& error) {
+        const std::string message = error.what();
+        EXPECT_NE(message.find("127.0.0.1:1"), std::string::npos) << message;
+        EXPECT_EQ(message.find("s3cret"), std::string::npos) << message;
+    }
+}
+
+TEST(Storage, AFailedSchemaStepLeavesTheSchemaAsItWas) {
+    TempDir dir;
+    TestDatabase test(dir.path());
+    const bool postgres = test.schema != nullptr;
+    // Back to the step before the last, with a table in the way of the last step's second table.
+    test.db->write([&](DbSession& tx) {
+        tx.run("DROP TABLE ai_usage");
+        tx.run("DROP TABLE leases");
+        tx.run("CREATE TABLE leases (something_else TEXT)");
+        tx.run(postgres ? "UPDATE schema_version SET version = 3" : "PRAGMA user_version = 3");
+    });
+    test.db.reset();
+    ServerConfig config;
+    config.data_dir = dir.path();
+    if (postgres) config.database_url = test.schema->url();
+    EXPECT_ANY_THROW(open_database(config));
+    // Read without the server's start-up: the step's first table was taken back with it.
+    const auto names = [&] {
+        std::vector<std::string> found;
+        if (postgres) {
+            auto connection = pg::Connection::open(config.database_url);
+            auto rows = connection.exec(
+                "SELECT table_name FROM information_schema.tables WHERE table_schema = "
+                "current_schema() AND table_name IN ('ai_usage', 'leases') UNION ALL "
+                "SELECT version::text FROM schema_version");
+            for (int i = 0; i < PQntuples(rows.get()); ++i)
+                found.emplace_back(PQgetvalue(rows.get(), i, 0));
+        } else {
+            auto connection =
+                sqlite::Connection::open(config.database_file(), SQLITE_OPEN_READONLY);
+            auto rows = connection.prepare(
+                "SELECT name FROM sqlite_schema WHERE name IN ('ai_usage', 'leases') UNION ALL "
+                "SELECT user_version FROM pragma_user_version");
+            while (rows.step() == sqlite::Statement::Step::Row) {
+                found.emplace_back(rows.column_text(0));
+            }
+        }
+        return found;
+    }();
+    EXPECT_EQ(names, (std::vector<std::string>{"leases", "3"}));
+}
+
+TEST(Config, TheDatabaseIsAPostgresAddressOrASqliteFile) {
+    const auto database = [](const char* text) {
+        const auto config =
+            parse_config(text, "/etc/dovrik", environment({{"HOME", "/home/anna"}}));
+        return config.database_url;
+    };
+    EXPECT_EQ(database("{}"), "");
+    EXPECT_EQ(database(R"({"database": {"url": "postgresql://dovrik@db:5432/dovrik"}})"),
+              "postgresql://dovrik@db:5432/dovrik");
+    EXPECT_EQ(database(R"({"database": {"url": "data/server.db"}})"), "/etc/dovrik/data/server.db");
+    EXPECT_THROW(database(R"({"database": {"url": "x", "user": "y"}})"), ConfigError);
+    EXPECT_EQ(
+        pg::redacted_url("postgresql://dovrik:s3cret@db/dovrik?password=other&sslmode=require"),
+        "postgresql://dovrik:***@db/dovrik?password=***&sslmode=require");
+}
+
+TEST(Storage, PlaceholdersAreNumberedOutsideQuotedText) {
+    int count = 0;
+    EXPECT_EQ(pg::numbered_placeholders("SELECT '?', \"a?\" FROM t WHERE x = ? AND y = ?", count),
+              "SELECT '?', \"a?\" FROM t WHERE x = $1 AND y = $2");
+    EXPECT_EQ(count, 2);
 }
 
 TEST(Storage, AFailedWriteLeavesNothingBehind) {
     TempDir dir;
-    Database db(dir.path() / "server.db", 1);
+    TestDatabase test(dir.path());
+    Database& db = *test.db;
     EXPECT_THROW(db.write([](DbSession& tx) {
         tx.run("INSERT INTO accounts (account_key, consented_at, created_at) VALUES ('k', 0, 0)");
         throw std::runtime_error("boom");
@@ -284,7 +393,8 @@ TEST(Storage, AFailedWriteLeavesNothingBehind) {
 TEST(Storage, WritesCommittedTogetherStillFailAlone) {
     // Concurrent writes share transactions; a failing one must take back only its own changes.
     TempDir dir;
-    Database db(dir.path() / "server.db", 2);
+    TestDatabase test(dir.path());
+    Database& db = *test.db;
     std::atomic<int> failed = 0;
     std::atomic<int> wrong_results = 0;
     std::vector<std::thread> writers;
@@ -296,11 +406,12 @@ TEST(Storage, WritesCommittedTogetherStillFailAlone) {
                     const auto id = db.write([&](DbSession& tx) {
                         auto insert = tx.query(
                             "INSERT INTO accounts (account_key, consented_at, created_at) "
-                            "VALUES (?, 0, 0)");
+                            "VALUES (?, 0, 0) RETURNING id");
                         insert->bind_text(1, key);
                         insert.next();
+                        const auto inserted = insert->column_int64(0);
                         if (i % 5 == 0) throw std::runtime_error("refused");
-                        return tx.last_insert_rowid();
+                        return inserted;
                     });
                     if (id <= 0) ++wrong_results;
                 } catch (const std::runtime_error&) {
@@ -313,11 +424,14 @@ TEST(Storage, WritesCommittedTogetherStillFailAlone) {
     EXPECT_EQ(failed, 8 * 10);
     EXPECT_EQ(wrong_results, 0);
     const auto keys = db.read([](DbSession& s) {
-        auto q = s.query(
-            "SELECT count(*), sum(substr(account_key, instr(account_key, '-') + 1) "
-            "% 5 = 0) FROM accounts");
-        q.next();
-        return std::pair{q->column_int64(0), q->column_int64(1)};
+        std::pair<std::int64_t, std::int64_t> found{0, 0};
+        auto q = s.query("SELECT account_key FROM accounts");
+        while (q.next()) {
+            const std::string key(q->column_text(0));
+            ++found.first;
+            if (std::stoi(key.substr(key.find('-') + 1)) % 5 == 0) ++found.second;
+        }
+        return found;
     });
     EXPECT_EQ(keys.first, 8 * 40);
     EXPECT_EQ(keys.second, 0);

@@ -107,6 +107,8 @@ class DbSession {
     class Query {
       public:
         explicit Query(StatementCache::Lease lease) : lease_(std::move(lease)) {}
+        Query(Query&&) noexcept = default;
+        Query& operator=(Query&&) noexcept = default;
         Query(const Query&) = delete;
         Query& operator=(const Query&) = delete;
         Statement* operator->() const noexcept { return lease_.operator->(); }
