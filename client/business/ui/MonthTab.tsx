@@ -1,7 +1,8 @@
 import { Sparkles, Trash2 } from "lucide-react";
 import { type FormEvent, useState } from "react";
 import { ignoreShownFailure } from "@data/useDomainMutation";
-import { formatMoney, parsePositiveMoney } from "@finance/money";
+import { formatMoney } from "@finance/money";
+import { readPositiveMoney } from "@finance/moneyField";
 import { MonthSwitcher } from "@shell/ui/MonthSwitcher";
 import { translateName } from "@shell/i18n/builtinNames";
 import { t } from "@shell/i18n/translate";
@@ -148,7 +149,7 @@ function RecordForm({
   const submit = (event: FormEvent) => {
     event.preventDefault();
     // Nothing is saved while the amount cannot be read as a positive sum.
-    const minor = parsePositiveMoney(amount, business.currency);
+    const minor = readPositiveMoney(amount, business.currency);
     if (minor === null) {
       setInvalid(true);
       return;

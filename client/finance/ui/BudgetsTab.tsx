@@ -9,7 +9,8 @@ import { useToast } from "@shell/ui/toastContext";
 import { type BudgetRow, budgetMonth, limitsToCopy } from "../budgets";
 import { categoryName } from "../categoryChoices";
 import type { FinanceBase } from "../loadFinance";
-import { formatMoney, parsePositiveMoney } from "../money";
+import { formatMoney } from "../money";
+import { readPositiveMoney } from "../moneyField";
 
 import { useCopyBudgets, useDeleteBudget, useSetBudget } from "../useFinanceMutations";
 import {
@@ -91,7 +92,7 @@ function BudgetLine({ row, month, base }: { row: BudgetRow; month: string; base:
   const remove = useDeleteBudget();
   const name = categoryName(base.categories.find((c) => c.id === row.categoryId));
   const currency = row.budget?.currency ?? base.main;
-  const minor = parsePositiveMoney(limit, base.main);
+  const minor = readPositiveMoney(limit, base.main);
   const stateKey =
     row.state === "over"
       ? "finance.budgets.stateOver"

@@ -30,6 +30,11 @@ export function TotalsCards({ totals, main }: { totals: Totals; main: string }) 
       {totals.missingFx > 0 ? (
         <p className={styles.hint}>{t("finance.noFxCount", { n: totals.missingFx })}</p>
       ) : null}
+      {totals.tooLarge > 0 ? (
+        <p className={styles.hint} data-testid="finance-too-large">
+          {t("finance.tooLargeCount", { n: totals.tooLarge })}
+        </p>
+      ) : null}
     </div>
   );
 }
