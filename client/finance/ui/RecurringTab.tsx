@@ -43,9 +43,15 @@ export function DueBlock() {
               size="small"
               disabled={busy}
               onClick={() =>
-                confirm.mutate(rule.id, {
-                  onSuccess: () => toast.success(t("finance.recurring.confirmed")),
-                })
+                confirm.mutate(
+                  { id: rule.id, date: rule.next_date },
+                  {
+                    onSuccess: (booked) =>
+                      booked
+                        ? toast.success(t("finance.recurring.confirmed"))
+                        : toast.info(t("finance.recurring.alreadyHandled")),
+                  },
+                )
               }
             >
               {t("finance.recurring.confirm")}
@@ -54,7 +60,7 @@ export function DueBlock() {
               size="small"
               variant="ghost"
               disabled={busy}
-              onClick={() => skip.mutate(rule.id)}
+              onClick={() => skip.mutate({ id: rule.id, date: rule.next_date })}
             >
               {t("finance.recurring.skip")}
             </Button>
