@@ -18,6 +18,7 @@ import { ExperimentsTab } from "./ExperimentsTab";
 import { JournalTab } from "./JournalTab";
 import { MonthTab } from "./MonthTab";
 import { TrendsTab } from "./TrendsTab";
+import { ReadFailure } from "@shell/ui/ReadFailure";
 
 const TAB_IDS = ["month", "dynamics", "experiments", "journal", "categories", "about"] as const;
 type TabId = (typeof TAB_IDS)[number];
@@ -85,12 +86,7 @@ export function BusinessPage() {
     return (
       <>
         {header}
-        <div role="alert" className={styles.stack}>
-          <p className={styles.error}>{businesses.error.message}</p>
-          <div>
-            <Button onClick={() => void businesses.refetch()}>{t("common.retry")}</Button>
-          </div>
-        </div>
+        <ReadFailure error={businesses.error} onRetry={businesses.refetch} />
       </>
     );
   }

@@ -20,6 +20,7 @@ import { useBusinessData } from "../useBusinessQueries";
 import styles from "./Business.module.css";
 import { BusinessReviewDialog } from "./BusinessReviewDialog";
 import { FigureCards } from "./FigureCards";
+import { ReadFailure } from "@shell/ui/ReadFailure";
 
 export interface MonthProps {
   business: Business;
@@ -39,7 +40,7 @@ export function MonthTab({ business, month, onMonthChange }: MonthProps) {
   const insideHost = useStartState().status !== "preview";
   const [reviewing, setReviewing] = useState(false);
   if (data.isPending) return <p className={styles.status}>{t("common.loading")}</p>;
-  if (data.isError) return <p className={styles.error}>{data.error.message}</p>;
+  if (data.isError) return <ReadFailure error={data.error} onRetry={data.refetch} />;
   const { records, categories } = data.data;
   const comparison = compareMonth(records, month);
   const shares = costShares(comparison.current);

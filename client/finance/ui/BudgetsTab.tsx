@@ -21,6 +21,7 @@ import {
 } from "../useFinanceQueries";
 import styles from "./Finance.module.css";
 import { MonthSwitcher } from "@shell/ui/MonthSwitcher";
+import { ReadFailure } from "@shell/ui/ReadFailure";
 
 export function BudgetsTab({ base }: { base: FinanceBase }) {
   const today = useToday();
@@ -59,6 +60,12 @@ export function BudgetsTab({ base }: { base: FinanceBase }) {
           {t("finance.budgets.copyPrev")}
         </Button>
       </div>
+      {budgets.isError || spent.isError ? (
+        <ReadFailure
+          error={budgets.error ?? spent.error}
+          onRetry={() => Promise.all([budgets.refetch(), spent.refetch()])}
+        />
+      ) : null}
       {figures.plan > 0 ? (
         <div className={styles.cards}>
           <div className={styles.figure}>

@@ -16,6 +16,7 @@ import { useConfirmRule, useDeleteRule, useSkipRule } from "../useFinanceMutatio
 import { useRecurringRules, useToday } from "../useFinanceQueries";
 import styles from "./Finance.module.css";
 import { RuleEditor } from "./RuleEditor";
+import { ReadFailure } from "@shell/ui/ReadFailure";
 
 const signed = (rule: RecurringRule) =>
   `${rule.kind === "income" ? "+" : "−"}${formatMoney(rule.amount_minor, rule.currency)}`;
@@ -95,6 +96,8 @@ export function RecurringTab({ base }: { base: FinanceBase }) {
       <DueBlock />
       {rules.isPending ? (
         <p className={styles.status}>{t("common.loading")}</p>
+      ) : rules.isError ? (
+        <ReadFailure error={rules.error} onRetry={rules.refetch} />
       ) : all.length === 0 ? (
         <EmptyState
           icon={<Repeat />}

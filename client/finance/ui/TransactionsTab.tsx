@@ -29,6 +29,7 @@ import { EntryForm } from "./EntryForm";
 import styles from "./Finance.module.css";
 import { DueBlock } from "./RecurringTab";
 import { TotalsCards } from "./TotalsCards";
+import { ReadFailure } from "@shell/ui/ReadFailure";
 
 type KindFilter = "all" | Kind;
 
@@ -118,6 +119,8 @@ export function TransactionsTab({ base }: { base: FinanceBase }) {
       <TotalsCards totals={totals(rows, base.main, base.rates)} main={base.main} />
       {list.isPending ? (
         <p className={styles.status}>{t("common.loading")}</p>
+      ) : list.isError ? (
+        <ReadFailure error={list.error} onRetry={list.refetch} />
       ) : rows.length === 0 ? (
         <EmptyState icon={<Wallet />} title={t("finance.empty")} text={t("finance.emptyText")} />
       ) : (

@@ -1,7 +1,6 @@
 import { useNavigate, useSearch } from "@tanstack/react-router";
 import { ListChecks } from "lucide-react";
 import { useCallback, useDeferredValue, useEffect, useMemo, useState } from "react";
-import { errorText } from "@data/bridge/errorText";
 import { useDragging } from "@shell/dnd/useDrag";
 import { t } from "@shell/i18n/translate";
 import { readTasksSearch } from "@shell/navigation/search";
@@ -18,6 +17,7 @@ import { TaskEntryCard } from "./TaskEntryCard";
 import { TaskGroupSection } from "./TaskGroupSection";
 import { areaFilterLabel } from "./taskLabels";
 import styles from "./TasksPage.module.css";
+import { ReadFailure } from "@shell/ui/ReadFailure";
 
 export function TasksPage() {
   const list = useTaskList();
@@ -72,11 +72,7 @@ export function TasksPage() {
   if (list.isPending) {
     body = <p className={styles.status}>{t("common.loading")}</p>;
   } else if (list.isError) {
-    body = (
-      <p className={styles.error} role="alert">
-        {errorText(list.error)}
-      </p>
-    );
+    body = <ReadFailure error={list.error} onRetry={list.refetch} />;
   } else if (!tasks || !groups || tasks.length === 0) {
     body = (
       <EmptyState icon={<ListChecks />} title={t("tasks.emptyTitle")} text={t("tasks.emptyText")} />
