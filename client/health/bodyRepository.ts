@@ -18,6 +18,8 @@ export interface BodyRepository {
   latestWeight(): Promise<Weighing | null>;
 }
 
+export const impossibleProfile = "Рост и цель по калориям должны быть больше нуля";
+
 export function createBodyRepository(db: DbAdapter, clock: RepositoryClock): BodyRepository {
   async function weighingOn(date: string) {
     const rows = await db.query(
@@ -36,6 +38,12 @@ export function createBodyRepository(db: DbAdapter, clock: RepositoryClock): Bod
       return rows[0] ? profileFromRow(rows[0]) : null;
     },
     async setProfile(p) {
+      if (
+        (p.height_cm !== null && !(p.height_cm > 0)) ||
+        (p.kcal_target !== null && !(p.kcal_target > 0))
+      ) {
+        throw new Error(impossibleProfile);
+      }
       await db.execute(
         `INSERT INTO health_profile (id, sex, birth_year, height_cm, activity_factor, kcal_target)
          VALUES (1, ?, ?, ?, ?, ?)
