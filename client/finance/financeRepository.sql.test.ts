@@ -159,6 +159,24 @@ describe("transactions", () => {
 });
 
 describe("rates and budgets", () => {
+  it("keeps a rate the person entered, marked as theirs, when the server's arrives", async () => {
+    await finance.saveOwnRate({ date: "2026-03-10", quote: "PLN", rate: "3.95" });
+    await finance.saveOwnRate({ date: "2026-03-10", quote: "PLN", rate: "3.97" });
+    await finance.saveRates([
+      { date: "2026-03-10", quote: "PLN", rate: "4.01" },
+      { date: "2026-03-11", quote: "PLN", rate: "4.02" },
+    ]);
+    expect(db.rows("SELECT date, rate FROM fx_rates WHERE quote = 'PLN' ORDER BY date")).toEqual([
+      { date: "2026-03-10", rate: "3.97" },
+      { date: "2026-03-11", rate: "4.02" },
+    ]);
+    expect(await finance.ownRates()).toEqual(new Set(["2026-03-10 PLN"]));
+    expect((await finance.fxTable()).usdRate("PLN", "2026-03-10")).toBe(3.97);
+    await expect(
+      finance.saveOwnRate({ date: "2026-03-10", quote: "PLN", rate: "-1" }),
+    ).rejects.toThrow();
+  });
+
   it("caches rates as text, replaces a date's rate and builds the table", async () => {
     expect(await finance.latestRateDate()).toBeNull();
     await finance.saveRates([]);

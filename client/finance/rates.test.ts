@@ -1,5 +1,5 @@
 import { describe, expect, it } from "vitest";
-import { convert, RateTable, rateTableOf, readServerRates, totals } from "./rates";
+import { convert, missingRates, RateTable, rateTableOf, readServerRates, totals } from "./rates";
 import { formatMoney } from "./money";
 
 const rates = rateTableOf([
@@ -116,5 +116,21 @@ describe("readServerRates", () => {
     ]);
     expect(readServerRates({})).toEqual([]);
     expect(readServerRates(null)).toEqual([]);
+  });
+});
+
+describe("missingRates", () => {
+  it("names each currency and date that keeps an item out of the sums", () => {
+    const items = [
+      { kind: "expense" as const, amount_minor: 1, currency: "PLN", date: "2026-03-10" },
+      { kind: "expense" as const, amount_minor: 1, currency: "PLN", date: "2026-03-10" },
+      { kind: "expense" as const, amount_minor: 1, currency: "EUR", date: "2026-03-01" },
+      { kind: "expense" as const, amount_minor: 1, currency: "EUR", date: "2026-03-10" },
+    ];
+    expect(missingRates(items, "RUB", rates)).toEqual([
+      { quote: "EUR", date: "2026-03-01" },
+      { quote: "RUB", date: "2026-03-01" },
+      { quote: "PLN", date: "2026-03-10" },
+    ]);
   });
 });

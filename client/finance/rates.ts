@@ -160,6 +160,24 @@ export function totals(items: readonly MoneyItem[], main: string, rates: RateTab
   return { income, expense, balance: income - expense, missingFx, tooLarge };
 }
 
+/** The currencies and dates whose missing rate keeps items out of the sums, earliest first. */
+export function missingRates(
+  items: readonly MoneyItem[],
+  main: string,
+  rates: RateTable,
+): { quote: string; date: string }[] {
+  const missing = new Map<string, { quote: string; date: string }>();
+  for (const item of items) {
+    for (const quote of [item.currency, main]) {
+      if (rates.usdRate(quote, item.date) !== null) continue;
+      missing.set(`${item.date} ${quote}`, { quote, date: item.date });
+    }
+  }
+  return [...missing.values()].sort((a, b) =>
+    a.date === b.date ? a.quote.localeCompare(b.quote) : a.date.localeCompare(b.date),
+  );
+}
+
 /** Rates as the server answers them: rows whose rate is not a positive number are dropped. */
 export function readServerRates(answer: unknown): { date: string; quote: string; rate: string }[] {
   const list =

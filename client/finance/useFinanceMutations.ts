@@ -122,3 +122,8 @@ export const useImportStatement = () =>
       }: { preview: readonly PreviewLine[]; onProgress: (progress: ImportProgress) => void },
     ) => importStatement(r.finance, preview, onProgress),
   );
+
+export const useSaveOwnRate = () =>
+  useFinanceMutation((r, rate: { date: string; quote: string; rate: string }) =>
+    r.finance.saveOwnRate(rate),
+  );

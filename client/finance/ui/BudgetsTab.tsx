@@ -66,6 +66,11 @@ export function BudgetsTab({ base }: { base: FinanceBase }) {
           onRetry={() => Promise.all([budgets.refetch(), spent.refetch()])}
         />
       ) : null}
+      {figures.uncounted > 0 ? (
+        <p className={styles.hint} data-testid="finance-budgets-uncounted">
+          {t("finance.budgets.uncounted", { n: figures.uncounted })}
+        </p>
+      ) : null}
       {figures.plan > 0 ? (
         <div className={styles.cards}>
           <div className={styles.figure}>
@@ -113,6 +118,7 @@ function BudgetLine({ row, month, base }: { row: BudgetRow; month: string; base:
         <span className={styles.amount}>
           {formatMoney(row.spent, currency)}
           {row.budget ? ` / ${formatMoney(row.budget.amount_minor, row.budget.currency)}` : ""}
+          {row.uncounted > 0 ? ` · ${t("finance.budgets.uncounted", { n: row.uncounted })}` : ""}
         </span>
         <form
           className={styles.row}
