@@ -19,6 +19,7 @@ import { JournalTab } from "./JournalTab";
 import { MonthTab } from "./MonthTab";
 import { TrendsTab } from "./TrendsTab";
 import { ReadFailure } from "@shell/ui/ReadFailure";
+import { useCreateShortcut } from "@shell/navigation/createEvent";
 
 const TAB_IDS = ["month", "dynamics", "experiments", "journal", "categories", "about"] as const;
 type TabId = (typeof TAB_IDS)[number];
@@ -28,6 +29,7 @@ export function BusinessPage() {
   const selection = useSelection();
   const today = useToday();
   const [creating, setCreating] = useState(false);
+  useCreateShortcut(() => setCreating(true));
   const [tab, setTab] = useState<TabId>("month");
   const month = selection.month ?? today.slice(0, 7);
   useEffect(() => {

@@ -11,6 +11,7 @@ import { TASK_GROUPS, type Task, type TaskGroup } from "../model";
 import { dropOnGroup } from "../taskDrop";
 import { areaFilterChips, filterByArea, type AreaFilter } from "../taskForm";
 import { useTaskGoals, useTaskList } from "../useTaskQueries";
+import { useTaskCompletion } from "../useTaskCompletion";
 import { useSetTaskDone, useUpdateTask } from "../useTaskMutations";
 import { TaskEditDialog } from "./TaskEditDialog";
 import { TaskEntryCard } from "./TaskEntryCard";
@@ -28,6 +29,7 @@ export function TasksPage() {
   const dragged = useDragging();
   const draggingTask = dragged?.kind === "task";
   const { mutate: markDone } = useSetTaskDone();
+  const complete = useTaskCompletion();
   const { mutate: updateTask } = useUpdateTask();
 
   const requested = readTasksSearch(useSearch({ strict: false })).open;
@@ -53,10 +55,7 @@ export function TasksPage() {
     [goals.data],
   );
 
-  const onToggle = useCallback(
-    (task: Task, done: boolean) => markDone({ id: task.id, done }),
-    [markDone],
-  );
+  const onToggle = complete;
   const onOpen = useCallback((task: Task) => setEditingId(task.id), []);
   const onDrop = (taskId: string, group: TaskGroup) => {
     const task = tasks?.find((candidate) => candidate.id === taskId);
