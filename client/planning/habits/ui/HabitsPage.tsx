@@ -49,6 +49,7 @@ export function HabitsPage() {
             item={item}
             today={today}
             onCheck={(done) => check.mutate({ habitId: item.habit.id, date: today, done })}
+            onCheckDay={(date, done) => check.mutate({ habitId: item.habit.id, date, done })}
             onEdit={() => setEditing(item.habit)}
             onToggleArchive={() =>
               update.mutate({ id: item.habit.id, patch: { archived: !item.habit.archived } })
