@@ -1,3 +1,4 @@
+import { useHasBot } from "@cloud/cloudContext";
 import { clsx } from "clsx";
 import { Pencil, Plus, Repeat, Trash2 } from "lucide-react";
 import { useState } from "react";
@@ -73,6 +74,7 @@ export function DueBlock() {
 }
 
 export function RecurringTab({ base }: { base: FinanceBase }) {
+  const hasBot = useHasBot();
   const rules = useRecurringRules();
   const remove = useDeleteRule();
   const [editing, setEditing] = useState<RecurringRule | "new" | null>(null);
@@ -84,7 +86,7 @@ export function RecurringTab({ base }: { base: FinanceBase }) {
     <div className={styles.stack}>
       <div className={styles.row}>
         <p className={clsx(styles.hint, styles.grow)}>
-          {t("finance.recurring.text")}
+          {t(hasBot ? "finance.recurring.text" : "finance.recurring.textNoBot")}
           {perMonth > 0
             ? ` ${t("finance.recurring.perMonth", { sum: formatMoney(perMonth, base.main) })}`
             : ""}

@@ -1,6 +1,7 @@
 import { useNavigate, useSearch } from "@tanstack/react-router";
 import { ListChecks } from "lucide-react";
 import { useCallback, useDeferredValue, useEffect, useMemo, useState } from "react";
+import { useHasBot } from "@cloud/cloudContext";
 import { useDragging } from "@shell/dnd/useDrag";
 import { t } from "@shell/i18n/translate";
 import { readTasksSearch } from "@shell/navigation/search";
@@ -30,6 +31,7 @@ export function TasksPage() {
   const draggingTask = dragged?.kind === "task";
   const { mutate: markDone } = useSetTaskDone();
   const complete = useTaskCompletion();
+  const hasBot = useHasBot();
   const { mutate: updateTask } = useUpdateTask();
 
   const requested = readTasksSearch(useSearch({ strict: false })).open;
@@ -74,7 +76,11 @@ export function TasksPage() {
     body = <ReadFailure error={list.error} onRetry={list.refetch} />;
   } else if (!tasks || !groups || tasks.length === 0) {
     body = (
-      <EmptyState icon={<ListChecks />} title={t("tasks.emptyTitle")} text={t("tasks.emptyText")} />
+      <EmptyState
+        icon={<ListChecks />}
+        title={t("tasks.emptyTitle")}
+        text={t(hasBot ? "tasks.emptyText" : "tasks.emptyTextNoBot")}
+      />
     );
   } else {
     body = (
