@@ -3,6 +3,7 @@ import { type FormEvent, useState } from "react";
 import { ignoreShownFailure } from "@data/useDomainMutation";
 import { formatMoney } from "@finance/money";
 import { readPositiveMoney } from "@finance/moneyField";
+import { costCategory } from "../recordForm";
 import { MonthSwitcher } from "@shell/ui/MonthSwitcher";
 import { translateName } from "@shell/i18n/builtinNames";
 import { t } from "@shell/i18n/translate";
@@ -140,12 +141,11 @@ function RecordForm({
   const [categoryId, setCategoryId] = useState("");
   const [comment, setComment] = useState("");
   const [invalid, setInvalid] = useState(false);
+  const [noCategory, setNoCategory] = useState(false);
   const add = useAddRecord();
   const toast = useToast();
   const offered = categories.filter((category) => !category.archived);
-  const chosenCategory = offered.some((c) => c.id === categoryId)
-    ? categoryId
-    : (offered[0]?.id ?? "");
+  const offeredIds = offered.map((category) => category.id);
 
   const submit = (event: FormEvent) => {
     event.preventDefault();
@@ -156,6 +156,9 @@ function RecordForm({
       return;
     }
     setInvalid(false);
+    const category = costCategory(kind, offeredIds, categoryId);
+    setNoCategory(!category.ok);
+    if (!category.ok) return;
     add
       .mutateAsync({
         businessId: business.id,
@@ -163,7 +166,7 @@ function RecordForm({
           month,
           kind,
           amount_minor: minor,
-          category_id: kind === "cost" && chosenCategory !== "" ? chosenCategory : null,
+          category_id: category.categoryId,
           comment,
         },
       })
@@ -208,14 +211,21 @@ function RecordForm({
           )}
         </Field>
         {kind === "cost" && offered.length > 0 ? (
-          <Field label={t("business.category")} className={styles.narrow}>
+          <Field
+            label={t("business.category")}
+            className={styles.narrow}
+            error={noCategory ? t("business.chooseCategory") : undefined}
+          >
             {(control) => (
               <OptionSelect
                 {...control}
-                value={chosenCategory}
-                options={offered.map((category) => category.id)}
-                labelOf={(id) => categoryName(categories, id)}
-                onChange={setCategoryId}
+                value={offeredIds.includes(categoryId) ? categoryId : ""}
+                options={["", ...offeredIds]}
+                labelOf={(id) => (id === "" ? "—" : categoryName(categories, id))}
+                onChange={(id) => {
+                  setCategoryId(id);
+                  setNoCategory(false);
+                }}
               />
             )}
           </Field>
