@@ -79,3 +79,9 @@ export function translateNames<T extends { name: string }>(
 ): T[] {
   return rows.map((row) => ({ ...row, name: translateName(row.name, locale) }));
 }
+
+/** A stored name and, for a built-in one, its names in the other languages: what search matches. */
+export function namesInEveryLanguage(name: string): string[] {
+  const translations = builtinNames.get(name);
+  return translations ? [name, ...Object.values(translations)] : [name];
+}
