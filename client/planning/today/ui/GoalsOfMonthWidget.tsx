@@ -32,6 +32,7 @@ export function GoalsOfMonthWidget() {
       link={link}
       empty={board.data && goals.length === 0 ? t("goals.todayEmpty") : null}
       loading={!board.data}
+      read={board}
     >
       <ul className={styles.list}>
         {goals.map((goal) => {

@@ -44,6 +44,7 @@ export function TodayTasksWidget() {
         link={link}
         empty={list.data && rows.length === 0 ? t("tasks.todayEmpty") : null}
         loading={!list.data}
+        read={list}
       >
         <ul className={styles.list} aria-label={t("tasks.todayWidget")}>
           {rows.map((task) => (
