@@ -8,7 +8,7 @@ import { join } from "node:path";
 import { after, before, describe, it } from "node:test";
 import { generateLife, lifeCounts, todayIn, writeLife } from "../bench/dataset/index.mjs";
 import { defaultTimeZone, openBrowser } from "./support/browser.mjs";
-import { ru } from "./support/catalogue.mjs";
+import { ru, fillText } from "./support/catalogue.mjs";
 import { startSignedInHost } from "./support/host.mjs";
 import { layout } from "./support/page.mjs";
 
@@ -65,7 +65,7 @@ describe("export and import", () => {
     const exportDialog = page.getByRole("dialog", { name: d.exportEncrypted });
     const choose = exportDialog.getByRole("button", { name: d.choose });
     await exportDialog.getByLabel(d.password, { exact: true }).fill("short");
-    assert.ok(await exportDialog.getByText(d.passwordShort.replace("{n}", "8")).isVisible());
+    assert.ok(await exportDialog.getByText(fillText(d.passwordShort, { n: 8 })).isVisible());
     assert.ok(await choose.isDisabled());
     await exportDialog.getByLabel(d.password, { exact: true }).fill(PASSWORD);
     await exportDialog.getByLabel(d.passwordRepeat).fill(PASSWORD);
