@@ -18,7 +18,8 @@ export interface BodyRepository {
   latestWeight(): Promise<Weighing | null>;
 }
 
-export const impossibleProfile = "Рост и цель по калориям должны быть больше нуля";
+export const impossibleProfile =
+  "Рост должен быть больше нуля, а цель по калориям не может быть меньше нуля";
 
 export function createBodyRepository(db: DbAdapter, clock: RepositoryClock): BodyRepository {
   async function weighingOn(date: string) {
@@ -40,7 +41,7 @@ export function createBodyRepository(db: DbAdapter, clock: RepositoryClock): Bod
     async setProfile(p) {
       if (
         (p.height_cm !== null && !(p.height_cm > 0)) ||
-        (p.kcal_target !== null && !(p.kcal_target > 0))
+        (p.kcal_target !== null && !(p.kcal_target >= 0))
       ) {
         throw new Error(impossibleProfile);
       }

@@ -27,8 +27,8 @@ export function profileFromForm(form: {
   const height = readLenientNumber(form.height);
   if (form.sex === "" || !year || !height) return null;
   const target = readLenientNumber(form.target);
-  // A target is a day's energy: zero or below is refused, not stored.
-  if (height <= 0 || (target !== null && target <= 0)) return null;
+  // A day's energy below zero cannot be true and is refused; zero means no target.
+  if (height <= 0 || (target !== null && target < 0)) return null;
   return {
     sex: form.sex,
     birth_year: Math.trunc(year),

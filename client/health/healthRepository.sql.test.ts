@@ -250,7 +250,7 @@ describe("values that cannot be true", () => {
     note: null,
   };
 
-  it("refuses negative workout figures, quick-food energy and a target of zero or below", async () => {
+  it("refuses negative workout figures, quick-food energy and a negative target", async () => {
     await repo.setProfile(man);
     await repo.setWeight("2026-03-01", 80);
     for (const change of [
@@ -267,7 +267,6 @@ describe("values that cannot be true", () => {
       repo.addQuickFood("2026-03-10", "snack", { title: "Пирог", kcal: -350 }),
     ).rejects.toThrow(/меньше нуля/);
     await expect(repo.setProfile({ ...man, kcal_target: -1800 })).rejects.toThrow();
-    await expect(repo.setProfile({ ...man, kcal_target: 0 })).rejects.toThrow();
     expect(await repo.listActivities("2026-03-10")).toHaveLength(1);
     expect(await repo.listFood("2026-03-10")).toEqual([]);
     expect((await repo.getProfile())?.kcal_target).toBeNull();

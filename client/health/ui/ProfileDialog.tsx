@@ -47,7 +47,7 @@ export function ProfileDialog({
   const set = (patch: Partial<typeof form>) => setForm((current) => ({ ...current, ...patch }));
   const targetValue = readLenientNumber(form.target);
   const tooLow = isTargetTooLow(targetValue);
-  const targetRefused = targetValue !== null && targetValue <= 0;
+  const targetRefused = targetValue !== null && targetValue < 0;
 
   return (
     <FormDialog
@@ -99,7 +99,7 @@ export function ProfileDialog({
         <TextField
           label={t("health.profile.target")}
           hint={tooLow && !targetRefused ? t("health.profile.tooLow") : undefined}
-          error={targetRefused ? t("health.notPositive") : undefined}
+          error={targetRefused ? t("health.negative") : undefined}
           inputMode="numeric"
           value={form.target}
           onValueChange={(value) => set({ target: value })}
