@@ -8,7 +8,7 @@ import { join } from "node:path";
 import { after, before, describe, it } from "node:test";
 import { generateLife, lifeCounts, todayIn, writeLife } from "../bench/dataset/index.mjs";
 import { defaultTimeZone, openBrowser } from "./support/browser.mjs";
-import { ru } from "./support/catalogue.mjs";
+import { ru, fillText } from "./support/catalogue.mjs";
 import { startSignedInHost } from "./support/host.mjs";
 import { layout } from "./support/page.mjs";
 
@@ -65,19 +65,28 @@ describe("export and import", () => {
     const exportDialog = page.getByRole("dialog", { name: d.exportEncrypted });
     const choose = exportDialog.getByRole("button", { name: d.choose });
     await exportDialog.getByLabel(d.password, { exact: true }).fill("short");
-    assert.ok(await exportDialog.getByText(d.passwordShort.replace("{n}", "8")).isVisible());
+    assert.ok(await exportDialog.getByText(fillText(d.passwordShort, { n: 8 })).isVisible());
     assert.ok(await choose.isDisabled());
     await exportDialog.getByLabel(d.password, { exact: true }).fill(PASSWORD);
     await exportDialog.getByLabel(d.passwordRepeat).fill(PASSWORD);
-    await exportDialog.getByLabel(d.passwordRepeat).press("Enter");
+    // Browser mode hands the export over as an ordinary download, streamed by the host.
+    const [encrypted] = await Promise.all([
+      page.waitForEvent("download", { timeout: 30_000 }),
+      exportDialog.getByLabel(d.passwordRepeat).press("Enter"),
+    ]);
     await toast(d.exported).waitFor({ timeout: 30_000 });
     await exportDialog.waitFor({ state: "detached" });
+    await encrypted.saveAs(join(dialogDir, encrypted.suggestedFilename()));
 
     // Open export: a ZIP that begins with its README.
     await page.getByRole("button", { name: d.exportOpen }).click();
     const openDialog = page.getByRole("dialog", { name: d.openWarningTitle });
-    await openDialog.getByRole("button", { name: d.choose }).click();
+    const [open] = await Promise.all([
+      page.waitForEvent("download", { timeout: 30_000 }),
+      openDialog.getByRole("button", { name: d.choose }).click(),
+    ]);
     await openDialog.waitFor({ state: "detached", timeout: 30_000 });
+    await open.saveAs(join(dialogDir, open.suggestedFilename()));
     const files = (await readdir(dialogDir)).sort();
     assert.equal(files.length, 2, files.join(", "));
     assert.match(files[0], /^dovrik-\d{4}-\d{2}-\d{2}\.dovrik$/);
@@ -97,7 +106,12 @@ describe("export and import", () => {
     // A wrong password is shown under the field and keeps the chosen file.
     await page.getByRole("button", { name: d.import, exact: true }).click();
     const importDialog = page.getByRole("dialog", { name: d.importTitle });
-    await importDialog.getByRole("button", { name: d.import, exact: true }).click();
+    // The file is picked in the browser and uploaded to the host.
+    const [chooser] = await Promise.all([
+      page.waitForEvent("filechooser"),
+      importDialog.getByRole("button", { name: d.import, exact: true }).click(),
+    ]);
+    await chooser.setFiles(join(dialogDir, files[0]));
     await importDialog.getByText(files[0], { exact: true }).waitFor();
     await importDialog.getByLabel(d.password).fill("не тот пароль");
     await importDialog.getByRole("button", { name: d.importRun }).click();

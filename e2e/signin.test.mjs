@@ -24,7 +24,7 @@ async function signInAs({ host, browser, page }, name) {
     // A blocked automatic tab: the waiting screen's button opens it with a user gesture.
     [confirm] = await Promise.all([
       browser.context.waitForEvent("page"),
-      page.getByRole("button", { name: ru.auth.tg.openAgain }).click(),
+      page.getByRole("button", { name: ru.auth.tg.openAgainLocal }).click(),
     ]);
   }
   await confirm.waitForLoadState();
@@ -80,9 +80,8 @@ describe("sign-in with the reference server", () => {
     alice = await signInAs(app(), "alice");
     assert.ok(alice?.google_sub, "session stored");
     assert.ok(alice.refresh_token && alice.device_id);
-    await page.getByRole("dialog", { name: ru.auth.welcome.title }).waitFor();
-    await page.getByRole("button", { name: ru.auth.welcome.ok }).click();
-    await page.getByRole("dialog").waitFor({ state: "detached" });
+    // The local server has no bot: no welcome to one, and nothing promised.
+    assert.equal(await page.getByRole("dialog", { name: ru.auth.welcome.title }).count(), 0);
     assert.deepEqual(await marker(), []);
     assert.ok((await databaseFiles()).some((f) => f.endsWith(`dovrik_${accountHash(alice.google_sub)}.db`)));
     await host.bridge("db_execute", {
@@ -122,7 +121,6 @@ describe("sign-in with the reference server", () => {
     await signOut(app());
     const bob = await signInAs(app(), "bob");
     assert.notEqual(bob.google_sub, alice.google_sub);
-    await page.getByRole("button", { name: ru.auth.welcome.ok }).click();
     assert.deepEqual(await marker(), []);
     assert.equal((await databaseFiles()).length, 2);
   });
@@ -149,9 +147,7 @@ describe("account deletion with the reference server", () => {
   it("deleting one of two accounts removes it on the server and here, the other's data stays", async () => {
     const { host, server, page } = app;
     const firstSignIn = async (name) => {
-      const session = await signInAs(app, name);
-      await page.getByRole("button", { name: ru.auth.welcome.ok }).click();
-      return session;
+      return signInAs(app, name);
     };
     const carol = await firstSignIn("carol");
     await host.bridge("db_backup", { reason: "e2e" });

@@ -151,7 +151,13 @@ describe("tasks", () => {
     await page.keyboard.press("Enter");
     await group("today").locator("[data-task-id]").filter({ hasText: title }).waitFor();
 
-    await tabTo(page.getByRole("checkbox", { name: `${tx.complete}: ${title}` }));
+    // One Tab stop per row, its title; Space completes, and the toast's Undo takes it back.
+    await tabTo(row(title).getByRole("button", { name: title }));
+    await page.keyboard.press("Space");
+    await eventually(async () => assert.equal((await task(title)).status, "done"));
+    await page.getByRole("button", { name: ru.common.undo }).click();
+    await eventually(async () => assert.equal((await task(title)).status, "open"));
+    await tabTo(row(title).getByRole("button", { name: title }));
     await page.keyboard.press("Space");
     await eventually(async () => assert.equal((await task(title)).status, "done"));
 

@@ -4,14 +4,14 @@
 import assert from "node:assert/strict";
 import { after, before, describe, it } from "node:test";
 import { openAppWithAssistant, openSignedInApp } from "./support/app.mjs";
-import { ru } from "./support/catalogue.mjs";
+import { ru, fillText } from "./support/catalogue.mjs";
 import { eventually, waitForPath } from "./support/page.mjs";
 import { insertRows } from "./support/seed.mjs";
 
 const WRITTEN = "2025-01-01T08:00:00.000Z";
 const NB = "\u00a0";
 const ZONE = "Europe/Moscow";
-const fill = (text, params) => text.replace(/\{(\w+)\}/g, (_, name) => String(params[name]));
+const fill = (text, params) => fillText(text, params);
 
 function addDays(day, n) {
   const date = new Date(`${day}T00:00:00Z`);

@@ -15,6 +15,7 @@ PACKAGES=(
     xvfb xauth imagemagick chromium nodejs npm wrk python3-gi
     minisign dpkg-dev fakeroot lintian desktop-file-utils appstream librsvg2-bin curl
     postgresql-15 libpq-dev nginx-light
+    fonts-noto-color-emoji
 )
 
 missing=()

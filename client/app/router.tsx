@@ -1,4 +1,10 @@
-import { createRouter, RouterProvider } from "@tanstack/react-router";
+import {
+  createRouter,
+  type ErrorComponentProps,
+  RouterProvider,
+  useRouter,
+} from "@tanstack/react-router";
+import { ReadFailure } from "@shell/ui/ReadFailure";
 import { modules } from "./modules";
 import { queryClient } from "./queryCache";
 import { repositories } from "./repositories";
@@ -12,7 +18,25 @@ const router = createRouter({
   // click.
   defaultPreload: "intent",
   scrollRestoration: true,
+  defaultErrorComponent: PageFailure,
 });
+
+/**
+ * A page that fails while drawing shows why inside the layout, so the sidebar and the other pages
+ * stay reachable, and Retry draws it again after reading its data anew.
+ */
+function PageFailure({ error, reset }: ErrorComponentProps) {
+  const current = useRouter();
+  return (
+    <ReadFailure
+      error={error}
+      onRetry={() => {
+        reset();
+        return current.invalidate();
+      }}
+    />
+  );
+}
 
 export function AppRouter() {
   return <RouterProvider router={router} />;

@@ -5,6 +5,7 @@ import ru from "../shell/locales/ru.json";
 import {
   aiErrorMessage,
   chatErrorMessage,
+  fetchAiAvailable,
   MalformedAnswerError,
   requestAiHelper,
   sendChat,
@@ -120,5 +121,29 @@ describe("requests", () => {
       path: "/ai/helper",
       body: { today: "2026-12-01", role: "smart_coach", lang: "pl" },
     });
+  });
+});
+
+describe("whether the assistant is there", () => {
+  it("asks the server once and reads only a yes or a no", async () => {
+    const answers = [
+      new Response(JSON.stringify({ available: false }), { status: 200 }),
+      new Response(JSON.stringify({ available: true }), { status: 200 }),
+      new Response(JSON.stringify({ error: "not_found" }), { status: 404 }),
+    ];
+    const paths: string[] = [];
+    const api = new ApiClient(
+      "http://api.test",
+      { getRefresh: () => "r", setRefresh: async () => undefined, onSignedOut: () => undefined },
+      async (url) => {
+        paths.push(url.replace("http://api.test", ""));
+        return answers.shift()!;
+      },
+    );
+    api.setAccess("a");
+    expect(await fetchAiAvailable(api)).toBe(false);
+    expect(await fetchAiAvailable(api)).toBe(true);
+    expect(await fetchAiAvailable(api)).toBeNull();
+    expect(paths).toEqual(["/ai/status", "/ai/status", "/ai/status"]);
   });
 });

@@ -76,6 +76,19 @@ export async function requestAiHelper(
 }
 
 /** The helpline list as the server sends it; read with the companion's rules. */
+/**
+ * Whether the server has an assistant, asked before anyone types to it; null when it cannot be
+ * told (no connection, or a server that does not answer the question).
+ */
+export async function fetchAiAvailable(api: ApiClient): Promise<boolean | null> {
+  try {
+    const answer = await api.request("GET", "/ai/status");
+    return typeof answer?.available === "boolean" ? answer.available : null;
+  } catch {
+    return null;
+  }
+}
+
 export async function fetchCrisisContacts(api: ApiClient): Promise<ApiAnswer> {
   return (await api.raw("GET", "/crisis-contacts", undefined, false)) ?? {};
 }

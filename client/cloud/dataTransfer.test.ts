@@ -3,8 +3,10 @@ import {
   codePointLength,
   createDataTransfer,
   fileNameOf,
+  maxUploadBytes,
   passwordState,
   suggestedName,
+  UploadTooLargeError,
 } from "./dataTransfer";
 
 describe("export password rules", () => {
@@ -77,5 +79,53 @@ describe("host calls", () => {
     ]);
     invoke.mockResolvedValueOnce({ status: "strange" } as never);
     await expect(transfer.import("sub", "/x", "p", true)).rejects.toThrow("data_import");
+  });
+});
+
+describe("browser mode's file routes", () => {
+  it("downloads the export the host offers and uploads an import within the limit", async () => {
+    const calls: [string, RequestInit][] = [];
+    const answers = [
+      new Response(JSON.stringify({ download: "/transfer/download/abc", name: "n.dovrik" })),
+      new Response(JSON.stringify("неверный пароль"), { status: 422 }),
+      new Response(JSON.stringify({ status: "ok" })),
+    ];
+    const download = vi.fn();
+    const transfer = createDataTransfer(
+      vi.fn() as never,
+      async () => true,
+      () => ({
+        fetch: async (input, init) => {
+          calls.push([input, init]);
+          return answers.shift()!;
+        },
+        download,
+      }),
+    );
+    await transfer.downloadExport(
+      "encrypted",
+      { googleSub: "sub", password: "password1" },
+      new Date("2026-12-13T10:00:00Z"),
+    );
+    expect(download).toHaveBeenCalledWith("/transfer/download/abc", "n.dovrik");
+    expect(JSON.parse(String(calls[0]![1].body))).toEqual({
+      kind: "encrypted",
+      googleSub: "sub",
+      password: "password1",
+      name: "dovrik-2026-12-13.dovrik",
+    });
+    const file = new Blob(["x"]);
+    await expect(transfer.uploadImport(file, "sub", "p", false)).rejects.toThrow("неверный пароль");
+    await expect(transfer.uploadImport(file, "sub", "p", true)).resolves.toEqual({ status: "ok" });
+    expect(calls.map(([input]) => input)).toEqual([
+      "/transfer/export",
+      "/transfer/import",
+      "/transfer/import",
+    ]);
+    const huge = { size: maxUploadBytes + 1 } as Blob;
+    await expect(transfer.uploadImport(huge, "sub", "p", false)).rejects.toBeInstanceOf(
+      UploadTooLargeError,
+    );
+    expect(calls).toHaveLength(3);
   });
 });

@@ -82,12 +82,13 @@ describe("budgetMonth", () => {
       "RUB",
       rates,
     );
-    expect(month.rows.map((row) => [row.categoryId, row.spent, row.state])).toEqual([
-      ["cafe", 2000, "ok"], // 4000 RUB = 40 USD = 20 EUR of 50 EUR; PLN has no rate
-      ["transport", 500, "ok"],
+    expect(month.rows.map((row) => [row.categoryId, row.spent, row.state, row.uncounted])).toEqual([
+      ["cafe", 2000, "ok", 1], // 4000 RUB = 40 USD = 20 EUR of 50 EUR; PLN has no rate
+      ["transport", 500, "ok", 0],
     ]);
     expect(month.rows[0]!.pct).toBe(40);
-    expect(month).toMatchObject({ plan: 1000000, actual: 400000, left: 600000 });
+    // The PLN expense is said to be left out, not silently dropped.
+    expect(month).toMatchObject({ plan: 1000000, actual: 400000, left: 600000, uncounted: 1 });
   });
 
   it("copies only last month's limits of categories without one", () => {

@@ -1,4 +1,4 @@
-import { convert, type RateTable } from "./rates";
+import { addExactly, convert, type RateTable } from "./rates";
 
 /**
  * Monthly budgets: plan against actual per top-level expense category. The warning levels are
@@ -47,6 +47,8 @@ export interface BudgetRow {
   budget: Budget | null;
   pct: number;
   state: BudgetStateName;
+  /** Expenses left out of `spent`: no rate for their date, or beyond an exact sum. */
+  uncounted: number;
 }
 
 export interface BudgetMonth {
@@ -54,11 +56,30 @@ export interface BudgetMonth {
   plan: number;
   actual: number;
   left: number;
+  /** Expenses and limits left out of Plan and Actual for want of a rate (or of an exact sum). */
+  uncounted: number;
 }
 
 /** Converted at the item's own date; a missing rate counts as 0. */
 function convertedOrZero(item: BudgetTransaction, to: string, rates: RateTable): number {
   return convert(item.amount_minor, item.currency, to, item.date, rates) ?? 0;
+}
+
+/** The items' sum in `to`, and how many of them it could not count. */
+function convertedSum(
+  items: readonly BudgetTransaction[],
+  to: string,
+  rates: RateTable,
+): { sum: number; uncounted: number } {
+  let sum = 0;
+  let uncounted = 0;
+  for (const item of items) {
+    const value = convert(item.amount_minor, item.currency, to, item.date, rates);
+    const next = value === null ? null : addExactly(sum, value);
+    if (next === null) uncounted++;
+    else sum = next;
+  }
+  return { sum, uncounted };
 }
 
 /**
@@ -81,19 +102,34 @@ export function budgetMonth(
   const budgetOf = new Map(budgets.filter((b) => b.month === month).map((b) => [b.category_id, b]));
   let plan = 0;
   let actual = 0;
+  let uncounted = 0;
   const rows = tops.map((category): BudgetRow => {
     const budget = budgetOf.get(category.id) ?? null;
     const mine = expenses.filter((tx) => topOf.get(tx.category_id) === category.id);
     const currency = budget?.currency ?? main;
-    const spent = mine.reduce((sum, tx) => sum + convertedOrZero(tx, currency, rates), 0);
+    const spent = convertedSum(mine, currency, rates);
     if (budget) {
-      plan += convert(budget.amount_minor, budget.currency, main, `${month}-15`, rates) ?? 0;
-      actual += mine.reduce((sum, tx) => sum + convertedOrZero(tx, main, rates), 0);
+      const limit = convert(budget.amount_minor, budget.currency, main, `${month}-15`, rates);
+      const nextPlan = limit === null ? null : addExactly(plan, limit);
+      if (nextPlan === null) uncounted++;
+      else plan = nextPlan;
+      const inMain = convertedSum(mine, main, rates);
+      const nextActual = addExactly(actual, inMain.sum);
+      uncounted += inMain.uncounted;
+      if (nextActual === null) uncounted += mine.length - inMain.uncounted;
+      else actual = nextActual;
     }
-    const { pct, state } = budgetState(spent, budget?.amount_minor ?? 0);
-    return { categoryId: category.id, spent, budget, pct, state };
+    const { pct, state } = budgetState(spent.sum, budget?.amount_minor ?? 0);
+    return {
+      categoryId: category.id,
+      spent: spent.sum,
+      budget,
+      pct,
+      state,
+      uncounted: spent.uncounted,
+    };
   });
-  return { rows, plan, actual, left: plan - actual };
+  return { rows, plan, actual, left: plan - actual, uncounted };
 }
 
 /**

@@ -159,6 +159,24 @@ describe("transactions", () => {
 });
 
 describe("rates and budgets", () => {
+  it("keeps a rate the person entered, marked as theirs, when the server's arrives", async () => {
+    await finance.saveOwnRate({ date: "2026-03-10", quote: "PLN", rate: "3.95" });
+    await finance.saveOwnRate({ date: "2026-03-10", quote: "PLN", rate: "3.97" });
+    await finance.saveRates([
+      { date: "2026-03-10", quote: "PLN", rate: "4.01" },
+      { date: "2026-03-11", quote: "PLN", rate: "4.02" },
+    ]);
+    expect(db.rows("SELECT date, rate FROM fx_rates WHERE quote = 'PLN' ORDER BY date")).toEqual([
+      { date: "2026-03-10", rate: "3.97" },
+      { date: "2026-03-11", rate: "4.02" },
+    ]);
+    expect(await finance.ownRates()).toEqual(new Set(["2026-03-10 PLN"]));
+    expect((await finance.fxTable()).usdRate("PLN", "2026-03-10")).toBe(3.97);
+    await expect(
+      finance.saveOwnRate({ date: "2026-03-10", quote: "PLN", rate: "-1" }),
+    ).rejects.toThrow();
+  });
+
   it("caches rates as text, replaces a date's rate and builds the table", async () => {
     expect(await finance.latestRateDate()).toBeNull();
     await finance.saveRates([]);
@@ -230,10 +248,16 @@ describe("recurring payments", () => {
 
   it("books each date once: twice in a row, from two windows at once, and after a deleted booking", async () => {
     const { recurring, rule } = await monthlyRent();
-    await recurring.confirm(rule.id);
-    await recurring.confirm(rule.id, 4900000);
+    expect(await recurring.confirm(rule.id, "2026-01-31")).toBe(true);
+    await recurring.confirm(rule.id, "2026-02-28", 4900000);
     const otherWindow = createRecurringRepository(db.adapter);
-    await Promise.all([recurring.confirm(rule.id), otherWindow.confirm(rule.id)]);
+    await Promise.all([
+      recurring.confirm(rule.id, "2026-03-31"),
+      otherWindow.confirm(rule.id, "2026-03-31"),
+    ]);
+    // A window still showing March confirms it again after April became due: nothing is booked.
+    expect(await otherWindow.confirm(rule.id, "2026-03-31")).toBe(false);
+    expect(await otherWindow.skip(rule.id, "2026-03-31")).toBe(false);
 
     expect(
       db.rows("SELECT date, amount_minor, comment, origin_ref FROM fin_transactions ORDER BY date"),
@@ -265,7 +289,7 @@ describe("recurring payments", () => {
        VALUES ('x', 'expense', 1, 'RUB', '2026-04-30', 'def-cat-0', ?, 't', 't', 't')`,
       [`rec:${rule.id}:2026-04-30`],
     );
-    await recurring.confirm(rule.id);
+    await recurring.confirm(rule.id, "2026-04-30");
     expect(db.rows("SELECT COUNT(*) AS n FROM fin_transactions WHERE deleted_at IS NULL")).toEqual([
       { n: 3 },
     ]);
@@ -276,12 +300,12 @@ describe("recurring payments", () => {
     const { recurring, rule } = await monthlyRent();
     expect((await recurring.due("2026-01-30")).length).toBe(0);
     expect((await recurring.due("2026-01-31")).map((r) => r.id)).toEqual([rule.id]);
-    await recurring.skip(rule.id);
+    await recurring.skip(rule.id, "2026-01-31");
     expect((await recurring.items.get(rule.id))?.next_date).toBe("2026-02-28");
     await recurring.items.update(rule.id, { active: false });
     expect(await recurring.due("2026-12-31")).toEqual([]);
     await recurring.items.softDelete(rule.id);
-    await recurring.confirm(rule.id);
+    await recurring.confirm(rule.id, "2026-02-28");
     expect(db.rows("SELECT COUNT(*) AS n FROM fin_transactions")).toEqual([{ n: 0 }]);
   });
 });

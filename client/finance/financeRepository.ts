@@ -31,6 +31,10 @@ import { RateTable } from "./rates";
  *   ones count) gets none.
  */
 
+/** The setting listing the rates the person entered ("date quote"), kept from fetched ones. */
+const OWN_RATES_KEY = "finance.own_rates";
+export const badRate = "Курс должен быть положительным числом";
+
 export const badAmount = "Сумма — положительное целое число минимальных единиц";
 export const categoryNotFound = "Статья не найдена";
 export const kindsDiffer = "Статьи разного типа";
@@ -113,7 +117,12 @@ export interface FinanceRepository {
   listTransactions(filter?: TransactionFilter): Promise<Transaction[]>;
   /** Which of the given `origin_ref` values any transaction carries, deleted ones included. */
   existingOriginRefs(refs: readonly string[]): Promise<Set<string>>;
+  /** Stores fetched rates; a rate the person entered for the same day and currency stays. */
   saveRates(rates: readonly RateInput[]): Promise<void>;
+  /** A rate the person entered: stored like a fetched one and marked as theirs. */
+  saveOwnRate(rate: RateInput): Promise<void>;
+  /** "date quote" of every rate the person entered. */
+  ownRates(): Promise<Set<string>>;
   latestRateDate(): Promise<string | null>;
   fxTable(): Promise<RateTable>;
   setBudget(budget: Budget): Promise<void>;
@@ -358,10 +367,43 @@ export function createFinanceRepository(
       await db.batch(
         rates.map((rate) => ({
           sql: `INSERT INTO fx_rates (date, base, quote, rate) VALUES (?, 'USD', ?, ?)
-                ON CONFLICT (date, base, quote) DO UPDATE SET rate = excluded.rate`,
+                ON CONFLICT (date, base, quote) DO UPDATE SET rate = excluded.rate
+                 WHERE NOT EXISTS (SELECT 1 FROM settings, json_each(settings.value)
+                                    WHERE settings.key = '${OWN_RATES_KEY}'
+                                      AND json_each.value = excluded.date || ' ' || excluded.quote)`,
           params: [rate.date, rate.quote, String(rate.rate)],
         })),
       );
+    },
+
+    async saveOwnRate(rate) {
+      if (!(Number(rate.rate) > 0) || !Number.isFinite(Number(rate.rate))) {
+        throw new Error(badRate);
+      }
+      const mark = `${rate.date} ${rate.quote}`;
+      // The mark lives in a setting: the rate cache's columns are fixed, and the list is small.
+      await db.batch([
+        {
+          sql: `INSERT INTO fx_rates (date, base, quote, rate) VALUES (?, 'USD', ?, ?)
+                ON CONFLICT (date, base, quote) DO UPDATE SET rate = excluded.rate`,
+          params: [rate.date, rate.quote, String(rate.rate)],
+        },
+        {
+          sql: `INSERT INTO settings (key, value) VALUES ('${OWN_RATES_KEY}', json_array(?))
+                ON CONFLICT (key) DO UPDATE SET value = json_insert(settings.value, '$[#]', ?)
+                 WHERE NOT EXISTS (SELECT 1 FROM json_each(settings.value)
+                                    WHERE json_each.value = ?)`,
+          params: [mark, mark, mark],
+        },
+      ]);
+    },
+
+    async ownRates() {
+      const rows = await db.query<{ value: unknown }>(
+        `SELECT json_each.value AS value FROM settings, json_each(settings.value)
+          WHERE settings.key = '${OWN_RATES_KEY}'`,
+      );
+      return new Set(rows.map((row) => String(row.value)));
     },
 
     async latestRateDate() {

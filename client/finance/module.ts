@@ -3,6 +3,7 @@ import { Wallet } from "lucide-react";
 import type { DomainModule } from "@shell/modules/domainModule";
 import { prefetchFinancePage } from "./financePrefetch";
 import { financeRepositoriesFactory } from "./financeRepositories";
+import { useTransactionPaletteEntries } from "./paletteEntries";
 
 export const financeModule: DomainModule = {
   id: "finance",
@@ -16,4 +17,5 @@ export const financeModule: DomainModule = {
     prefetch: prefetchFinancePage,
   },
   nav: { order: 6, labelKey: "nav.finance", icon: Wallet, comingSoon: false },
+  usePaletteEntries: useTransactionPaletteEntries,
 };

@@ -1,5 +1,6 @@
 import { describe, expect, it } from "vitest";
-import { convert, RateTable, rateTableOf, readServerRates, totals } from "./rates";
+import { convert, missingRates, RateTable, rateTableOf, readServerRates, totals } from "./rates";
+import { formatMoney } from "./money";
 
 const rates = rateTableOf([
   { date: "2026-03-06", quote: "EUR", rate: 0.93 }, // Friday
@@ -68,7 +69,31 @@ describe("totals", () => {
       expense: 98370 + 45250,
       balance: 100000 - 143620,
       missingFx: 1,
+      tooLarge: 0,
     });
+  });
+
+  it("keeps sums exact past 2^53 by counting what it cannot add", () => {
+    const max = Number.MAX_SAFE_INTEGER;
+    const result = totals(
+      [
+        { kind: "expense", amount_minor: max, currency: "RUB", date: "2026-03-10" },
+        { kind: "expense", amount_minor: 1, currency: "RUB", date: "2026-03-11" },
+        { kind: "income", amount_minor: 500, currency: "RUB", date: "2026-03-11" },
+        // 90 RUB per USD turns the largest USD amount into more than any exact sum.
+        { kind: "income", amount_minor: max, currency: "USD", date: "2026-03-10" },
+      ],
+      "RUB",
+      rates,
+    );
+    expect(result).toEqual({
+      income: 500,
+      expense: max,
+      balance: 500 - max,
+      missingFx: 0,
+      tooLarge: 2,
+    });
+    expect(() => formatMoney(result.balance, "RUB")).not.toThrow();
   });
 });
 
@@ -91,5 +116,21 @@ describe("readServerRates", () => {
     ]);
     expect(readServerRates({})).toEqual([]);
     expect(readServerRates(null)).toEqual([]);
+  });
+});
+
+describe("missingRates", () => {
+  it("names each currency and date that keeps an item out of the sums", () => {
+    const items = [
+      { kind: "expense" as const, amount_minor: 1, currency: "PLN", date: "2026-03-10" },
+      { kind: "expense" as const, amount_minor: 1, currency: "PLN", date: "2026-03-10" },
+      { kind: "expense" as const, amount_minor: 1, currency: "EUR", date: "2026-03-01" },
+      { kind: "expense" as const, amount_minor: 1, currency: "EUR", date: "2026-03-10" },
+    ];
+    expect(missingRates(items, "RUB", rates)).toEqual([
+      { quote: "EUR", date: "2026-03-01" },
+      { quote: "RUB", date: "2026-03-01" },
+      { quote: "PLN", date: "2026-03-10" },
+    ]);
   });
 });

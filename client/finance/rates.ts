@@ -123,20 +123,59 @@ export interface Totals {
   balance: number;
   /** Items left out of the sums for want of a rate. */
   missingFx: number;
+  /** Items left out because the sum with them would pass the largest exact amount. */
+  tooLarge: number;
 }
 
-/** Income, expenses and balance in minor units of `main`; items without a rate are counted, not summed. */
+/**
+ * `sum + value` when the result is still an exact amount (a safe integer), else null: a sum is
+ * never shown rounded, and an amount that cannot be added is counted instead.
+ */
+export function addExactly(sum: number, value: number): number | null {
+  const next = sum + value;
+  return Number.isSafeInteger(value) && Number.isSafeInteger(next) ? next : null;
+}
+
+/**
+ * Income, expenses and balance in minor units of `main`; items without a rate, and items that
+ * would take a sum beyond the exact range, are counted, not summed.
+ */
 export function totals(items: readonly MoneyItem[], main: string, rates: RateTable): Totals {
   let income = 0;
   let expense = 0;
   let missingFx = 0;
+  let tooLarge = 0;
   for (const item of items) {
     const value = convert(item.amount_minor, item.currency, main, item.date, rates);
-    if (value === null) missingFx += 1;
-    else if (item.kind === "income") income += value;
-    else expense += value;
+    if (value === null) {
+      missingFx += 1;
+      continue;
+    }
+    const next = addExactly(item.kind === "income" ? income : expense, value);
+    if (next === null) tooLarge += 1;
+    else if (item.kind === "income") income = next;
+    else expense = next;
   }
-  return { income, expense, balance: income - expense, missingFx };
+  // Both sums lie in [0, 2^53 − 1], so their difference is exact too.
+  return { income, expense, balance: income - expense, missingFx, tooLarge };
+}
+
+/** The currencies and dates whose missing rate keeps items out of the sums, earliest first. */
+export function missingRates(
+  items: readonly MoneyItem[],
+  main: string,
+  rates: RateTable,
+): { quote: string; date: string }[] {
+  const missing = new Map<string, { quote: string; date: string }>();
+  for (const item of items) {
+    for (const quote of [item.currency, main]) {
+      if (rates.usdRate(quote, item.date) !== null) continue;
+      missing.set(`${item.date} ${quote}`, { quote, date: item.date });
+    }
+  }
+  return [...missing.values()].sort((a, b) =>
+    a.date === b.date ? a.quote.localeCompare(b.quote) : a.date.localeCompare(b.date),
+  );
 }
 
 /** Rates as the server answers them: rows whose rate is not a positive number are dropped. */

@@ -45,9 +45,22 @@ describe("first due date and the date kept on save", () => {
       next_date: "2026-02-15",
     };
     expect(nextDateOnSave(stored, "monthly", "2026-01-15", "2026-03-20")).toBe("2026-02-15");
-    expect(nextDateOnSave(stored, "weekly", "2026-01-15", "2026-03-20")).toBe("2026-03-26");
-    expect(nextDateOnSave(stored, "monthly", "2026-01-16", "2026-03-20")).toBe("2026-04-16");
-    expect(nextDateOnSave(null, "monthly", "2026-01-15", "2026-03-20")).toBe("2026-04-15");
+    expect(nextDateOnSave(stored, "weekly", "2026-01-15", "2026-03-20")).toBe("2026-03-19");
+    expect(nextDateOnSave(stored, "monthly", "2026-01-16", "2026-03-20")).toBe("2026-03-16");
+    expect(nextDateOnSave(null, "monthly", "2026-01-15", "2026-03-20")).toBe("2026-03-15");
+  });
+
+  it.each<[Period, string, string, string]>([
+    // A rent set up on the 20th for the 15th: this month's payment is due at once.
+    ["monthly", "2026-03-15", "2026-03-20", "2026-03-15"],
+    ["monthly", "2026-01-31", "2026-03-20", "2026-02-28"],
+    ["monthly", "2026-03-20", "2026-03-20", "2026-03-20"],
+    ["monthly", "2026-04-01", "2026-03-20", "2026-04-01"],
+    ["weekly", "2020-01-01", "2026-03-20", "2026-03-18"],
+    ["yearly", "2024-02-29", "2026-03-20", "2026-02-28"],
+    ["yearly", "2025-12-01", "2026-03-20", "2025-12-01"],
+  ])("a new %s rule anchored %s on %s offers %s first", (period, anchor, today, due) => {
+    expect(nextDateOnSave(null, period, anchor, today)).toBe(due);
   });
 });
 

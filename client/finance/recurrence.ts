@@ -40,8 +40,24 @@ export function firstDueDate(period: Period, anchor: string, today: string): str
 }
 
 /**
+ * The payment a rule offers first: the latest series date on or before `today` (a rent set up on
+ * the 20th for the 15th is due at once), or the anchor when it lies ahead. Older dates of a
+ * long-running series are history, not a backlog to confirm one by one.
+ */
+export function currentDueDate(period: Period, anchor: string, today: string): string {
+  if (anchor >= today) return anchor;
+  // Every period is at most a year, so a series date lies within the last 367 days.
+  let due = nextOccurrence(period, anchor, addDays(today, -367));
+  for (;;) {
+    const next = nextOccurrence(period, anchor, due);
+    if (next > today) return due;
+    due = next;
+  }
+}
+
+/**
  * The `next_date` a rule gets when saved from the editor: kept when an existing rule's anchor and
- * period did not change, else its first date from today on.
+ * period did not change, else the payment due now (`currentDueDate`).
  */
 export function nextDateOnSave(
   stored: { anchor_date: string; period: Period; next_date: string } | null,
@@ -50,7 +66,7 @@ export function nextDateOnSave(
   today: string,
 ): string {
   if (stored && stored.anchor_date === anchor && stored.period === period) return stored.next_date;
-  return firstDueDate(period, anchor, today);
+  return currentDueDate(period, anchor, today);
 }
 
 export interface RuleAmount {

@@ -44,8 +44,13 @@ export interface RecurringRepository {
   rules: TableRepository<StatementRule>;
   list(): Promise<RecurringRule[]>;
   due(today: string): Promise<RecurringRule[]>;
-  confirm(id: string, amount?: number): Promise<void>;
-  skip(id: string): Promise<void>;
+  /**
+   * Books the payment of `date`; true when `date` was still the rule's due date. A window or a
+   * device that still shows an older date books nothing.
+   */
+  confirm(id: string, date: string, amount?: number): Promise<boolean>;
+  /** Moves past the payment of `date`; nothing when it is no longer the due one. */
+  skip(id: string, date: string): Promise<boolean>;
 }
 
 export const recurringRef = (ruleId: string, date: string) => `rec:${ruleId}:${date}`;
@@ -94,9 +99,9 @@ export function createRecurringRepository(
       const all = await items.list();
       return all.filter((rule) => rule.active && rule.next_date <= today);
     },
-    async confirm(id, amount) {
+    async confirm(id, date, amount) {
       const rule = await items.get(id);
-      if (!rule) return;
+      if (!rule || rule.next_date !== date) return false;
       const value = amount ?? rule.amount_minor;
       if (!Number.isSafeInteger(value) || value <= 0) throw new Error(badAmount);
       const ref = recurringRef(rule.id, rule.next_date);
@@ -129,12 +134,14 @@ export function createRecurringRepository(
         },
         advance(rule, now),
       ]);
+      return true;
     },
-    async skip(id) {
+    async skip(id, date) {
       const rule = await items.get(id);
-      if (!rule) return;
+      if (!rule || rule.next_date !== date) return false;
       const statement = advance(rule, clock.now());
       await db.execute(statement.sql, statement.params);
+      return true;
     },
   };
 }

@@ -48,6 +48,7 @@ describe("monthReport", () => {
       expense: 700000,
       balance: 800000,
       missingFx: 1,
+      tooLarge: 0,
     });
     expect(report.expenses.map((row) => [row.category_id, row.amount, row.change])).toEqual([
       ["cafe", 400000, -20],
@@ -98,7 +99,14 @@ describe("trend", () => {
     expect(months[11]).toBe("2026-03");
     expect(months).toHaveLength(12);
     const rows = monthlyTotals(ledger, months, "RUB", rates);
-    expect(rows[0]).toEqual({ month: "2025-04", income: 0, expense: 0, balance: 0, missingFx: 0 });
+    expect(rows[0]).toEqual({
+      month: "2025-04",
+      income: 0,
+      expense: 0,
+      balance: 0,
+      missingFx: 0,
+      tooLarge: 0,
+    });
     expect(rows[10]).toMatchObject({ month: "2026-02", expense: 700000, balance: -700000 });
     expect(rows[11]).toMatchObject({ month: "2026-03", balance: 800000, missingFx: 1 });
   });

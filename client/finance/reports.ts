@@ -1,5 +1,5 @@
 import { shiftMonth } from "@data/days";
-import { convert, type MoneyItem, type RateTable, totals, type Totals } from "./rates";
+import { addExactly, convert, type MoneyItem, type RateTable, totals, type Totals } from "./rates";
 
 /**
  * Aggregations of the ledger in minor units of the main currency. Each item converts at its own
@@ -29,9 +29,12 @@ export function byCategory(
     const value = convert(item.amount_minor, item.currency, main, item.date, rates);
     if (value === null) continue;
     const key = group ? group(item.category_id) : item.category_id;
-    sums.set(key, (sums.get(key) ?? 0) + value);
+    const next = addExactly(sums.get(key) ?? 0, value);
+    // Left out like in the totals, which count it.
+    if (next !== null) sums.set(key, next);
   }
   let all = 0;
+  // Only shares come from this sum, so a rounded one does no harm.
   for (const amount of sums.values()) all += amount;
   return [...sums]
     .map(([category_id, amount]) => ({ category_id, amount, share: all === 0 ? 0 : amount / all }))
@@ -129,6 +132,6 @@ export function ringSlices<R extends { amount: number }>(
   if (rows.length <= limit) return { rows: [...rows], other: null };
   return {
     rows: rows.slice(0, limit),
-    other: rows.slice(limit).reduce((sum, row) => sum + row.amount, 0),
+    other: rows.slice(limit).reduce((sum, row) => addExactly(sum, row.amount) ?? sum, 0),
   };
 }

@@ -96,9 +96,13 @@ export const useSaveRule = () =>
 export const useDeleteRule = () =>
   useFinanceMutation((r, id: string) => r.recurring.items.softDelete(id));
 
-export const useConfirmRule = () => useFinanceMutation((r, id: string) => r.recurring.confirm(id));
+export const useConfirmRule = () =>
+  useFinanceMutation((r, due: { id: string; date: string }) =>
+    r.recurring.confirm(due.id, due.date),
+  );
 
-export const useSkipRule = () => useFinanceMutation((r, id: string) => r.recurring.skip(id));
+export const useSkipRule = () =>
+  useFinanceMutation((r, due: { id: string; date: string }) => r.recurring.skip(due.id, due.date));
 
 export const useAddStatementRule = () =>
   useFinanceMutation((r, values: { pattern: string; category_id: string }) =>
@@ -117,4 +121,9 @@ export const useImportStatement = () =>
         onProgress,
       }: { preview: readonly PreviewLine[]; onProgress: (progress: ImportProgress) => void },
     ) => importStatement(r.finance, preview, onProgress),
+  );
+
+export const useSaveOwnRate = () =>
+  useFinanceMutation((r, rate: { date: string; quote: string; rate: string }) =>
+    r.finance.saveOwnRate(rate),
   );

@@ -14,6 +14,7 @@ import { nameMatches } from "./names";
  */
 
 export const activityTypeNotFound = "Вид нагрузки не найден";
+export const negativeWorkoutValue = "Дистанция, время, шаги и калории не могут быть меньше нуля";
 
 export const ACTIVITY_COLUMNS = [
   "date",
@@ -90,6 +91,10 @@ export function createActivityRepository(
   }
 
   async function prepareActivity(input: ActivityInput) {
+    const figures = [input.distance_m, input.duration_sec, input.steps, input.kcal_override];
+    if (figures.some((value) => value !== null && value !== undefined && !(value >= 0))) {
+      throw new Error(negativeWorkoutValue);
+    }
     let distance = input.distance_m;
     let duration = input.duration_sec;
     if (input.type === "walk" && distance === null && input.steps !== null) {

@@ -18,6 +18,9 @@ export interface BodyRepository {
   latestWeight(): Promise<Weighing | null>;
 }
 
+export const impossibleProfile =
+  "Рост должен быть больше нуля, а цель по калориям не может быть меньше нуля";
+
 export function createBodyRepository(db: DbAdapter, clock: RepositoryClock): BodyRepository {
   async function weighingOn(date: string) {
     const rows = await db.query(
@@ -36,6 +39,12 @@ export function createBodyRepository(db: DbAdapter, clock: RepositoryClock): Bod
       return rows[0] ? profileFromRow(rows[0]) : null;
     },
     async setProfile(p) {
+      if (
+        (p.height_cm !== null && !(p.height_cm > 0)) ||
+        (p.kcal_target !== null && !(p.kcal_target >= 0))
+      ) {
+        throw new Error(impossibleProfile);
+      }
       await db.execute(
         `INSERT INTO health_profile (id, sex, birth_year, height_cm, activity_factor, kcal_target)
          VALUES (1, ?, ?, ?, ?, ?)

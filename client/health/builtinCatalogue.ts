@@ -54,6 +54,12 @@ export function builtinName(id: string, locale: LocaleCode): string | null {
   return locale === "ru" ? product.name : (product.names[locale] ?? product.name);
 }
 
+/** Every name a built-in product has (Russian first); none for other products. */
+export function builtinNamesOf(id: string): string[] {
+  const product = byId.get(id);
+  return product ? [product.name, ...Object.values(product.names)] : [];
+}
+
 /** A portion name of the catalogue in `locale`; names outside the table stay as they are. */
 export function localizePortionName(name: string | null, locale: LocaleCode): string | null {
   if (name === null || locale === "ru") return name;

@@ -23,6 +23,7 @@ import {
 export const productNotFound = "Продукт не найден";
 export const builtinNotEditable = "Встроенный продукт нельзя изменить";
 export const builtinNotArchivable = "Встроенный продукт нельзя архивировать";
+export const negativeFoodValue = "Калории, граммы и БЖУ не могут быть меньше нуля";
 
 export interface ProductInput extends Per100 {
   name: string;
@@ -309,6 +310,10 @@ export function createFoodRepository(db: DbAdapter, clock: RepositoryClock): Foo
       );
     },
     async addQuickFood(date, meal, input, saveAsProduct = false) {
+      const figures = [input.kcal, input.grams, input.protein, input.fat, input.carbs];
+      if (figures.some((value) => value !== null && value !== undefined && !(value >= 0))) {
+        throw new Error(negativeFoodValue);
+      }
       const product = saveAsProduct ? await createProduct(productFromQuickEntry(input)) : null;
       const grams = input.grams ?? null;
       return insertEntry(

@@ -29,6 +29,8 @@ describe("health form numbers", () => {
     });
     expect(profileFromForm({ ...form, target: "0" })?.kcal_target).toBeNull();
     expect(profileFromForm({ ...form, target: "" })?.kcal_target).toBeNull();
+    // A negative target cannot be true: Save waits instead of storing it.
+    expect(profileFromForm({ ...form, target: "-1800" })).toBeNull();
     expect(profileFromForm({ ...form, sex: "" })).toBeNull();
     expect(profileFromForm({ ...form, height: "0" })).toBeNull();
   });

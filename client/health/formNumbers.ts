@@ -9,6 +9,12 @@ export function readLenientNumber(text: string): number | null {
   return Number.isFinite(value) ? value : null;
 }
 
+/** True when the field holds a number below zero: a distance, a count or an energy cannot be. */
+export function isNegativeNumber(text: string): boolean {
+  const value = readLenientNumber(text);
+  return value !== null && value < 0;
+}
+
 /** Profile form state → the stored profile, or null while Save must stay disabled. */
 export function profileFromForm(form: {
   sex: "" | "m" | "f";
@@ -21,6 +27,8 @@ export function profileFromForm(form: {
   const height = readLenientNumber(form.height);
   if (form.sex === "" || !year || !height) return null;
   const target = readLenientNumber(form.target);
+  // A day's energy below zero cannot be true and is refused; zero means no target.
+  if (height <= 0 || (target !== null && target < 0)) return null;
   return {
     sex: form.sex,
     birth_year: Math.trunc(year),

@@ -237,3 +237,38 @@ describe("the Day view's read", () => {
     expect((await loadHealthDay(repo, "2026-03-10")).weighingKg).toBe(79);
   });
 });
+
+describe("values that cannot be true", () => {
+  const run: ActivityInput = {
+    date: "2026-03-10",
+    type: "run",
+    custom_type_id: null,
+    distance_m: 5000,
+    duration_sec: 1800,
+    steps: null,
+    swim_style: null,
+    note: null,
+  };
+
+  it("refuses negative workout figures, quick-food energy and a negative target", async () => {
+    await repo.setProfile(man);
+    await repo.setWeight("2026-03-01", 80);
+    for (const change of [
+      { distance_m: -5000 },
+      { duration_sec: -60 },
+      { type: "walk", distance_m: null, steps: -10000 },
+      { kcal_override: -300 },
+    ] as const) {
+      await expect(repo.addActivity({ ...run, ...change })).rejects.toThrow(/меньше нуля/);
+    }
+    const saved = await repo.addActivity(run);
+    await expect(repo.updateActivity(saved.id, { ...run, distance_m: -1 })).rejects.toThrow();
+    await expect(
+      repo.addQuickFood("2026-03-10", "snack", { title: "Пирог", kcal: -350 }),
+    ).rejects.toThrow(/меньше нуля/);
+    await expect(repo.setProfile({ ...man, kcal_target: -1800 })).rejects.toThrow();
+    expect(await repo.listActivities("2026-03-10")).toHaveLength(1);
+    expect(await repo.listFood("2026-03-10")).toEqual([]);
+    expect((await repo.getProfile())?.kcal_target).toBeNull();
+  });
+});

@@ -31,6 +31,11 @@ describe("search in another interface language", () => {
       "Buchweizenbrei",
     ]);
     expect(searchLocalized(list, "ei hart", "de").map((p) => p.id)).toEqual(["b0062"]);
-    expect(searchLocalized(list, "гречка", "de")).toEqual([]);
+    // A built-in product answers to its name in every language, shown in the interface's.
+    expect(searchLocalized(list, "гречка", "de").map((p) => p.name)).toEqual([
+      "Buchweizen, gekocht",
+    ]);
+    expect(searchLocalized(list, "buckwheat", "ru").map((p) => p.name)).toEqual(["Гречка варёная"]);
+    expect(searchLocalized(list, "jajko", "en").map((p) => p.id)).toEqual(["b0062"]);
   });
 });

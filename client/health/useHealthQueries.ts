@@ -4,7 +4,7 @@ import type { LocaleCode } from "@shell/i18n/locales";
 import { loadHealthDay } from "./dayView";
 import { healthKeys } from "./healthKeys";
 import { type HealthRepository, healthRepositoryKey } from "./healthRepository";
-import { searchLocalized, SEARCH_LIMIT } from "./productSearch";
+import { searchLocalized } from "./productSearch";
 
 export function useHealthRepository(): HealthRepository {
   return useRepositories(healthRepositoryKey);
@@ -32,25 +32,17 @@ export function useProfile() {
 const ALL_PRODUCTS_LIMIT = 2000;
 
 /**
- * Products matching what is typed, shown in the interface language. Russian searches in the
- * database; other languages filter the whole (cached) list by the translated names, since the
- * stored search column holds the Russian ones. The previous results stay until new ones arrive.
+ * Products matching what is typed, shown in the interface language. Every language filters the
+ * whole (cached) list, so a built-in product is found by its name in any of the four languages;
+ * the stored search column holds only the Russian one.
  */
 export function useProductSearch(query: string, locale: LocaleCode, enabled = true) {
   const repo = useHealthRepository();
-  const russian = locale === "ru";
-  const direct = useQuery({
-    queryKey: healthKeys.search(query),
-    queryFn: () => repo.searchProducts(query, SEARCH_LIMIT),
-    placeholderData: keepPreviousData,
-    enabled: enabled && russian,
-  });
   const all = useQuery({
     queryKey: healthKeys.allProducts,
     queryFn: () => repo.searchProducts("", ALL_PRODUCTS_LIMIT),
-    enabled: enabled && !russian,
+    enabled,
   });
-  if (russian) return { data: direct.data, isLoading: direct.isLoading };
   return {
     data: all.data ? searchLocalized(all.data, query, locale) : undefined,
     isLoading: all.isLoading,

@@ -30,6 +30,14 @@ describe("workout form", () => {
     });
   });
 
+  it.each([
+    { distance: "-5", duration: "30" },
+    { choice: "walk", steps: "-8000" },
+    { distance: "5", manual: true, kcal: "-300" },
+  ])("keeps Save waiting on a value below zero: %o", (patch) => {
+    expect(readWorkoutForm(form(patch), "d")).toBeNull();
+  });
+
   it("waits for a time on own types, a time, distance or steps otherwise, and a new type's name", () => {
     expect(readWorkoutForm(form({}), "d")).toBeNull();
     expect(readWorkoutForm(form({ choice: "at-gym", distance: "5" }), "d")).toBeNull();

@@ -1,6 +1,6 @@
 import { roundHalfUp } from "@data/numbers";
 import { INTENSITY_MET, parseDuration, walkFromSteps, workoutKcal } from "./activityEnergy";
-import { readLenientNumber } from "./formNumbers";
+import { isNegativeNumber, readLenientNumber } from "./formNumbers";
 import type {
   Activity,
   ActivityInput,
@@ -61,6 +61,15 @@ export function workoutFormOf(activity: Activity): WorkoutForm {
   };
 }
 
+/** The fields holding a value below zero, which no workout can have. */
+export function negativeWorkoutFields(form: WorkoutForm): ("distance" | "steps" | "kcal")[] {
+  const fields: ("distance" | "steps" | "kcal")[] = [];
+  if (isNegativeNumber(form.distance)) fields.push("distance");
+  if (isNegativeNumber(form.steps)) fields.push("steps");
+  if (form.manual && isNegativeNumber(form.kcal)) fields.push("kcal");
+  return fields;
+}
+
 /** The workout the form describes (the new type's id still to be filled), or null if Save waits. */
 export function readWorkoutForm(form: WorkoutForm, date: string): ActivityInput | null {
   const kind = kindOfChoice(form.choice);
@@ -68,6 +77,7 @@ export function readWorkoutForm(form: WorkoutForm, date: string): ActivityInput 
   const distanceTyped = readLenientNumber(form.distance);
   const steps = readLenientNumber(form.steps);
   if (form.choice === "new" && form.newTypeName.trim() === "") return null;
+  if (negativeWorkoutFields(form).length > 0) return null;
   if (kind === "custom" ? duration === null : duration === null && !distanceTyped && !steps) {
     return null;
   }

@@ -9,3 +9,8 @@ export const diaryKeys = {
   series: (from: string, to: string) => ["diary", "series", from, to] as const,
   links: (today: string) => ["diary", "links", today] as const,
 };
+
+/** What the server's assistant can do, under "support". */
+export const supportKeys = {
+  aiStatus: ["support", "ai-status"] as const,
+};

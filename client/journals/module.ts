@@ -2,6 +2,7 @@ import { lazyRouteComponent } from "@tanstack/react-router";
 import { MessageCircleHeart } from "lucide-react";
 import type { DomainModule } from "@shell/modules/domainModule";
 import { journalsRepositoriesFactory } from "./journalsRepositories";
+import { useNotePaletteEntries } from "./paletteEntries";
 import { JournalManagerHost } from "./ui/JournalManagerHost";
 import { useSidebarJournalList } from "./useSidebarJournals";
 
@@ -15,6 +16,7 @@ export const journalsModule: DomainModule = {
     component: lazyRouteComponent(() => import("./ui/JournalPage"), "JournalPage"),
   },
   useSidebarJournals: useSidebarJournalList,
+  usePaletteEntries: useNotePaletteEntries,
   layoutDialogs: [JournalManagerHost],
 };
 

@@ -1,4 +1,5 @@
 import { useMemo } from "react";
+import { useActiveLocale } from "@shell/i18n/translate";
 import type { SidebarJournals } from "@shell/navigation/sidebarJournals";
 import { openJournalManager } from "./managerDialogState";
 import { useJournals } from "./useJournalQueries";
@@ -8,6 +9,8 @@ import { journalTitle } from "./ui/journalTitle";
 /** The sidebar's journals: the visible ones in their order, and the manager. */
 export function useSidebarJournalList(): SidebarJournals {
   const { data } = useJournals();
+  // Built-in journals' titles are texts of the catalogue: a language switch names them anew.
+  const locale = useActiveLocale();
   return useMemo(
     () => ({
       journals: (data ?? [])
@@ -20,6 +23,8 @@ export function useSidebarJournalList(): SidebarJournals {
         })),
       manage: openJournalManager,
     }),
-    [data],
+    // `locale` is read by the titles through the catalogue, not by name here.
+    // eslint-disable-next-line react-hooks/exhaustive-deps
+    [data, locale],
   );
 }

@@ -62,7 +62,8 @@ export async function openAppWithServer({ ai } = {}) {
 
 /**
  * The application signed in as `name` to a reference server whose assistant is the model
- * stand-in (`model`), through the server's own Telegram confirmation page, the welcome closed.
+ * stand-in (`model`), through the server's own Telegram confirmation page (a local server has no
+ * bot, so no welcome to one follows).
  */
 export async function openAppWithAssistant(name) {
   const model = await startModelStandIn();
@@ -74,15 +75,13 @@ export async function openAppWithAssistant(name) {
   if (!confirm) {
     [confirm] = await Promise.all([
       browser.context.waitForEvent("page"),
-      page.getByRole("button", { name: ru.auth.tg.openAgain }).click(),
+      page.getByRole("button", { name: ru.auth.tg.openAgainLocal }).click(),
     ]);
   }
   await confirm.waitForLoadState();
   await confirm.locator("#name").fill(name);
   await confirm.getByRole("button", { name: "Yes, sign in" }).click();
-  await page.getByRole("dialog", { name: ru.auth.welcome.title }).waitFor();
-  await page.getByRole("button", { name: ru.auth.welcome.ok }).click();
-  await page.getByRole("dialog").waitFor({ state: "detached" });
+  await layout(page).waitFor();
   await confirm.close();
   return {
     ...app,

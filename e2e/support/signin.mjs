@@ -11,6 +11,6 @@ export async function startTelegramSignIn({ browser, page }) {
   await page.getByLabel(ru.auth.acceptTerms).check();
   const confirmation = browser.context.waitForEvent("page", { timeout: 5_000 }).catch(() => null);
   await page.getByRole("button", { name: ru.auth.tg.signIn }).click();
-  await page.getByRole("heading", { name: ru.auth.tg.waitTitle }).waitFor();
+  await page.getByRole("heading", { name: ru.auth.tg.waitTitleLocal }).waitFor();
   return { confirmation };
 }

@@ -3,12 +3,16 @@
 #include <httplib.h>
 #include <openssl/crypto.h>
 
+#include <algorithm>
+#include <array>
 #include <cctype>
 #include <cerrno>
 #include <charconv>
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
+#include <fstream>
 #include <future>
 #include <memory>
 #include <optional>
@@ -20,6 +24,7 @@
 #include "assets/content_types.hpp"
 #include "browser/browser_connections.hpp"
 #include "browser/browser_key_page.hpp"
+#include "browser/browser_transfer.hpp"
 #include "dovrik/bounded_json.hpp"
 #include "dovrik/crypto.hpp"
 #include "platform/main_context.hpp"
@@ -157,6 +162,7 @@ struct BrowserServer::Impl {
     GMainContext* ui_context;
     std::string token;
     ConnectionServer server{connection_limits()};
+    TransferFolder transfer;
     std::thread listener;
     int port = 0;
 
@@ -175,6 +181,13 @@ struct BrowserServer::Impl {
         });
         server.Post(R"(/bridge/([^/]+))", [this](const httplib::Request& req,
                                                  httplib::Response& res) { call(req, res); });
+        server.Post("/transfer/export", [this](const httplib::Request& req,
+                                               httplib::Response& res) { export_file(req, res); });
+        server.Get(
+            R"(/transfer/download/([A-Za-z0-9_-]+))",
+            [this](const httplib::Request& req, httplib::Response& res) { download(req, res); });
+        server.Post("/transfer/import", [this](const httplib::Request& req,
+                                               httplib::Response& res) { import_file(req, res); });
         server.Get(R"(/.*)", [this](const httplib::Request& req, httplib::Response& res) {
             serve_file(req, res);
         });
@@ -245,7 +258,11 @@ struct BrowserServer::Impl {
             reject(res, 400, "тело запроса должно быть JSON");
             return;
         }
-        // Command bodies run on the UI thread, one at a time, exactly as in the window.
+        send_outcome(res, run(name, args));
+    }
+
+    // Command bodies run on the UI thread, one at a time, exactly as in the window.
+    Outcome run(const std::string& name, const nlohmann::json& args) {
         auto answered = std::make_shared<std::promise<Outcome>>();
         auto outcome_future = answered->get_future();
         // `name` and `args` are only read while dispatch() runs, and this thread waits longer.
@@ -254,13 +271,119 @@ struct BrowserServer::Impl {
                 answered->set_value(std::move(outcome));
             });
         });
-        const Outcome outcome = outcome_future.get();
+        return outcome_future.get();
+    }
+
+    static void send_outcome(httplib::Response& res, const Outcome& outcome) {
         if (outcome.is_ok()) {
             res.status = 200;
             send_as_is(res, outcome.text, kJson);
         } else {
             reject(res, status_for(outcome.kind), outcome.text);
         }
+    }
+
+    // An export written by the window's own command into the private transfer folder, then
+    // offered as a download: {"kind": "encrypted" | "open", "googleSub", "password", "name"}.
+    void export_file(const httplib::Request& req, httplib::Response& res) {
+        const auto args =
+            req.body.empty() ? nlohmann::json::object() : parse_bounded_json_or_discarded(req.body);
+        if (args.is_discarded() || !args.is_object()) {
+            reject(res, 400, "тело запроса должно быть JSON");
+            return;
+        }
+        const auto kind = args.find("kind");
+        const bool encrypted = kind != args.end() && *kind == "encrypted";
+        if (!encrypted && (kind == args.end() || *kind != "open")) {
+            reject(res, 400, "неизвестный вид выгрузки");
+            return;
+        }
+        const std::string extension = encrypted ? ".dovrik" : ".zip";
+        const auto path = transfer.new_path(extension);
+        nlohmann::json command_args = {{"path", path.string()}};
+        if (encrypted) {
+            for (const char* key : {"googleSub", "password"}) {
+                if (args.contains(key)) command_args[key] = args[key];
+            }
+        }
+        const Outcome outcome =
+            run(encrypted ? "data_export_encrypted" : "data_export_open", command_args);
+        if (!outcome.is_ok()) {
+            std::error_code ignored;
+            std::filesystem::remove(path, ignored);
+            send_outcome(res, outcome);
+            return;
+        }
+        const auto name = args.find("name");
+        const std::string file_name = download_name(
+            name != args.end() && name->is_string() ? name->get<std::string>() : "", extension);
+        const std::string id = transfer.offer({path, file_name});
+        send_as_is(
+            res,
+            nlohmann::json{{"download", "/transfer/download/" + id}, {"name", file_name}}.dump(),
+            kJson);
+    }
+
+    // A prepared export, streamed from its file and removed once sent.
+    void download(const httplib::Request& req, httplib::Response& res) {
+        const auto offered = transfer.take(req.matches[1]);
+        std::error_code error;
+        const auto size =
+            offered ? std::filesystem::file_size(offered->path, error) : std::uintmax_t{0};
+        if (!offered || error) {
+            reject(res, 404, "выгрузка не найдена или уже скачана");
+            return;
+        }
+        auto file = std::make_shared<std::ifstream>(offered->path, std::ios::binary);
+        res.status = 200;
+        res.set_header("Content-Disposition",
+                       "attachment; filename=\"" + offered->file_name + "\"");
+        res.set_content_provider(
+            static_cast<std::size_t>(size), "application/octet-stream",
+            [file](std::size_t offset, std::size_t length, httplib::DataSink& sink) {
+                std::array<char, 64 * 1024> buffer{};
+                file->clear();
+                file->seekg(static_cast<std::streamoff>(offset));
+                file->read(buffer.data(),
+                           static_cast<std::streamsize>(std::min(length, buffer.size())));
+                const auto got = file->gcount();
+                if (got <= 0) return false;
+                sink.write(buffer.data(), static_cast<std::size_t>(got));
+                return true;
+            },
+            [path = offered->path](bool) {
+                std::error_code ignored;
+                std::filesystem::remove(path, ignored);
+            });
+    }
+
+    // An uploaded .dovrik file (multipart field "file", with "googleSub", "password" and
+    // "allowOtherAccount"), read by the window's own import command and removed afterwards.
+    void import_file(const httplib::Request& req, httplib::Response& res) {
+        if (!req.is_multipart_form_data() || !req.has_file("file")) {
+            reject(res, 400, "не передан файл выгрузки");
+            return;
+        }
+        const auto path = transfer.new_path(".dovrik");
+        {
+            std::ofstream out(path, std::ios::binary | std::ios::trunc);
+            const auto content = req.get_file_value("file").content;
+            out.write(content.data(), static_cast<std::streamsize>(content.size()));
+            if (!out) {
+                reject(res, 500, "не удалось сохранить загруженный файл");
+                return;
+            }
+        }
+        const nlohmann::json args = {
+            {"path", path.string()},
+            {"googleSub", req.get_file_value("googleSub").content},
+            {"password", req.get_file_value("password").content},
+            {"allowOtherAccount", req.get_file_value("allowOtherAccount").content == "true"},
+        };
+        const Outcome outcome = run("data_import", args);
+        std::error_code ignored;
+        std::filesystem::remove(path, ignored);
+        send_outcome(res, outcome);
     }
 
     void serve_file(const httplib::Request& req, httplib::Response& res) const {

@@ -462,3 +462,84 @@ TEST_F(BrowserMode, ArgumentsNestedTooDeepAreRefusedNotRecursedInto) {
         EXPECT_EQ(json::parse(res->body), "тело запроса должно быть JSON") << open;
     }
 }
+
+TEST_F(BrowserMode, ExportsAreDownloadsAndImportsAreUploadsThroughTheWindowsOwnCommands) {
+    const std::string account = "transfer-" + crypto::hex_encode(crypto::random_bytes(8));
+    auto res = post("db_open", {{"googleSub", account}}, with_cookie());
+    ASSERT_TRUE(res);
+    ASSERT_EQ(res->status, 200) << res->body;
+    res = post("db_execute",
+               {{"sql", "INSERT INTO settings (key, value) VALUES ('x.mark', '\"before\"')"},
+                {"params", json::array()}},
+               with_cookie());
+    ASSERT_EQ(res->status, 200) << res->body;
+
+    // The command's own refusal reaches the page, and nothing is offered for download.
+    res = client_.Post(
+        "/transfer/export", with_cookie(),
+        json{{"kind", "encrypted"}, {"googleSub", account}, {"password", "short"}}.dump(),
+        "application/json");
+    ASSERT_TRUE(res);
+    EXPECT_EQ(res->status, 422) << res->body;
+    res = client_.Post("/transfer/export", with_cookie(),
+                       json{{"kind", "encrypted"},
+                            {"googleSub", account},
+                            {"password", "long enough password"},
+                            {"name", "../dovrik-2026-03-10.dovrik"}}
+                           .dump(),
+                       "application/json");
+    ASSERT_TRUE(res);
+    ASSERT_EQ(res->status, 200) << res->body;
+    const auto offered = json::parse(res->body);
+    EXPECT_EQ(offered["name"], "dovrik.dovrik") << "a name with a path part is not used";
+    const std::string link = offered["download"];
+
+    res = client_.Get(link.c_str(), with_cookie());
+    ASSERT_TRUE(res);
+    ASSERT_EQ(res->status, 200);
+    EXPECT_EQ(res->get_header_value("Content-Disposition"),
+              "attachment; filename=\"dovrik.dovrik\"");
+    const std::string exported = res->body;
+    EXPECT_GT(exported.size(), 100u);
+    res = client_.Get(link.c_str(), with_cookie());
+    ASSERT_TRUE(res);
+    EXPECT_EQ(res->status, 404) << "a download is handed out once";
+    res = client_.Get(link.c_str());
+    ASSERT_TRUE(res);
+    EXPECT_EQ(res->status, 403);
+
+    post("db_execute",
+         {{"sql", "UPDATE settings SET value = '\"after\"' WHERE key = 'x.mark'"},
+          {"params", json::array()}},
+         with_cookie());
+    const auto upload = [&](const std::string& bytes, const std::string& password) {
+        const httplib::MultipartFormDataItems items = {
+            {"file", bytes, "backup.dovrik", "application/octet-stream"},
+            {"googleSub", account, "", ""},
+            {"password", password, "", ""},
+            {"allowOtherAccount", "false", "", ""},
+        };
+        return client_.Post("/transfer/import", with_cookie(), items);
+    };
+    res = upload("not an export", "long enough password");
+    ASSERT_TRUE(res);
+    EXPECT_EQ(res->status, 422) << res->body;
+    res = upload(exported, "wrong password!!");
+    ASSERT_TRUE(res);
+    EXPECT_EQ(res->status, 422) << res->body;
+    res = upload(exported, "long enough password");
+    ASSERT_TRUE(res);
+    ASSERT_EQ(res->status, 200) << res->body;
+    EXPECT_EQ(json::parse(res->body)["status"], "ok");
+    res = post(
+        "db_query",
+        {{"sql", "SELECT value FROM settings WHERE key = 'x.mark'"}, {"params", json::array()}},
+        with_cookie());
+    ASSERT_TRUE(res);
+    EXPECT_NE(res->body.find("before"), std::string::npos) << res->body;
+
+    res = client_.Post("/transfer/import", with_cookie(), "{}", "application/json");
+    ASSERT_TRUE(res);
+    EXPECT_EQ(res->status, 400);
+    post("db_close", json::object(), with_cookie());
+}

@@ -200,6 +200,11 @@ void answer_helper(Services& s, const Request& req, Response& res) {
 }  // namespace
 
 void register_ai_routes(httplib::Server& http, Services& s) {
+    // Lets the application say the assistant is unavailable before anyone types to it.
+    http.Get("/ai/status", guarded([&s](const Request& req, Response& res) {
+                 s.tokens.authenticate(bearer_token(req));
+                 send_json(res, 200, {{"available", s.model != nullptr}});
+             }));
     http.Post("/support/chat",
               without_content_in_errors("/support/chat", [&s](const Request& req, Response& res) {
                   answer_chat(s, req, res);

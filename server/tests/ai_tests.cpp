@@ -374,6 +374,11 @@ TEST_F(AiRoutes, UpstreamFailuresBecomeAiErrorWithoutAHalfObject) {
     EXPECT_TRUE(contains(body_of(res).value("message", ""), "перегружен"));
 }
 
+TEST_F(AiRoutes, StatusSaysTheAssistantIsThere) {
+    const std::string anna = sign_in_telegram("Anna").access;
+    EXPECT_EQ(body_of(get("/ai/status", anna)), (json{{"available", true}}));
+}
+
 TEST_F(AiRoutes, ChatSendsTheConversationWithItsTopicAndAnswersTheReply) {
     const json request = {{"messages",
                            {{{"role", "user"}, {"text", "I slept badly"}},
@@ -520,6 +525,8 @@ TEST_F(AiOff, WithoutAModelTheRoutesAreUnavailableButCrisisStillGetsHelp) {
     EXPECT_EQ(body_of(post("/support/chat", chat("hello"), anna)).at("error"), "ai_unavailable");
     EXPECT_EQ(body_of(post("/support/chat", chat("Nie chcę już żyć", "pl"), anna)),
               (json{{"reply", crisis_reply("pl")}, {"crisis", true}}));
+    EXPECT_EQ(body_of(get("/ai/status", anna)), (json{{"available", false}}));
+    EXPECT_EQ(get("/ai/status")->status, 401);
 }
 
 class AiBodyLimits : public AiRoutes {

@@ -18,6 +18,8 @@ import { ExperimentsTab } from "./ExperimentsTab";
 import { JournalTab } from "./JournalTab";
 import { MonthTab } from "./MonthTab";
 import { TrendsTab } from "./TrendsTab";
+import { ReadFailure } from "@shell/ui/ReadFailure";
+import { useCreateShortcut } from "@shell/navigation/createEvent";
 
 const TAB_IDS = ["month", "dynamics", "experiments", "journal", "categories", "about"] as const;
 type TabId = (typeof TAB_IDS)[number];
@@ -27,6 +29,7 @@ export function BusinessPage() {
   const selection = useSelection();
   const today = useToday();
   const [creating, setCreating] = useState(false);
+  useCreateShortcut(() => setCreating(true));
   const [tab, setTab] = useState<TabId>("month");
   const month = selection.month ?? today.slice(0, 7);
   useEffect(() => {
@@ -85,12 +88,7 @@ export function BusinessPage() {
     return (
       <>
         {header}
-        <div role="alert" className={styles.stack}>
-          <p className={styles.error}>{businesses.error.message}</p>
-          <div>
-            <Button onClick={() => void businesses.refetch()}>{t("common.retry")}</Button>
-          </div>
-        </div>
+        <ReadFailure error={businesses.error} onRetry={businesses.refetch} />
       </>
     );
   }

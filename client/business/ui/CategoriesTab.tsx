@@ -10,6 +10,7 @@ import type { Business } from "../model";
 import { useAddCategory, useSetCategoryArchived } from "../useBusinessMutations";
 import { useBusinessData } from "../useBusinessQueries";
 import styles from "./Business.module.css";
+import { ReadFailure } from "@shell/ui/ReadFailure";
 
 export function CategoriesTab({ business }: { business: Business }) {
   const data = useBusinessData(business.id);
@@ -41,7 +42,7 @@ export function CategoriesTab({ business }: { business: Business }) {
         {data.isPending ? (
           <p className={styles.status}>{t("common.loading")}</p>
         ) : data.isError ? (
-          <p className={styles.error}>{data.error.message}</p>
+          <ReadFailure error={data.error} onRetry={data.refetch} />
         ) : (
           <ul className={styles.list}>
             {data.data.categories.map((category) => (

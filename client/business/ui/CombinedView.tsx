@@ -11,6 +11,7 @@ import styles from "./Business.module.css";
 import { businessLabel } from "./businessLabel";
 import { FigureCards } from "./FigureCards";
 import { TrendCard } from "./TrendCard";
+import { ReadFailure } from "@shell/ui/ReadFailure";
 
 /** Every business in the main currency: the month's cards, one row per business, the trend. */
 export function CombinedView({
@@ -25,7 +26,7 @@ export function CombinedView({
   const main = useMainCurrency();
   const data = useCombinedData(month);
   if (data.isPending) return <p className={styles.status}>{t("common.loading")}</p>;
-  if (data.isError) return <p className={styles.error}>{data.error.message}</p>;
+  if (data.isError) return <ReadFailure error={data.error} onRetry={data.refetch} />;
   const view = combinedView(businesses, data.data.records, month, main, data.data.rates);
   const money = (minor: number) => formatMoney(minor, main);
   return (

@@ -8,6 +8,7 @@ import { OptionSelect } from "@shell/ui/OptionSelect";
 import { TextInput } from "@shell/ui/TextInput";
 import { useToast } from "@shell/ui/toastContext";
 import { useCreateBusiness } from "../useBusinessMutations";
+import { useMainCurrency } from "../useBusinessQueries";
 import styles from "./Business.module.css";
 
 export function CreateBusinessDialog({
@@ -18,7 +19,10 @@ export function CreateBusinessDialog({
   onCreated: (id: string) => void;
 }) {
   const [title, setTitle] = useState("");
-  const [currency, setCurrency] = useState<Currency>("USD");
+  // The main currency until the person picks another, also when its setting arrives later.
+  const main = useMainCurrency();
+  const [picked, setCurrency] = useState<Currency | null>(null);
+  const currency = picked ?? main;
   const create = useCreateBusiness();
   const toast = useToast();
   const submit = () => {

@@ -29,12 +29,13 @@ import {
 } from "../useBusinessMutations";
 import { useBusinessData } from "../useBusinessQueries";
 import styles from "./Business.module.css";
+import { ReadFailure } from "@shell/ui/ReadFailure";
 
 export function ExperimentsTab({ business, today }: { business: Business; today: string }) {
   const data = useBusinessData(business.id);
   const [adding, setAdding] = useState(false);
   if (data.isPending) return <p className={styles.status}>{t("common.loading")}</p>;
-  if (data.isError) return <p className={styles.error}>{data.error.message}</p>;
+  if (data.isError) return <ReadFailure error={data.error} onRetry={data.refetch} />;
   const { running, decided } = groupExperiments(data.data.experiments);
   return (
     <div className={styles.stack}>

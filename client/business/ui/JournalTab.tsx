@@ -10,6 +10,7 @@ import type { Business } from "../model";
 import { useAddJournal, useRemoveJournal } from "../useBusinessMutations";
 import { useBusinessData } from "../useBusinessQueries";
 import styles from "./Business.module.css";
+import { ReadFailure } from "@shell/ui/ReadFailure";
 
 export function JournalTab({ business, today }: { business: Business; today: string }) {
   const data = useBusinessData(business.id);
@@ -44,7 +45,7 @@ export function JournalTab({ business, today }: { business: Business; today: str
       {data.isPending ? (
         <p className={styles.status}>{t("common.loading")}</p>
       ) : data.isError ? (
-        <p className={styles.error}>{data.error.message}</p>
+        <ReadFailure error={data.error} onRetry={data.refetch} />
       ) : data.data.journal.length === 0 ? (
         <p className={styles.hint}>{t("business.journalEmpty")}</p>
       ) : (

@@ -1,7 +1,9 @@
 import { Sparkles, Trash2 } from "lucide-react";
 import { type FormEvent, useState } from "react";
 import { ignoreShownFailure } from "@data/useDomainMutation";
-import { formatMoney, parsePositiveMoney } from "@finance/money";
+import { formatMoney } from "@finance/money";
+import { readPositiveMoney } from "@finance/moneyField";
+import { costCategory } from "../recordForm";
 import { MonthSwitcher } from "@shell/ui/MonthSwitcher";
 import { translateName } from "@shell/i18n/builtinNames";
 import { t } from "@shell/i18n/translate";
@@ -19,6 +21,7 @@ import { useBusinessData } from "../useBusinessQueries";
 import styles from "./Business.module.css";
 import { BusinessReviewDialog } from "./BusinessReviewDialog";
 import { FigureCards } from "./FigureCards";
+import { ReadFailure } from "@shell/ui/ReadFailure";
 
 export interface MonthProps {
   business: Business;
@@ -38,7 +41,7 @@ export function MonthTab({ business, month, onMonthChange }: MonthProps) {
   const insideHost = useStartState().status !== "preview";
   const [reviewing, setReviewing] = useState(false);
   if (data.isPending) return <p className={styles.status}>{t("common.loading")}</p>;
-  if (data.isError) return <p className={styles.error}>{data.error.message}</p>;
+  if (data.isError) return <ReadFailure error={data.error} onRetry={data.refetch} />;
   const { records, categories } = data.data;
   const comparison = compareMonth(records, month);
   const shares = costShares(comparison.current);
@@ -138,22 +141,24 @@ function RecordForm({
   const [categoryId, setCategoryId] = useState("");
   const [comment, setComment] = useState("");
   const [invalid, setInvalid] = useState(false);
+  const [noCategory, setNoCategory] = useState(false);
   const add = useAddRecord();
   const toast = useToast();
   const offered = categories.filter((category) => !category.archived);
-  const chosenCategory = offered.some((c) => c.id === categoryId)
-    ? categoryId
-    : (offered[0]?.id ?? "");
+  const offeredIds = offered.map((category) => category.id);
 
   const submit = (event: FormEvent) => {
     event.preventDefault();
     // Nothing is saved while the amount cannot be read as a positive sum.
-    const minor = parsePositiveMoney(amount, business.currency);
+    const minor = readPositiveMoney(amount, business.currency);
     if (minor === null) {
       setInvalid(true);
       return;
     }
     setInvalid(false);
+    const category = costCategory(kind, offeredIds, categoryId);
+    setNoCategory(!category.ok);
+    if (!category.ok) return;
     add
       .mutateAsync({
         businessId: business.id,
@@ -161,7 +166,7 @@ function RecordForm({
           month,
           kind,
           amount_minor: minor,
-          category_id: kind === "cost" && chosenCategory !== "" ? chosenCategory : null,
+          category_id: category.categoryId,
           comment,
         },
       })
@@ -206,14 +211,21 @@ function RecordForm({
           )}
         </Field>
         {kind === "cost" && offered.length > 0 ? (
-          <Field label={t("business.category")} className={styles.narrow}>
+          <Field
+            label={t("business.category")}
+            className={styles.narrow}
+            error={noCategory ? t("business.chooseCategory") : undefined}
+          >
             {(control) => (
               <OptionSelect
                 {...control}
-                value={chosenCategory}
-                options={offered.map((category) => category.id)}
-                labelOf={(id) => categoryName(categories, id)}
-                onChange={setCategoryId}
+                value={offeredIds.includes(categoryId) ? categoryId : ""}
+                options={["", ...offeredIds]}
+                labelOf={(id) => (id === "" ? "—" : categoryName(categories, id))}
+                onChange={(id) => {
+                  setCategoryId(id);
+                  setNoCategory(false);
+                }}
               />
             )}
           </Field>

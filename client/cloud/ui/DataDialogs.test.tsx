@@ -8,7 +8,7 @@ import { t } from "@shell/i18n/translate";
 import { StartProvider } from "@shell/session/startContext";
 import { ToastProvider } from "@shell/ui/ToastProvider";
 import type { DataTransfer } from "../dataTransfer";
-import { EncryptedExportDialog, ImportDialog } from "./DataDialogs";
+import { EncryptedExportDialog, ImportDialog, OpenExportDialog } from "./DataDialogs";
 
 afterEach(cleanup);
 
@@ -39,6 +39,9 @@ function fakeTransfer(overrides: Partial<DataTransfer> = {}): DataTransfer {
     deleteLocal: vi.fn(async () => null),
     chooseExportPath: vi.fn(async () => "/home/me/out.dovrik"),
     chooseImportPath: vi.fn(async () => "/home/me/in.dovrik"),
+    inBrowser: vi.fn(async () => false),
+    downloadExport: vi.fn(async () => undefined),
+    uploadImport: vi.fn(async () => ({ status: "ok" as const })),
     ...overrides,
   };
 }
@@ -90,7 +93,56 @@ describe("the encrypted-export dialog", () => {
   });
 });
 
+describe("exports", () => {
+  it("shows a failing save picker instead of swallowing it", async () => {
+    const transfer = fakeTransfer({
+      chooseExportPath: vi.fn(async () => {
+        throw new Error("окно выбора файла не открылось");
+      }),
+    });
+    const onClose = vi.fn();
+    wrap(<OpenExportDialog open onClose={onClose} transfer={transfer} />);
+    fireEvent.click(screen.getByRole("button", { name: t("data.choose") }));
+    await screen.findByText("окно выбора файла не открылось");
+    expect(transfer.exportOpen).not.toHaveBeenCalled();
+    expect(onClose).not.toHaveBeenCalled();
+    expect(screen.getByRole("button", { name: t("data.choose") })).toHaveProperty(
+      "disabled",
+      false,
+    );
+  });
+
+  it("in browser mode downloads the export instead of asking the host for a path", async () => {
+    const transfer = fakeTransfer({ inBrowser: vi.fn(async () => true) });
+    const onClose = vi.fn();
+    wrap(<EncryptedExportDialog open onClose={onClose} transfer={transfer} />);
+    typeInto(t("data.password"), "пароль12");
+    typeInto(t("data.passwordRepeat"), "пароль12");
+    fireEvent.click(screen.getByRole("button", { name: t("data.choose") }));
+    await waitFor(() => expect(onClose).toHaveBeenCalled());
+    expect(transfer.downloadExport).toHaveBeenCalledWith("encrypted", {
+      googleSub: "sub-1",
+      password: "пароль12",
+    });
+    expect(transfer.chooseExportPath).not.toHaveBeenCalled();
+  });
+});
+
 describe("the import dialog", () => {
+  it("in browser mode uploads the file picked in the browser", async () => {
+    const transfer = fakeTransfer({ inBrowser: vi.fn(async () => true) });
+    const onDone = vi.fn();
+    wrap(<ImportDialog open onClose={() => {}} onDone={onDone} transfer={transfer} />);
+    const picked = new File(["bytes"], "backup.dovrik");
+    fireEvent.change(screen.getByTestId("import-file"), { target: { files: [picked] } });
+    await screen.findByText("backup.dovrik");
+    typeInto(t("data.password"), "secret");
+    fireEvent.click(screen.getByRole("button", { name: t("data.importRun") }));
+    await waitFor(() => expect(onDone).toHaveBeenCalled());
+    expect(transfer.uploadImport).toHaveBeenCalledWith(picked, "sub-1", "secret", false);
+    expect(transfer.import).not.toHaveBeenCalled();
+  });
+
   it("asks before importing another account's file, and keeps file and password on Cancel", async () => {
     const other = { status: "other_account" as const, created_at: "2026-12-03T07:15:02+00:00" };
     const answers = [other, other, { status: "ok" as const }];

@@ -1,7 +1,7 @@
 import { FileDown, FileLock2, FileUp } from "lucide-react";
-import { type FormEvent, type ReactNode, useState } from "react";
+import { type FormEvent, type ReactNode, useRef, useState } from "react";
 import { errorText } from "@data/bridge/errorText";
-import { invoke } from "@data/bridge/invoke";
+import { bridge, invoke } from "@data/bridge/invoke";
 import { useStartState } from "@shell/session/startContext";
 import { localeTag, t } from "@shell/i18n/translate";
 import { Button } from "@shell/ui/Button";
@@ -15,8 +15,10 @@ import {
   type DataTransfer,
   type FilterNames,
   fileNameOf,
+  maxUploadBytes,
   minPasswordLength,
   passwordState,
+  UploadTooLargeError,
 } from "../dataTransfer";
 import { useDeviceSync } from "../sync/deviceSyncContext";
 import styles from "./DataDialogs.module.css";
@@ -25,7 +27,7 @@ import styles from "./DataDialogs.module.css";
  * The data card of the account page and its three dialogs: encrypted export, open export and
  * import. The import dialog also serves the cannot-open-data screen's restore action.
  */
-const hostTransfer = createDataTransfer(invoke);
+const hostTransfer = createDataTransfer(invoke, async () => (await bridge.mode()) === "browser");
 
 const filterNames = (): FilterNames => ({ dovrik: t("data.fileFilter"), zip: t("data.zipFilter") });
 
@@ -63,11 +65,19 @@ export function EncryptedExportDialog({ open, onClose, transfer = hostTransfer }
   };
   const run = async () => {
     if (!state.ready || busy || !googleSub) return;
-    const path = await transfer.chooseExportPath("dovrik", filterNames());
-    if (!path) return;
     setBusy(true);
     try {
-      await transfer.exportEncrypted(googleSub, path, password);
+      if (await transfer.inBrowser()) {
+        await transfer.downloadExport("encrypted", { googleSub, password });
+      } else {
+        // A failing picker is reported like a failing export, never swallowed.
+        const path = await transfer.chooseExportPath("dovrik", filterNames());
+        if (!path) {
+          setBusy(false);
+          return;
+        }
+        await transfer.exportEncrypted(googleSub, path, password);
+      }
       toast.success(t("data.exported"));
       setPassword("");
       setRepeat("");
@@ -133,11 +143,18 @@ export function OpenExportDialog({ open, onClose, transfer = hostTransfer }: Dia
   const toast = useToast();
   const [busy, setBusy] = useState(false);
   const run = async () => {
-    const path = await transfer.chooseExportPath("zip", filterNames());
-    if (!path) return;
     setBusy(true);
     try {
-      await transfer.exportOpen(path);
+      if (await transfer.inBrowser()) {
+        await transfer.downloadExport("open", {});
+      } else {
+        const path = await transfer.chooseExportPath("zip", filterNames());
+        if (!path) {
+          setBusy(false);
+          return;
+        }
+        await transfer.exportOpen(path);
+      }
       toast.success(t("data.exported"));
       setBusy(false);
       onClose();
@@ -183,12 +200,16 @@ export function ImportDialog({
   const toast = useToast();
   const googleSub = useGoogleSub();
   const [path, setPath] = useState<string | null>(null);
+  // Browser mode: the file the person picked in the browser, uploaded on import.
+  const [file, setFile] = useState<File | null>(null);
+  const picker = useRef<HTMLInputElement>(null);
   const [password, setPassword] = useState("");
   const [error, setError] = useState("");
   const [busy, setBusy] = useState(false);
   const [otherAccountDate, setOtherAccountDate] = useState<string | null>(null);
   const clear = () => {
     setPath(null);
+    setFile(null);
     setPassword("");
     setError("");
     setOtherAccountDate(null);
@@ -200,6 +221,10 @@ export function ImportDialog({
   };
   const choose = async () => {
     try {
+      if (await transfer.inBrowser()) {
+        picker.current?.click();
+        return;
+      }
       const chosen = await transfer.chooseImportPath(filterNames());
       if (chosen) setPath(chosen);
     } catch (failure) {
@@ -207,11 +232,13 @@ export function ImportDialog({
     }
   };
   const run = async (allowOtherAccount: boolean) => {
-    if (!googleSub || !path || !password || busy) return;
+    if (!googleSub || (!path && !file) || !password || busy) return;
     setBusy(true);
     setError("");
     try {
-      const answer = await transfer.import(googleSub, path, password, allowOtherAccount);
+      const answer = file
+        ? await transfer.uploadImport(file, googleSub, password, allowOtherAccount)
+        : await transfer.import(googleSub, path ?? "", password, allowOtherAccount);
       if (answer.status === "other_account") {
         setOtherAccountDate(answer.created_at);
         setBusy(false);
@@ -223,7 +250,11 @@ export function ImportDialog({
       onClose();
       onDone();
     } catch (failure) {
-      setError(errorText(failure));
+      setError(
+        failure instanceof UploadTooLargeError
+          ? t("data.uploadTooLarge", { mb: maxUploadBytes / 1024 / 1024 })
+          : errorText(failure),
+      );
       setBusy(false);
     }
   };
@@ -250,7 +281,7 @@ export function ImportDialog({
       </Dialog>
     );
   }
-  const canRun = path !== null && password !== "" && !busy;
+  const canRun = (path !== null || file !== null) && password !== "" && !busy;
   return (
     <Dialog
       open={open}
@@ -267,7 +298,25 @@ export function ImportDialog({
         <Button variant="outline" disabled={busy} onClick={() => void choose()}>
           {t("data.import")}
         </Button>
-        {path ? <span className={styles.fileName}>{fileNameOf(path)}</span> : null}
+        {path || file ? (
+          <span className={styles.fileName}>{file ? file.name : fileNameOf(path ?? "")}</span>
+        ) : null}
+        <input
+          ref={picker}
+          type="file"
+          accept=".dovrik"
+          hidden
+          data-testid="import-file"
+          onChange={(event) => {
+            const picked = event.target.files?.[0] ?? null;
+            // Cleared so that picking the same file again is noticed.
+            event.target.value = "";
+            if (picked) {
+              setFile(picked);
+              setPath(null);
+            }
+          }}
+        />
       </div>
       <form className={styles.fields} onSubmit={onSubmit(() => void run(false))}>
         <Field label={t("data.password")} error={error || undefined}>

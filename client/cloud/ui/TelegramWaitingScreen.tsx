@@ -15,14 +15,16 @@ async function openAgain(url: string): Promise<void> {
 
 export function TelegramWaitingScreen({ login }: { login: TelegramLogin }) {
   const { api: apiClient, signIn: signInOperations } = useCloud();
+  // A local server has no Telegram bot: it confirms on a page of its own.
+  const local = isLocalServer(apiClient.baseUrl);
   return (
     <section className={gateCard.card} role="status" aria-labelledby="tg-wait-title">
       <h1 id="tg-wait-title" className={styles.title}>
-        {t("auth.tg.waitTitle")}
+        {t(local ? "auth.tg.waitTitleLocal" : "auth.tg.waitTitle")}
       </h1>
       <ol className={styles.steps}>
-        <li>{t(isLocalServer(apiClient.baseUrl) ? "auth.tg.step1Local" : "auth.tg.step1")}</li>
-        <li>{t("auth.tg.step2")}</li>
+        <li>{t(local ? "auth.tg.step1Local" : "auth.tg.step1")}</li>
+        <li>{t(local ? "auth.tg.step2Local" : "auth.tg.step2")}</li>
         <li>{t("auth.tg.step3")}</li>
       </ol>
       <div className={styles.codeBox}>
@@ -31,9 +33,11 @@ export function TelegramWaitingScreen({ login }: { login: TelegramLogin }) {
           {login.confirmCode}
         </code>
       </div>
-      <p className={styles.hint}>{t("auth.tg.codeHint")}</p>
+      <p className={styles.hint}>{t(local ? "auth.tg.codeHintLocal" : "auth.tg.codeHint")}</p>
       <div className={styles.actions}>
-        <Button onClick={() => void openAgain(login.startUrl)}>{t("auth.tg.openAgain")}</Button>
+        <Button onClick={() => void openAgain(login.startUrl)}>
+          {t(local ? "auth.tg.openAgainLocal" : "auth.tg.openAgain")}
+        </Button>
         <Button variant="ghost" onClick={() => signInOperations.cancelTelegram()}>
           {t("common.cancel")}
         </Button>

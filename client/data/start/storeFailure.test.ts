@@ -1,5 +1,5 @@
 import { describe, expect, it } from "vitest";
-import { isCredentialStoreFailure } from "./storeFailure";
+import { credentialStoreProblem, isCredentialStoreFailure } from "./storeFailure";
 
 describe("credential store failures", () => {
   it.each([
@@ -10,5 +10,20 @@ describe("credential store failures", () => {
     [null, false],
   ])("%s → %s", (error, expected) => {
     expect(isCredentialStoreFailure(error)).toBe(expected);
+  });
+});
+
+describe("credentialStoreProblem", () => {
+  it.each([
+    ["системное хранилище недоступно: Cannot autolaunch D-Bus without X11 $DISPLAY", "no_service"],
+    [
+      "системное хранилище недоступно: The name org.freedesktop.secrets was not provided by any .service files",
+      "no_service",
+    ],
+    ["системное хранилище недоступно: Cannot create an item in a locked collection", "locked"],
+    ["миграция 0024 не удалась", null],
+    [null, null],
+  ])("%s → %s", (error, problem) => {
+    expect(credentialStoreProblem(error)).toBe(problem);
   });
 });

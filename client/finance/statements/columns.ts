@@ -11,6 +11,7 @@ export const STATEMENT_FIELDS = [
   "currency",
   "description",
   "category",
+  "status",
 ] as const;
 export type StatementField = (typeof STATEMENT_FIELDS)[number];
 
@@ -25,6 +26,7 @@ export const EMPTY_COLUMN_MAP: ColumnMap = {
   currency: null,
   description: null,
   category: null,
+  status: null,
 };
 
 /** Header beginnings (lower case), tried field by field in the order of STATEMENT_FIELDS. */
@@ -68,6 +70,7 @@ const HEADER_PATTERNS: Readonly<Record<StatementField, readonly string[]>> = {
     "tytuł",
   ],
   category: ["категория", "category", "kategoria"],
+  status: ["статус", "состояние", "status", "stan transakcji", "zustand"],
 };
 
 const HEADER_SEARCH_ROWS = 15;

@@ -3,7 +3,7 @@ import { categoryName } from "../categoryChoices";
 import type { Category, Kind, StatementRule } from "../model";
 import { type ColumnMap, detectColumns, type StatementField, withColumn } from "./columns";
 import { StatementRefused } from "./limits";
-import { statementLines } from "./lines";
+import { declinedRowCount, statementLines } from "./lines";
 import { type PreviewLine, previewLines } from "./preview";
 
 /**
@@ -75,6 +75,11 @@ export function statementPreview(
     const category = id === undefined ? undefined : byId.get(id);
     return category && category.kind === item.line.kind ? { ...item, category } : item;
   });
+}
+
+/** The operations left out because the bank declined them or they failed. */
+export function declinedCount(loaded: LoadedStatement): number {
+  return declinedRowCount(loaded.rows, loaded.headerRow, loaded.map);
 }
 
 /** The lines listed and how many more there are. */

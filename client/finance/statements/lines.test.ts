@@ -1,6 +1,11 @@
 import { describe, expect, it } from "vitest";
 import { columnChoices, detectColumns, EMPTY_COLUMN_MAP, withColumn } from "./columns";
-import { parseStatementAmount, parseStatementDate, statementLines } from "./lines";
+import {
+  declinedRowCount,
+  parseStatementAmount,
+  parseStatementDate,
+  statementLines,
+} from "./lines";
 import { readStatementFile } from "./readStatementFile";
 import { encodeWindows1251 } from "./testing";
 
@@ -167,5 +172,31 @@ describe("parseStatementDate", () => {
     [null, null],
   ])("%s → %s", (cell, date) => {
     expect(parseStatementDate(cell)).toBe(date);
+  });
+});
+
+describe("declined and failed operations", () => {
+  it("skips rows whose status says the operation did not happen, and counts them", () => {
+    const rows = [
+      ["Дата операции", "Сумма", "Описание", "Статус"],
+      ["05.03.2026", "-1 500,00", "Лента", "OK"],
+      ["05.03.2026", "-9 999,00", "Ozon", "FAILED"],
+      ["06.03.2026", "-700,00", "Такси", "Отклонено"],
+      ["06.03.2026", "-250,00", "Kawiarnia", "Odrzucona"],
+      ["07.03.2026", "-80,00", "Bäckerei", "Abgelehnt"],
+      ["07.03.2026", "-300,00", "Аптека", "Исполнено"],
+      ["Итого", "-12 829,00", "", "FAILED"],
+    ];
+    const { headerRow, map } = detectColumns(rows);
+    expect(map.status).toBe(3);
+    expect(statementLines(rows, headerRow, map).map((line) => line.description)).toEqual([
+      "Лента",
+      "Аптека",
+    ]);
+    expect(declinedRowCount(rows, headerRow, map)).toBe(4);
+    // Without a status column nothing is left out.
+    const unmapped = withColumn(map, "status", null);
+    expect(statementLines(rows, headerRow, unmapped)).toHaveLength(6);
+    expect(declinedRowCount(rows, headerRow, unmapped)).toBe(0);
   });
 });

@@ -104,6 +104,56 @@ function signedValue(row: readonly string[], map: ColumnMap): number | null {
   return value === 0 && map.amount !== null ? amount() : value;
 }
 
+/**
+ * Word stems of a status cell saying the bank did not carry the operation out (declined, failed,
+ * cancelled), in the languages of the statements we read; ё is read as е.
+ */
+const DECLINED_STEMS = [
+  "fail",
+  "declin",
+  "reject",
+  "cancel",
+  "error",
+  "отклон",
+  "отказ",
+  "не выполн",
+  "неуспеш",
+  "ошибк",
+  "отмен",
+  "odrzuc",
+  "odmow",
+  "odmów",
+  "anulow",
+  "nieudan",
+  "abgelehnt",
+  "fehlgeschlagen",
+  "storniert",
+  "abgebrochen",
+];
+
+/** True when a status cell says the operation did not happen, so it is no spending or income. */
+export function isDeclinedStatus(cell: string | undefined): boolean {
+  if (cell === undefined) return false;
+  const text = cell.trim().toLowerCase().replace(/ё/g, "е");
+  return text !== "" && DECLINED_STEMS.some((stem) => text.includes(stem));
+}
+
+/** Rows that would be lines but whose status column says declined or failed. */
+export function declinedRowCount(
+  rows: readonly (readonly string[])[],
+  headerRow: number,
+  map: ColumnMap,
+): number {
+  if (map.status === null) return 0;
+  let count = 0;
+  for (const row of rows.slice(headerRow + 1)) {
+    if (!isDeclinedStatus(cellAt(row, map.status))) continue;
+    const value = parseStatementDate(cellAt(row, map.date)) === null ? null : signedValue(row, map);
+    if (value !== null && value !== 0) count++;
+  }
+  return count;
+}
+
 export function statementLines(
   rows: readonly (readonly string[])[],
   headerRow: number,
@@ -113,6 +163,8 @@ export function statementLines(
   for (const row of rows.slice(headerRow + 1)) {
     const date = parseStatementDate(cellAt(row, map.date));
     if (date === null) continue;
+    // A declined or failed card operation moved no money.
+    if (isDeclinedStatus(cellAt(row, map.status))) continue;
     const value = signedValue(row, map);
     if (value === null || value === 0) continue;
     const bankCategory = cellAt(row, map.category)?.trim();

@@ -9,7 +9,8 @@ import { useToast } from "@shell/ui/toastContext";
 import { type BudgetRow, budgetMonth, limitsToCopy } from "../budgets";
 import { categoryName } from "../categoryChoices";
 import type { FinanceBase } from "../loadFinance";
-import { formatMoney, parsePositiveMoney } from "../money";
+import { formatMoney } from "../money";
+import { readPositiveMoney } from "../moneyField";
 
 import { useCopyBudgets, useDeleteBudget, useSetBudget } from "../useFinanceMutations";
 import {
@@ -20,6 +21,7 @@ import {
 } from "../useFinanceQueries";
 import styles from "./Finance.module.css";
 import { MonthSwitcher } from "@shell/ui/MonthSwitcher";
+import { ReadFailure } from "@shell/ui/ReadFailure";
 
 export function BudgetsTab({ base }: { base: FinanceBase }) {
   const today = useToday();
@@ -58,6 +60,17 @@ export function BudgetsTab({ base }: { base: FinanceBase }) {
           {t("finance.budgets.copyPrev")}
         </Button>
       </div>
+      {budgets.isError || spent.isError ? (
+        <ReadFailure
+          error={budgets.error ?? spent.error}
+          onRetry={() => Promise.all([budgets.refetch(), spent.refetch()])}
+        />
+      ) : null}
+      {figures.uncounted > 0 ? (
+        <p className={styles.hint} data-testid="finance-budgets-uncounted">
+          {t("finance.budgets.uncounted", { n: figures.uncounted })}
+        </p>
+      ) : null}
       {figures.plan > 0 ? (
         <div className={styles.cards}>
           <div className={styles.figure}>
@@ -91,7 +104,7 @@ function BudgetLine({ row, month, base }: { row: BudgetRow; month: string; base:
   const remove = useDeleteBudget();
   const name = categoryName(base.categories.find((c) => c.id === row.categoryId));
   const currency = row.budget?.currency ?? base.main;
-  const minor = parsePositiveMoney(limit, base.main);
+  const minor = readPositiveMoney(limit, base.main);
   const stateKey =
     row.state === "over"
       ? "finance.budgets.stateOver"
@@ -105,6 +118,7 @@ function BudgetLine({ row, month, base }: { row: BudgetRow; month: string; base:
         <span className={styles.amount}>
           {formatMoney(row.spent, currency)}
           {row.budget ? ` / ${formatMoney(row.budget.amount_minor, row.budget.currency)}` : ""}
+          {row.uncounted > 0 ? ` · ${t("finance.budgets.uncounted", { n: row.uncounted })}` : ""}
         </span>
         <form
           className={styles.row}

@@ -13,7 +13,8 @@ import { categoryChoices, categoryName } from "../categoryChoices";
 import { CURRENCIES, type Currency, isCurrency } from "../currencies";
 import type { FinanceBase } from "../loadFinance";
 import type { Kind, Transaction } from "../model";
-import { minorToInput, parsePositiveMoney } from "../money";
+import { minorToInput } from "../money";
+import { moneyFieldMessage, readMoneyField } from "../moneyField";
 import { useAddTransaction, useUpdateTransaction } from "../useFinanceMutations";
 import { useFinanceRepositories, useRecentCategoryIds, useToday } from "../useFinanceQueries";
 import { NewCategoryDialog } from "./NewCategoryDialog";
@@ -76,9 +77,10 @@ export function EntryForm({ base, editing, onDone, formId, recentReady = true }:
 
   function submit(event?: FormEvent) {
     event?.preventDefault();
-    const minor = parsePositiveMoney(amount, currency);
+    const read = readMoneyField(amount, currency);
+    const minor = read.ok ? read.minor : null;
     const nextErrors = {
-      amount: minor === null ? t("finance.badAmount") : undefined,
+      amount: read.ok ? undefined : moneyFieldMessage(read),
       category: categoryId === "" ? t("finance.noCategory") : undefined,
     };
     setErrors(nextErrors);

@@ -1,3 +1,4 @@
+import { useHasBot } from "@cloud/cloudContext";
 import { clsx } from "clsx";
 import { Pencil, Plus, Repeat, Trash2 } from "lucide-react";
 import { useState } from "react";
@@ -16,6 +17,7 @@ import { useConfirmRule, useDeleteRule, useSkipRule } from "../useFinanceMutatio
 import { useRecurringRules, useToday } from "../useFinanceQueries";
 import styles from "./Finance.module.css";
 import { RuleEditor } from "./RuleEditor";
+import { ReadFailure } from "@shell/ui/ReadFailure";
 
 const signed = (rule: RecurringRule) =>
   `${rule.kind === "income" ? "+" : "−"}${formatMoney(rule.amount_minor, rule.currency)}`;
@@ -43,9 +45,15 @@ export function DueBlock() {
               size="small"
               disabled={busy}
               onClick={() =>
-                confirm.mutate(rule.id, {
-                  onSuccess: () => toast.success(t("finance.recurring.confirmed")),
-                })
+                confirm.mutate(
+                  { id: rule.id, date: rule.next_date },
+                  {
+                    onSuccess: (booked) =>
+                      booked
+                        ? toast.success(t("finance.recurring.confirmed"))
+                        : toast.info(t("finance.recurring.alreadyHandled")),
+                  },
+                )
               }
             >
               {t("finance.recurring.confirm")}
@@ -54,7 +62,7 @@ export function DueBlock() {
               size="small"
               variant="ghost"
               disabled={busy}
-              onClick={() => skip.mutate(rule.id)}
+              onClick={() => skip.mutate({ id: rule.id, date: rule.next_date })}
             >
               {t("finance.recurring.skip")}
             </Button>
@@ -66,6 +74,7 @@ export function DueBlock() {
 }
 
 export function RecurringTab({ base }: { base: FinanceBase }) {
+  const hasBot = useHasBot();
   const rules = useRecurringRules();
   const remove = useDeleteRule();
   const [editing, setEditing] = useState<RecurringRule | "new" | null>(null);
@@ -77,7 +86,7 @@ export function RecurringTab({ base }: { base: FinanceBase }) {
     <div className={styles.stack}>
       <div className={styles.row}>
         <p className={clsx(styles.hint, styles.grow)}>
-          {t("finance.recurring.text")}
+          {t(hasBot ? "finance.recurring.text" : "finance.recurring.textNoBot")}
           {perMonth > 0
             ? ` ${t("finance.recurring.perMonth", { sum: formatMoney(perMonth, base.main) })}`
             : ""}
@@ -89,6 +98,8 @@ export function RecurringTab({ base }: { base: FinanceBase }) {
       <DueBlock />
       {rules.isPending ? (
         <p className={styles.status}>{t("common.loading")}</p>
+      ) : rules.isError ? (
+        <ReadFailure error={rules.error} onRetry={rules.refetch} />
       ) : all.length === 0 ? (
         <EmptyState
           icon={<Repeat />}

@@ -19,6 +19,7 @@ import styles from "./Finance.module.css";
 import { MonthSwitcher } from "@shell/ui/MonthSwitcher";
 import { RingChart } from "./RingChart";
 import { TotalsCards } from "./TotalsCards";
+import { ReadFailure } from "@shell/ui/ReadFailure";
 
 const percent = (share: number) => `${Math.round(share * 100)}\u00a0%`;
 
@@ -88,6 +89,7 @@ export function ReportTab({ base }: { base: FinanceBase }) {
   return (
     <div className={styles.stack}>
       <MonthSwitcher month={month} onChange={setMonth} />
+      {items.isError ? <ReadFailure error={items.error} onRetry={items.refetch} /> : null}
       <TotalsCards totals={report.totals} main={base.main} />
       <SectionCard
         title={t("finance.report.byCategory")}

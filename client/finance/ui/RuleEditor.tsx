@@ -11,7 +11,8 @@ import { categoryChoices } from "../categoryChoices";
 import { CURRENCIES, type Currency, isCurrency } from "../currencies";
 import type { FinanceBase } from "../loadFinance";
 import type { Kind, RecurringRule } from "../model";
-import { minorToInput, parsePositiveMoney } from "../money";
+import { minorToInput } from "../money";
+import { readPositiveMoney } from "../moneyField";
 import { nextDateOnSave, PERIODS, type Period, readRemindDays } from "../recurrence";
 import { useSaveRule } from "../useFinanceMutations";
 import { useToday } from "../useFinanceQueries";
@@ -41,7 +42,7 @@ export function RuleEditor({
   const [remind, setRemind] = useState(rule ? rule.remind_days !== null : true);
   const [remindDays, setRemindDays] = useState(String(rule?.remind_days ?? 1));
   const [active, setActive] = useState(rule?.active ?? true);
-  const minor = parsePositiveMoney(amount, currency);
+  const minor = readPositiveMoney(amount, currency);
   const ready = title.trim() !== "" && minor !== null && categoryId !== "";
   const choices = categoryChoices(base.categories, kind, []);
 

@@ -28,6 +28,7 @@ import {
   STATEMENT_BANKS,
   statementPreview,
   withCorrectedColumn,
+  declinedCount,
 } from "../statements/importSession";
 import type { PreviewLine } from "../statements/preview";
 import { readStatementFile } from "../statements/readStatementFile";
@@ -132,6 +133,7 @@ export function StatementImportDialog({
           <Preview
             base={base}
             preview={preview}
+            declined={declinedCount(loaded)}
             disabled={busy}
             onChoose={(ref, categoryId) => setChosen(new Map(chosen).set(ref, categoryId))}
           />
@@ -204,22 +206,37 @@ interface ShownLine {
 function Preview({
   base,
   preview,
+  declined,
   disabled,
   onChoose,
 }: {
   base: FinanceBase;
   preview: readonly PreviewLine[];
+  /** Operations skipped because their status says declined or failed. */
+  declined: number;
   disabled: boolean;
   onChoose: (ref: string, categoryId: string) => void;
 }) {
+  const declinedNote =
+    declined > 0 ? (
+      <p className={styles.status} data-testid="statement-declined">
+        {t("finance.import.declined", { n: declined })}
+      </p>
+    ) : null;
   if (preview.length === 0) {
-    return <p className={styles.status}>{t("finance.import.noLines")}</p>;
+    return (
+      <>
+        {declinedNote}
+        <p className={styles.status}>{t("finance.import.noLines")}</p>
+      </>
+    );
   }
   const { shown, more } = previewPage(preview);
   const caption = t("finance.import.preview", { n: preview.length });
   return (
     <section className={own.section} aria-label={caption}>
       <p className={own.heading}>{caption}</p>
+      {declinedNote}
       <DataTable<ShownLine>
         caption={caption}
         rows={shown.map((item, index) => ({ item, index }))}

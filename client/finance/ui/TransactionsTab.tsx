@@ -21,14 +21,16 @@ import type { TransactionFilter } from "../financeRepository";
 import type { FinanceBase } from "../loadFinance";
 import type { Kind, Transaction } from "../model";
 import { formatMoney } from "../money";
-import { convert, totals } from "../rates";
+import { convert, missingRates, totals } from "../rates";
 import { useDeleteTransaction, useUpdateTransaction } from "../useFinanceMutations";
 import { monthFilter } from "../financePrefetch";
 import { useToday, useTransactions } from "../useFinanceQueries";
 import { EntryForm } from "./EntryForm";
 import styles from "./Finance.module.css";
 import { DueBlock } from "./RecurringTab";
+import { OwnRateDialog } from "./OwnRateDialog";
 import { TotalsCards } from "./TotalsCards";
+import { ReadFailure } from "@shell/ui/ReadFailure";
 
 type KindFilter = "all" | Kind;
 
@@ -40,6 +42,7 @@ export function TransactionsTab({ base }: { base: FinanceBase }) {
   const [categoryId, setCategoryId] = useState("");
   const [search, setSearch] = useState("");
   const [editing, setEditing] = useState<Transaction | null>(null);
+  const [rateFor, setRateFor] = useState<{ quote: string; date: string }[] | null>(null);
 
   const filter = useMemo<TransactionFilter>(() => {
     const value: TransactionFilter = { from, to };
@@ -115,9 +118,18 @@ export function TransactionsTab({ base }: { base: FinanceBase }) {
           )}
         </Field>
       </div>
-      <TotalsCards totals={totals(rows, base.main, base.rates)} main={base.main} />
+      <TotalsCards
+        totals={totals(rows, base.main, base.rates)}
+        main={base.main}
+        onEnterRate={() => setRateFor(missingRates(rows, base.main, base.rates))}
+      />
+      {rateFor && rateFor.length > 0 ? (
+        <OwnRateDialog missing={rateFor} onClose={() => setRateFor(null)} />
+      ) : null}
       {list.isPending ? (
         <p className={styles.status}>{t("common.loading")}</p>
+      ) : list.isError ? (
+        <ReadFailure error={list.error} onRetry={list.refetch} />
       ) : rows.length === 0 ? (
         <EmptyState icon={<Wallet />} title={t("finance.empty")} text={t("finance.emptyText")} />
       ) : (

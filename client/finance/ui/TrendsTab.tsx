@@ -11,6 +11,7 @@ import { useToday, useTransactionsBetween } from "../useFinanceQueries";
 import { type ChartMode, ChartToggle } from "@shell/charts/ChartToggle";
 import styles from "./Finance.module.css";
 import { TrendChart } from "./TrendChart";
+import { ReadFailure } from "@shell/ui/ReadFailure";
 
 export function TrendsTab({ base }: { base: FinanceBase }) {
   const today = useToday();
@@ -29,6 +30,8 @@ export function TrendsTab({ base }: { base: FinanceBase }) {
     >
       {items.isPending ? (
         <p className={styles.status}>{t("common.loading")}</p>
+      ) : items.isError ? (
+        <ReadFailure error={items.error} onRetry={items.refetch} />
       ) : mode === "chart" ? (
         <TrendChart rows={rows} currency={base.main} />
       ) : (

@@ -7,7 +7,7 @@ import { Dialog } from "@shell/ui/Dialog";
 import { Tabs } from "@shell/ui/Tabs";
 import { TextField } from "@shell/ui/TextField";
 import { useToast } from "@shell/ui/toastContext";
-import { readLenientNumber } from "../formNumbers";
+import { readLenientNumber, isNegativeNumber } from "../formNumbers";
 import { mealLabel } from "../labels";
 import type { Dish, Meal, Product } from "../model";
 import type { QuickFoodInput } from "../nutrition";
@@ -207,7 +207,9 @@ function QuickTab({
   const [grams, setGrams] = useState("");
   const [save, setSave] = useState(false);
   const kcalValue = readLenientNumber(kcal);
-  const ready = title.trim() !== "" && kcalValue !== null;
+  const kcalNegative = isNegativeNumber(kcal);
+  const gramsNegative = isNegativeNumber(grams);
+  const ready = title.trim() !== "" && kcalValue !== null && !kcalNegative && !gramsNegative;
   return (
     <form
       className={styles.form}
@@ -225,12 +227,14 @@ function QuickTab({
       <TextField
         label={t("health.food.quickKcal")}
         inputMode="decimal"
+        error={kcalNegative ? t("health.negative") : undefined}
         value={kcal}
         onValueChange={setKcal}
       />
       <TextField
         label={t("health.food.quickGrams")}
         inputMode="decimal"
+        error={gramsNegative ? t("health.negative") : undefined}
         value={grams}
         onValueChange={setGrams}
       />

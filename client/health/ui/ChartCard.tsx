@@ -13,6 +13,7 @@ export function ChartCard({
   chart,
   table,
   empty,
+  failure,
 }: {
   title: string;
   controls?: ReactNode;
@@ -20,6 +21,8 @@ export function ChartCard({
   table: () => ReactNode;
   /** Shown instead of both when there is nothing to draw. */
   empty?: string | null;
+  /** A failed read with its Retry, shown instead of everything else. */
+  failure?: ReactNode;
 }) {
   const [mode, setMode] = useState<Mode>("chart");
   return (
@@ -36,7 +39,15 @@ export function ChartCard({
           ]}
         />
       </div>
-      {empty ? <p className={styles.note}>{empty}</p> : mode === "chart" ? chart() : table()}
+      {failure ? (
+        failure
+      ) : empty ? (
+        <p className={styles.note}>{empty}</p>
+      ) : mode === "chart" ? (
+        chart()
+      ) : (
+        table()
+      )}
     </SectionCard>
   );
 }

@@ -1,4 +1,4 @@
-import { useMemo, useState } from "react";
+import { type ReactNode, useMemo, useState } from "react";
 import { formatDate, formatNumber } from "@shell/format/format";
 import { t } from "@shell/i18n/translate";
 import { DataTable } from "@shell/ui/DataTable";
@@ -17,10 +17,23 @@ import { dailyKcalTarget, weightAt } from "../energyTarget";
 import { useDistances, useKcalByDay, useProfile, useWeights } from "../useHealthQueries";
 import { ChartCard } from "./ChartCard";
 import { DistanceChart, KcalChart, WeightChart } from "./charts";
+import { ReadFailure } from "@shell/ui/ReadFailure";
 import styles from "./HealthPage.module.css";
 
 const kg = (value: number) => formatNumber(value, { maximumFractionDigits: 1 });
 const whole = (value: number) => formatNumber(value, { maximumFractionDigits: 0 });
+/** The first of a card's reads that failed, as its reason and a Retry of every failed read. */
+function failureOf(
+  ...reads: readonly { isError: boolean; error: unknown; refetch: () => unknown }[]
+): ReactNode {
+  const failed = reads.filter((read) => read.isError);
+  const first = failed[0];
+  if (!first) return null;
+  return (
+    <ReadFailure error={first.error} onRetry={() => failed.forEach((read) => read.refetch())} />
+  );
+}
+
 const newestFirst = <T,>(rows: readonly T[]) => [...rows].reverse();
 
 /** Weight with its 7-day average, calories against the target, distance per week. */
@@ -55,6 +68,7 @@ function WeightCard({ today }: { today: string }) {
           style={{ width: "auto" }}
         />
       }
+      failure={failureOf(weights)}
       empty={weights.data && points.length < 2 ? t("health.charts.notEnough") : null}
       chart={() => <WeightChart points={points} from={from} to={today} />}
       table={() => (
@@ -88,6 +102,7 @@ function KcalCard({ today }: { today: string }) {
   return (
     <ChartCard
       title={t("health.charts.kcal")}
+      failure={failureOf(rows, profile, weights)}
       empty={rows.data && !hasKcalData(data) ? t("health.charts.noData") : null}
       chart={() => <KcalChart rows={data} target={target} />}
       table={() => (
@@ -124,6 +139,7 @@ function DistanceCard({ today }: { today: string }) {
   return (
     <ChartCard
       title={t("health.charts.distance")}
+      failure={failureOf(rows)}
       empty={rows.data && !hasDistance(weeks) ? t("health.charts.noData") : null}
       chart={() => <DistanceChart weeks={weeks} />}
       table={() => (

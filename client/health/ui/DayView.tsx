@@ -5,6 +5,7 @@ import { formatDate, formatWeekday } from "@shell/format/format";
 import { t } from "@shell/i18n/translate";
 import { useCreateShortcut } from "@shell/navigation/createEvent";
 import { Button } from "@shell/ui/Button";
+import { ReadFailure } from "@shell/ui/ReadFailure";
 import { useToast } from "@shell/ui/toastContext";
 import { isProfileComplete } from "../energyTarget";
 import { MEALS, type Meal } from "../model";
@@ -147,6 +148,8 @@ export function DayView({ today }: { today: string }) {
             <WeightBox day={data} />
           </div>
         </>
+      ) : day.isError ? (
+        <ReadFailure error={day.error} onRetry={day.refetch} />
       ) : (
         <p className={styles.note}>{t("common.loading")}</p>
       )}

@@ -45,7 +45,9 @@ export function ProfileDialog({
     },
   });
   const set = (patch: Partial<typeof form>) => setForm((current) => ({ ...current, ...patch }));
-  const tooLow = isTargetTooLow(readLenientNumber(form.target));
+  const targetValue = readLenientNumber(form.target);
+  const tooLow = isTargetTooLow(targetValue);
+  const targetRefused = targetValue !== null && targetValue < 0;
 
   return (
     <FormDialog
@@ -96,7 +98,8 @@ export function ProfileDialog({
         </Field>
         <TextField
           label={t("health.profile.target")}
-          hint={tooLow ? t("health.profile.tooLow") : undefined}
+          hint={tooLow && !targetRefused ? t("health.profile.tooLow") : undefined}
+          error={targetRefused ? t("health.negative") : undefined}
           inputMode="numeric"
           value={form.target}
           onValueChange={(value) => set({ target: value })}

@@ -15,6 +15,7 @@ import { useHealthMutation } from "../useHealthMutations";
 import {
   emptyWorkoutForm,
   kindOfChoice,
+  negativeWorkoutFields,
   previewKcal,
   readWorkoutForm,
   type WorkoutForm,
@@ -50,6 +51,9 @@ export function WorkoutDialog({
     return own ? activityTypeName(own.name, locale) : tDynamic(`health.activity.types.${choice}`);
   };
   const kind = kindOfChoice(form.choice);
+  const negative = negativeWorkoutFields(form);
+  const negativeError = (field: "distance" | "steps" | "kcal") =>
+    negative.includes(field) ? t("health.negative") : undefined;
   const input = readWorkoutForm(form, day.date);
   const save = useHealthMutation(
     async (repo, values: { input: ActivityInput; form: WorkoutForm }) => {
@@ -142,6 +146,7 @@ export function WorkoutDialog({
               kind === "swim" ? t("health.activity.distanceM") : t("health.activity.distanceKm")
             }
             inputMode="decimal"
+            error={negativeError("distance")}
             value={form.distance}
             onValueChange={(value) => set({ distance: value })}
           />
@@ -157,6 +162,7 @@ export function WorkoutDialog({
             label={t("health.activity.steps")}
             hint={t("health.activity.stepsHint")}
             inputMode="numeric"
+            error={negativeError("steps")}
             value={form.steps}
             onValueChange={(value) => set({ steps: value })}
           />
@@ -188,6 +194,7 @@ export function WorkoutDialog({
           <TextField
             label={t("health.activity.kcal")}
             inputMode="numeric"
+            error={negativeError("kcal")}
             value={form.kcal}
             onValueChange={(value) => set({ kcal: value })}
           />

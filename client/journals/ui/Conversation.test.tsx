@@ -24,12 +24,15 @@ let chats: ChatSummary[];
 let messages: ChatMessage[];
 let answers: (() => Record<string, unknown>)[];
 let sent: unknown[];
+/** What the server says about its assistant before anything is typed. */
+let assistantAvailable: boolean;
 
 beforeEach(() => {
   chats = [];
   messages = [];
   answers = [];
   sent = [];
+  assistantAvailable = true;
 });
 afterEach(cleanup);
 
@@ -80,7 +83,8 @@ const noAnswer = () => {
 function renderConversation(onCrisis = vi.fn(), props: Partial<ConversationProps> = {}) {
   // Only the authenticated request is used; a queued answer of none is a lost connection.
   const api = {
-    async request(_method: string, _path: string, body: unknown) {
+    async request(_method: string, path: string, body: unknown) {
+      if (path === "/ai/status") return { available: assistantAvailable };
       sent.push(body);
       const next = answers.shift();
       if (!next) throw new OfflineError();
@@ -124,6 +128,13 @@ const type = (input: HTMLTextAreaElement, text: string, shiftKey = false) => {
 };
 
 describe("the conversation", () => {
+  it("says the assistant is unavailable before anything is typed", async () => {
+    assistantAvailable = false;
+    renderConversation();
+    await screen.findByText(t("ai.unavailable"));
+    expect(sent).toEqual([]);
+  });
+
   it("keeps a failed first message in the input and stores nothing", async () => {
     const { input } = renderConversation();
     answers.push(noAnswer);

@@ -1,7 +1,8 @@
 import { clsx } from "clsx";
 import { History, LifeBuoy, SendHorizontal, Trash2 } from "lucide-react";
 import { type KeyboardEvent, useEffect, useLayoutEffect, useMemo, useRef, useState } from "react";
-import { chatErrorMessage, sendChat } from "@cloud/ai";
+import { useQuery } from "@tanstack/react-query";
+import { chatErrorMessage, fetchAiAvailable, sendChat } from "@cloud/ai";
 import { useCloud } from "@cloud/cloudContext";
 import { localDayOf } from "@data/localDay";
 import { effectiveTimeZone } from "@data/settings/timeZone";
@@ -18,6 +19,7 @@ import type { ChatMessage, ChatSummary } from "../chat/chatRepository";
 import { rememberChat, scopeOf, selectedChat } from "../chat/selection";
 import { useChatList, useChatMessages, useRemoveChat, useSaveExchange } from "../chat/useChat";
 import type { JournalKind } from "../model";
+import { supportKeys } from "../journalKeys";
 import { useJournalsRepositories } from "../useJournalQueries";
 import styles from "./Conversation.module.css";
 
@@ -171,6 +173,12 @@ export function Conversation({ journal, draft, onCrisis }: ConversationProps) {
     : [t("support.chat.s1"), t("support.chat.s2"), t("support.chat.s3")];
   const count = chats?.length ?? 0;
   const canSend = insideHost && !sending && input.trim() !== "";
+  const aiStatus = useQuery({
+    queryKey: supportKeys.aiStatus,
+    queryFn: () => fetchAiAvailable(api),
+    enabled: insideHost,
+    staleTime: 5 * 60 * 1000,
+  });
 
   return (
     <section
@@ -293,6 +301,11 @@ export function Conversation({ journal, draft, onCrisis }: ConversationProps) {
             )}
           </div>
 
+          {aiStatus.data === false ? (
+            <p className={styles.hint} role="status" data-ai-unavailable="">
+              {t("ai.unavailable")}
+            </p>
+          ) : null}
           <form
             className={styles.composer}
             onSubmit={(event) => {

@@ -8,6 +8,7 @@ import { Button } from "@shell/ui/Button";
 import { SectionCard } from "@shell/ui/Card";
 import { Dialog } from "@shell/ui/Dialog";
 import { EmptyState } from "@shell/ui/EmptyState";
+import { ReadFailure } from "@shell/ui/ReadFailure";
 import { Field } from "@shell/ui/Field";
 import { PageHeader } from "@shell/ui/PageHeader";
 import { TextInput } from "@shell/ui/TextInput";
@@ -131,6 +132,7 @@ function JournalView({ journal }: { journal: Journal }) {
               />
             )}
           </Field>
+          {notes.isError ? <ReadFailure error={notes.error} onRetry={notes.refetch} /> : null}
           {notes.isSuccess && shown.length === 0 ? (
             <EmptyState
               icon={<NotebookPen aria-hidden="true" />}

@@ -38,3 +38,23 @@ export function yearGrid(
   }
   return columns;
 }
+
+/** The columns where a month begins (by the column's Monday), with the month's number 1–12. */
+export function monthStarts(columns: readonly GridCell[][]): { column: number; month: number }[] {
+  const starts: { column: number; month: number }[] = [];
+  let previous = "";
+  columns.forEach((column, index) => {
+    const month = column[0]?.date.slice(0, 7) ?? "";
+    if (month !== previous && index > 0)
+      starts.push({ column: index, month: Number(month.slice(5)) });
+    previous = month;
+  });
+  return starts;
+}
+
+/** The `count` days before `today`, oldest first: the days beside today that can be ticked late. */
+export function recentDays(today: string, count = 6): string[] {
+  const days: string[] = [];
+  for (let back = count; back >= 1; back -= 1) days.push(addDays(today, -back));
+  return days;
+}

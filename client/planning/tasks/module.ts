@@ -2,6 +2,7 @@ import { lazyRouteComponent } from "@tanstack/react-router";
 import { ListChecks } from "lucide-react";
 import type { DomainModule } from "@shell/modules/domainModule";
 import { readTasksSearch } from "@shell/navigation/search";
+import { useTaskPaletteEntries } from "./paletteEntries";
 import { tasksRepositoriesFactory } from "./tasksRepositories";
 
 export const tasksModule: DomainModule = {
@@ -14,4 +15,5 @@ export const tasksModule: DomainModule = {
     validateSearch: readTasksSearch,
   },
   nav: { order: 3, labelKey: "nav.tasks", icon: ListChecks, comingSoon: false },
+  usePaletteEntries: useTaskPaletteEntries,
 };

@@ -79,6 +79,9 @@ describe("tasks repository", () => {
     expect(db.rows("SELECT deleted_at FROM tasks")).toEqual([
       { deleted_at: "2026-11-27T09:00:00.000Z" },
     ]);
+    // Undo brings it back as it was.
+    await tasks.restore(task.id);
+    expect(await tasks.list(new Date(now))).toMatchObject([{ id: task.id, title: "Удалить" }]);
   });
 
   it("quick-adds with the fields winning over the text and a time only with a date", async () => {

@@ -44,6 +44,8 @@ export interface TasksRepository {
   update(id: string, patch: TaskPatch): Promise<Task>;
   setDone(id: string, done: boolean): Promise<Task>;
   remove(id: string): Promise<void>;
+  /** Takes a removal back (the Undo of its toast). */
+  restore(id: string): Promise<void>;
   /** A chat-bot message becomes a task once, even if that task was deleted since. */
   addFromBot(ref: string, text: string, date: string): Promise<Task | null>;
 }
@@ -115,6 +117,13 @@ export function createTasksRepository(
         done ? { status: "done", done_at: clock.now() } : { status: "open", done_at: null },
       ),
     remove: (id) => table.softDelete(id),
+    async restore(id) {
+      const timestamp = clock.now();
+      await db.execute(
+        "UPDATE tasks SET deleted_at = NULL, updated_at = ? WHERE id = ? AND deleted_at IS NOT NULL",
+        [timestamp, id],
+      );
+    },
     async addFromBot(ref, text, date) {
       const used = await db.query("SELECT 1 AS used FROM tasks WHERE origin_ref = ? LIMIT 1", [
         ref,

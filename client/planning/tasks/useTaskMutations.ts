@@ -87,3 +87,10 @@ export const useRemoveTask = () =>
     (r, id: string) => r.tasks.remove(id),
     (list, id) => listWithChange(list, id, null),
   );
+
+/** Brings a removed task back; the list is read again once it is done. */
+export const useRestoreTask = () =>
+  useTasksMutation(
+    (r, id: string) => r.tasks.restore(id),
+    (list) => list,
+  );

@@ -67,7 +67,7 @@ describe("number fields", () => {
     expect(refused.ok).toBe(false);
     if (refused.ok) return;
     expect(numberFieldMessage(refused)).toBe(
-      `“1${nbsp}500” or “1,5”? Separate thousands with a space and decimals with a dot.`,
+      `“1${nbsp}500” or “1,5”? Separate thousands with a space and decimals with a comma, as numbers are shown here.`,
     );
     activateCatalogue("ru", ru);
     expect(readNumberField("1,500")).toEqual({ ok: true, value: 1.5 });

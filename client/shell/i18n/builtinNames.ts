@@ -40,6 +40,15 @@ const builtinNames: ReadonlyMap<string, Translations> = new Map<string, Translat
   ["спорт", { en: "sport", pl: "sport", de: "Sport" }],
   ["прогулка", { en: "walk", pl: "spacer", de: "Spaziergang" }],
   ["чтение", { en: "reading", pl: "czytanie", de: "Lesen" }],
+  ["сон 7+ ч", { en: "sleep 7+ h", pl: "sen 7+ h", de: "Schlaf 7+ Std." }],
+  [
+    "встреча с друзьями",
+    { en: "meeting friends", pl: "spotkanie z przyjaciółmi", de: "Treffen mit Freunden" },
+  ],
+  [
+    "работа над стартапом",
+    { en: "work on the startup", pl: "praca nad startupem", de: "Arbeit am Startup" },
+  ],
   ["алкоголь", { en: "alcohol", pl: "alkohol", de: "Alkohol" }],
   ["тренировка", { en: "workout", pl: "trening", de: "Training" }],
   ["радость", { en: "joy", pl: "radość", de: "Freude" }],
@@ -69,4 +78,10 @@ export function translateNames<T extends { name: string }>(
   locale: LocaleCode = currentLocale(),
 ): T[] {
   return rows.map((row) => ({ ...row, name: translateName(row.name, locale) }));
+}
+
+/** A stored name and, for a built-in one, its names in the other languages: what search matches. */
+export function namesInEveryLanguage(name: string): string[] {
+  const translations = builtinNames.get(name);
+  return translations ? [name, ...Object.values(translations)] : [name];
 }

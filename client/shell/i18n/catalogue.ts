@@ -6,7 +6,10 @@
  * - Russian is the reference: every key exists in all four files, with the same placeholders
  *   ({name}: letters, digits, underscores). catalogue.test.ts checks both.
  * - A new section is a new top-level object added to all four files at once. Texts carry no
- *   markup and no plural forms.
+ *   markup. A word that follows a count takes the language's plural form from
+ *   `{n|form|form|…}`: the forms in CLDR's category order (one, few, many, other for Russian
+ *   and Polish; one, other for English and German), chosen by the number in `n`:
+ *   "{n} {n|день|дня|дней|дня}", "{n} {n|day|days}".
  * - In code: `t("db.startOver")` (keys are typed from ru.json), `t("account.tz.system",
  *   { tz })` for placeholders, `tDynamic(key)` for keys built at run time. A missing text
  *   falls back to Russian, then to the key itself.
@@ -43,13 +46,45 @@ export function lookup(catalogue: Catalogue, key: string): string | undefined {
 }
 
 const placeholder = /\{([A-Za-z0-9_]+)\}/g;
+const pluralChoice = /\{([A-Za-z0-9_]+)\|([^{}]*)\}/g;
+const CATEGORY_ORDER: readonly Intl.LDMLPluralRule[] = [
+  "zero",
+  "one",
+  "two",
+  "few",
+  "many",
+  "other",
+];
 
-/** Fills the placeholders named in `params`; the others stay as written, braces included. */
-export function fillPlaceholders(text: string, params?: MessageParams): string {
-  if (!params) return text;
-  return text.replace(placeholder, (whole, name: string) =>
-    Object.prototype.hasOwnProperty.call(params, name) ? String(params[name]) : whole,
+/** The form of `forms` (in CLDR category order) that the language uses for `count`. */
+export function pluralForm(forms: readonly string[], count: number, localeTag: string): string {
+  const rules = new Intl.PluralRules(localeTag);
+  const categories = CATEGORY_ORDER.filter((category) =>
+    rules.resolvedOptions().pluralCategories.includes(category),
   );
+  const at = categories.indexOf(rules.select(count));
+  return forms[at] ?? forms[forms.length - 1] ?? "";
+}
+
+/**
+ * Fills the placeholders named in `params`; the others stay as written, braces included. A
+ * plural choice `{n|…}` takes the form for the number in `n` in the language `localeTag`.
+ */
+export function fillPlaceholders(
+  text: string,
+  params?: MessageParams,
+  localeTag = "ru-RU",
+): string {
+  if (!params) return text;
+  return text
+    .replace(pluralChoice, (whole, name: string, forms: string) => {
+      if (!Object.prototype.hasOwnProperty.call(params, name)) return whole;
+      const count = Number(params[name]);
+      return Number.isFinite(count) ? pluralForm(forms.split("|"), count, localeTag) : whole;
+    })
+    .replace(placeholder, (whole, name: string) =>
+      Object.prototype.hasOwnProperty.call(params, name) ? String(params[name]) : whole,
+    );
 }
 
 export function placeholdersOf(text: string): string[] {

@@ -1,4 +1,5 @@
 import { describe, expect, it } from "vitest";
+import { settingDefaults } from "@data/settings/defaults";
 import { translateName } from "./builtinNames";
 import { createTranslator } from "./translate";
 
@@ -43,5 +44,18 @@ describe("built-in names", () => {
     ["тренировка", "de", "Training"],
   ] as const)("%s in %s shows as %s", (name, locale, expected) => {
     expect(translateName(name, locale)).toBe(expected);
+  });
+});
+
+describe("default words the person did not type", () => {
+  it("translates every default diary tag and emotion into each language", () => {
+    const words = [
+      ...settingDefaults["support.activity_tags"],
+      ...settingDefaults["support.emotions"],
+    ];
+    for (const locale of ["en", "pl", "de"] as const) {
+      const untranslated = words.filter((word) => translateName(word, locale) === word);
+      expect(untranslated, locale).toEqual([]);
+    }
   });
 });

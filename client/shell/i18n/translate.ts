@@ -22,8 +22,9 @@ export function createTranslator(
   active: Catalogue,
   reference: Catalogue,
 ): Translator {
+  const tag = localeTagOf(locale);
   const translateDynamic = (key: string, params?: MessageParams) =>
-    fillPlaceholders(lookup(active, key) ?? lookup(reference, key) ?? key, params);
+    fillPlaceholders(lookup(active, key) ?? lookup(reference, key) ?? key, params, tag);
   return { locale, translate: translateDynamic, translateDynamic };
 }
 

@@ -11,6 +11,9 @@ export function ShortcutsDialog({ open, onClose }: { open: boolean; onClose: () 
     [shortcutText("N"), t("shortcuts.create")],
     [shortcutText("K"), t("shortcuts.palette")],
     ["?", t("shortcuts.help")],
+    ["↑ ↓", t("shortcuts.listMove")],
+    [t("shortcuts.space"), t("shortcuts.listToggle")],
+    ["Enter", t("shortcuts.listOpen")],
   ];
   return (
     <Dialog open={open} onClose={onClose} title={t("shortcuts.title")}>

@@ -1,3 +1,9 @@
+/** True when one of `texts` contains the trimmed, lower-cased query (never for an empty one). */
+export function anyTextMatches(texts: readonly string[], query: string): boolean {
+  const needle = query.trim().toLowerCase();
+  return needle !== "" && texts.some((text) => text.toLowerCase().includes(needle));
+}
+
 /** Items whose translated label contains the trimmed, lower-cased query; all for an empty one. */
 export function filterPaletteItems<T>(
   items: readonly T[],

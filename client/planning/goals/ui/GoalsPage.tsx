@@ -1,7 +1,6 @@
 import { clsx } from "clsx";
 import { Columns3, ListTree, Plus, Target } from "lucide-react";
 import { useCallback, useMemo, useRef, useState } from "react";
-import { errorText } from "@data/bridge/errorText";
 import { useSetSetting, useSetting } from "@data/settings/useSettings";
 import { useCreateShortcut } from "@shell/navigation/createEvent";
 import { t } from "@shell/i18n/translate";
@@ -31,6 +30,7 @@ import { useOpenRequestedGoal } from "../paletteEntries";
 import { GoalPanel } from "./GoalPanel";
 import styles from "./GoalsPage.module.css";
 import { GoalTree } from "./GoalTree";
+import { ReadFailure } from "@shell/ui/ReadFailure";
 
 const STATUS_FILTERS: readonly StatusFilter[] = ["all", ...GOAL_STATUSES];
 
@@ -120,11 +120,7 @@ export function GoalsPage() {
   if (board.isPending) {
     body = <p className={styles.status}>{t("common.loading")}</p>;
   } else if (board.isError) {
-    body = (
-      <p className={styles.error} role="alert">
-        {errorText(board.error)}
-      </p>
-    );
+    body = <ReadFailure error={board.error} onRetry={board.refetch} />;
   } else if (goals.length === 0) {
     body = (
       <EmptyState

@@ -5,6 +5,7 @@ import { Button } from "@shell/ui/Button";
 import type { HabitItem } from "../habitList";
 import { infoLine } from "./habitLabels";
 import { HabitRow } from "./HabitRow";
+import { RecentDays } from "./RecentDays";
 import { YearGrid } from "./YearGrid";
 import styles from "./HabitsPage.module.css";
 
@@ -12,11 +13,20 @@ interface HabitCardProps {
   item: HabitItem;
   today: string;
   onCheck: (done: boolean) => void;
+  /** Ticks a past day, or takes its tick back. */
+  onCheckDay: (date: string, done: boolean) => void;
   onEdit: () => void;
   onToggleArchive: () => void;
 }
 
-export function HabitCard({ item, today, onCheck, onEdit, onToggleArchive }: HabitCardProps) {
+export function HabitCard({
+  item,
+  today,
+  onCheck,
+  onCheckDay,
+  onEdit,
+  onToggleArchive,
+}: HabitCardProps) {
   const { habit } = item;
   const archiveLabel = habit.archived ? t("habits.unarchive") : t("habits.archive");
   return (
@@ -55,7 +65,13 @@ export function HabitCard({ item, today, onCheck, onEdit, onToggleArchive }: Hab
         </div>
       </div>
       <p className={styles.info}>{infoLine(item)}</p>
-      <YearGrid schedule={item.schedule} ticked={item.ticked} today={today} />
+      <RecentDays ticked={item.ticked} today={today} title={habit.title} onCheckDay={onCheckDay} />
+      <YearGrid
+        schedule={item.schedule}
+        ticked={item.ticked}
+        today={today}
+        onToggleDay={onCheckDay}
+      />
     </article>
   );
 }

@@ -1,6 +1,5 @@
 import { Plus, Repeat } from "lucide-react";
 import { useState } from "react";
-import { errorText } from "@data/bridge/errorText";
 import { t } from "@shell/i18n/translate";
 import { useCreateShortcut } from "@shell/navigation/createEvent";
 import { Button } from "@shell/ui/Button";
@@ -13,6 +12,7 @@ import { useHabitList } from "../useHabitQueries";
 import { HabitCard } from "./HabitCard";
 import { HabitDialog } from "./HabitDialog";
 import styles from "./HabitsPage.module.css";
+import { ReadFailure } from "@shell/ui/ReadFailure";
 
 /** The habit being edited, or "new" for the create dialog. */
 type Editing = Habit | "new" | null;
@@ -29,11 +29,7 @@ export function HabitsPage() {
   if (list.isPending) {
     body = <p className={styles.status}>{t("common.loading")}</p>;
   } else if (list.isError) {
-    body = (
-      <p className={styles.error} role="alert">
-        {errorText(list.error)}
-      </p>
-    );
+    body = <ReadFailure error={list.error} onRetry={list.refetch} />;
   } else if (list.data.items.length === 0) {
     body = (
       <EmptyState
@@ -53,6 +49,7 @@ export function HabitsPage() {
             item={item}
             today={today}
             onCheck={(done) => check.mutate({ habitId: item.habit.id, date: today, done })}
+            onCheckDay={(date, done) => check.mutate({ habitId: item.habit.id, date, done })}
             onEdit={() => setEditing(item.habit)}
             onToggleArchive={() =>
               update.mutate({ id: item.habit.id, patch: { archived: !item.habit.archived } })

@@ -1,6 +1,7 @@
 import { useState } from "react";
 import type { Goal } from "@planning/goals/model";
 import { t } from "@shell/i18n/translate";
+import { useToast } from "@shell/ui/toastContext";
 import { Button } from "@shell/ui/Button";
 import { Dialog } from "@shell/ui/Dialog";
 import { Field } from "@shell/ui/Field";
@@ -8,7 +9,7 @@ import { OptionSelect } from "@shell/ui/OptionSelect";
 import { DateInput, TextArea, TextInput } from "@shell/ui/TextInput";
 import { TASK_PRIORITIES, type Task, type TaskPriority } from "../model";
 import { editFormOf, editPatch, type EditForm } from "../taskForm";
-import { useRemoveTask, useUpdateTask } from "../useTaskMutations";
+import { useRemoveTask, useRestoreTask, useUpdateTask } from "../useTaskMutations";
 import { AreaField, GoalField } from "./GoalAndAreaFields";
 import { priorityLabel } from "./taskLabels";
 import styles from "./TasksPage.module.css";
@@ -25,6 +26,8 @@ export function TaskEditDialog({ task, goals, onClose }: TaskEditDialogProps) {
   const [form, setForm] = useState<EditForm>(() => editFormOf(task));
   const update = useUpdateTask();
   const remove = useRemoveTask();
+  const restore = useRestoreTask();
+  const toast = useToast();
   const patch = editPatch(form);
   const change = (next: Partial<EditForm>) => setForm({ ...form, ...next });
   const formId = `task-edit-${task.id}`;
@@ -46,7 +49,15 @@ export function TaskEditDialog({ task, goals, onClose }: TaskEditDialogProps) {
             variant="danger"
             className={styles.deleteButton}
             onClick={() => {
-              remove.mutate(task.id);
+              remove.mutateAsync(task.id).then(
+                () =>
+                  toast.success(t("tasks.deleted", { title: task.title }), {
+                    label: t("common.undo"),
+                    onAction: () => restore.mutate(task.id),
+                  }),
+                // The default error toast has said why.
+                () => undefined,
+              );
               onClose();
             }}
           >

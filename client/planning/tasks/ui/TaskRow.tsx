@@ -1,5 +1,5 @@
 import { clsx } from "clsx";
-import { memo, type ReactNode } from "react";
+import { type KeyboardEvent, memo, type ReactNode } from "react";
 import { t } from "@shell/i18n/translate";
 import { useDraggable } from "@shell/dnd/useDrag";
 import type { Task } from "../model";
@@ -18,6 +18,32 @@ export interface TaskRowProps {
   leading?: ReactNode;
   onToggle: (task: Task, done: boolean) => void;
   onOpen: (task: Task) => void;
+}
+
+/** The title buttons of the task rows on screen, in reading order. */
+function rowTitles(from: HTMLElement): HTMLElement[] {
+  const scope = from.closest("main") ?? from.ownerDocument;
+  return [...scope.querySelectorAll<HTMLElement>("button[data-task-title]")];
+}
+
+/**
+ * A row's keys: ↑ and ↓ move to the task above or below (across groups), Space completes or
+ * reopens it, Enter opens it (the button's own click).
+ */
+export function taskRowKeys(event: KeyboardEvent<HTMLElement>, toggle: () => void): void {
+  if (event.altKey || event.ctrlKey || event.metaKey || event.shiftKey) return;
+  if (event.key === " ") {
+    event.preventDefault();
+    toggle();
+    return;
+  }
+  if (event.key !== "ArrowDown" && event.key !== "ArrowUp") return;
+  const titles = rowTitles(event.currentTarget);
+  const at = titles.indexOf(event.currentTarget);
+  const next = titles[at + (event.key === "ArrowDown" ? 1 : -1)];
+  if (!next) return;
+  event.preventDefault();
+  next.focus();
 }
 
 /**
@@ -43,15 +69,24 @@ export const TaskRow = memo(function TaskRow({
       className={clsx(styles.row, drag.className, done && styles.done)}
       data-task-id={task.id}
     >
+      {/* One Tab stop per row: the title; the box is for the mouse, Space does it by keyboard. */}
       <input
         type="checkbox"
+        tabIndex={-1}
         className={styles.check}
         checked={done}
         aria-label={label}
         onChange={(event) => onToggle(task, event.target.checked)}
       />
       {leading}
-      <button type="button" className={styles.title} onClick={() => onOpen(task)}>
+      <button
+        type="button"
+        className={styles.title}
+        data-task-title
+        aria-keyshortcuts="ArrowUp ArrowDown Space Enter"
+        onClick={() => onOpen(task)}
+        onKeyDown={(event) => taskRowKeys(event, () => onToggle(task, !done))}
+      >
         {task.priority > 0 ? (
           <span className={clsx(styles.marks, styles[`p${task.priority}`])} aria-hidden="true">
             {"!".repeat(task.priority)}

@@ -1,7 +1,7 @@
 import { useNavigate, useSearch } from "@tanstack/react-router";
 import { ListChecks } from "lucide-react";
 import { useCallback, useDeferredValue, useEffect, useMemo, useState } from "react";
-import { errorText } from "@data/bridge/errorText";
+import { useHasBot } from "@cloud/cloudContext";
 import { useDragging } from "@shell/dnd/useDrag";
 import { t } from "@shell/i18n/translate";
 import { readTasksSearch } from "@shell/navigation/search";
@@ -12,12 +12,14 @@ import { TASK_GROUPS, type Task, type TaskGroup } from "../model";
 import { dropOnGroup } from "../taskDrop";
 import { areaFilterChips, filterByArea, type AreaFilter } from "../taskForm";
 import { useTaskGoals, useTaskList } from "../useTaskQueries";
+import { useTaskCompletion } from "../useTaskCompletion";
 import { useSetTaskDone, useUpdateTask } from "../useTaskMutations";
 import { TaskEditDialog } from "./TaskEditDialog";
 import { TaskEntryCard } from "./TaskEntryCard";
 import { TaskGroupSection } from "./TaskGroupSection";
 import { areaFilterLabel } from "./taskLabels";
 import styles from "./TasksPage.module.css";
+import { ReadFailure } from "@shell/ui/ReadFailure";
 
 export function TasksPage() {
   const list = useTaskList();
@@ -28,6 +30,8 @@ export function TasksPage() {
   const dragged = useDragging();
   const draggingTask = dragged?.kind === "task";
   const { mutate: markDone } = useSetTaskDone();
+  const complete = useTaskCompletion();
+  const hasBot = useHasBot();
   const { mutate: updateTask } = useUpdateTask();
 
   const requested = readTasksSearch(useSearch({ strict: false })).open;
@@ -53,10 +57,7 @@ export function TasksPage() {
     [goals.data],
   );
 
-  const onToggle = useCallback(
-    (task: Task, done: boolean) => markDone({ id: task.id, done }),
-    [markDone],
-  );
+  const onToggle = complete;
   const onOpen = useCallback((task: Task) => setEditingId(task.id), []);
   const onDrop = (taskId: string, group: TaskGroup) => {
     const task = tasks?.find((candidate) => candidate.id === taskId);
@@ -72,14 +73,14 @@ export function TasksPage() {
   if (list.isPending) {
     body = <p className={styles.status}>{t("common.loading")}</p>;
   } else if (list.isError) {
-    body = (
-      <p className={styles.error} role="alert">
-        {errorText(list.error)}
-      </p>
-    );
+    body = <ReadFailure error={list.error} onRetry={list.refetch} />;
   } else if (!tasks || !groups || tasks.length === 0) {
     body = (
-      <EmptyState icon={<ListChecks />} title={t("tasks.emptyTitle")} text={t("tasks.emptyText")} />
+      <EmptyState
+        icon={<ListChecks />}
+        title={t("tasks.emptyTitle")}
+        text={t(hasBot ? "tasks.emptyText" : "tasks.emptyTextNoBot")}
+      />
     );
   } else {
     body = (

@@ -27,6 +27,7 @@ function useDayStatistics({ today, timeZone }: DayProps) {
     occurrences: list,
     stats: dayStatistics(list, from, to),
     loading: !occurrences.isSuccess,
+    read: occurrences,
   };
 }
 
@@ -106,10 +107,11 @@ export function OccurrenceList({
 }
 
 export function EventsWidget(props: DayProps) {
-  const { occurrences, loading } = useDayStatistics(props);
+  const { occurrences, loading, read } = useDayStatistics(props);
   return (
     <Widget
       loading={loading}
+      read={read}
       icon={<CalendarDays />}
       title={t("calendar.todayEvents")}
       wide
@@ -121,13 +123,14 @@ export function EventsWidget(props: DayProps) {
 }
 
 export function ContributionWidget(props: DayProps) {
-  const { stats, loading } = useDayStatistics(props);
+  const { stats, loading, read } = useDayStatistics(props);
   const pct = Math.round(stats.share * 100);
   return (
     <Widget
       icon={<Target />}
       title={t("calendar.contribution.title")}
       loading={loading}
+      read={read}
       empty={stats.planned === 0 ? t("calendar.contribution.empty") : null}
     >
       <p className={styles.note}>

@@ -20,6 +20,7 @@ import { useOccurrences, useTodayClock } from "../useTodayQueries";
 import { OccurrenceList } from "./CalendarWidgets";
 import { duration } from "./labels";
 import styles from "./Dialogs.module.css";
+import { moveEach } from "../moveUnfinished";
 
 /** The evening ritual: what got done, moving the rest, one sentence and a mood into the diary. */
 export function DaySummaryDialog({ onClose }: { onClose: () => void }) {
@@ -48,19 +49,15 @@ export function DaySummaryDialog({ onClose }: { onClose: () => void }) {
   async function moveAll() {
     setMoving(true);
     const tomorrow = addDays(taskDay, 1);
-    let moved = 0;
-    try {
-      // One after another, so a failure stops the rest and the count stays true.
-      for (const task of unfinished) {
-        await update.mutateAsync({ id: task.id, patch: { due_date: tomorrow } });
-        moved += 1;
-      }
-    } catch {
-      // The error toast has already said why.
-    } finally {
-      setMoving(false);
+    const outcome = await moveEach(unfinished, (task) =>
+      update.mutateAsync({ id: task.id, patch: { due_date: tomorrow } }),
+    );
+    setMoving(false);
+    // After a failure its own toast has said why; only what was really moved is reported.
+    if (!outcome.failed) toast.success(t("daySummary.moved", { n: outcome.moved }));
+    else if (outcome.moved > 0) {
+      toast.info(t("daySummary.movedPartly", { n: outcome.moved, total: outcome.total }));
     }
-    toast.success(t("daySummary.moved", { n: moved }));
   }
 
   async function finish() {

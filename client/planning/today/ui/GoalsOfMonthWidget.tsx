@@ -22,6 +22,7 @@ export function GoalsOfMonthWidget() {
       link={link}
       empty={month.data && goals.length === 0 ? t("goals.todayEmpty") : null}
       loading={!month.data}
+      read={month}
     >
       <ul className={styles.list}>
         {goals.map((goal) => {

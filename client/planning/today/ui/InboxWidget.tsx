@@ -30,7 +30,7 @@ export function InboxWidget() {
 
   // The entry keeps the card open even with nothing in it.
   return (
-    <Widget icon={<Inbox />} title={t("inbox.title")} loading={!list.data}>
+    <Widget icon={<Inbox />} title={t("inbox.title")} loading={!list.data} read={list}>
       <form className={styles.entry} onSubmit={submit}>
         <TextInput
           value={text}

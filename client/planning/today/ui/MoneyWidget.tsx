@@ -23,6 +23,7 @@ export function MoneyWidget({ today }: { today: string }) {
       }
       empty={empty ? t("finance.widget.empty") : null}
       loading={!data}
+      read={money}
     >
       {data ? (
         <>

@@ -6,7 +6,8 @@ import { useDropZone } from "@shell/dnd/useDrag";
 import { t } from "@shell/i18n/translate";
 import { groupTasks } from "@planning/tasks/grouping";
 import { TaskRow } from "@planning/tasks/ui/TaskRow";
-import { useSetTaskDone, useUpdateTask } from "@planning/tasks/useTaskMutations";
+import { useTaskCompletion } from "@planning/tasks/useTaskCompletion";
+import { useUpdateTask } from "@planning/tasks/useTaskMutations";
 import { focusFirst } from "../focus";
 import { useFocus } from "../useFocus";
 import { FocusStar } from "./FocusStar";
@@ -20,7 +21,7 @@ export function TodayTasksWidget() {
   const today = list.data?.today ?? "";
   const focus = useFocus(today);
   const update = useUpdateTask();
-  const setDone = useSetTaskDone();
+  const complete = useTaskCompletion();
   const navigate = useNavigate();
   const zone = useDropZone("today:tasks", ["task"], (item) =>
     update.mutate({ id: item.id, patch: { due_date: today } }),
@@ -43,6 +44,7 @@ export function TodayTasksWidget() {
         link={link}
         empty={list.data && rows.length === 0 ? t("tasks.todayEmpty") : null}
         loading={!list.data}
+        read={list}
       >
         <ul className={styles.list} aria-label={t("tasks.todayWidget")}>
           {rows.map((task) => (
@@ -58,7 +60,7 @@ export function TodayTasksWidget() {
                   onToggle={() => focus.toggle(task.id)}
                 />
               }
-              onToggle={(row, done) => setDone.mutate({ id: row.id, done })}
+              onToggle={complete}
               onOpen={(row) => void navigate({ to: "/tasks", search: { open: row.id } })}
             />
           ))}

@@ -1,6 +1,7 @@
 import { clsx } from "clsx";
 import type { ReactNode } from "react";
 import { CompactSectionCard, SectionCard } from "@shell/ui/Card";
+import { ReadFailure } from "@shell/ui/ReadFailure";
 import styles from "./TodayPage.module.css";
 
 interface WidgetProps {
@@ -13,11 +14,31 @@ interface WidgetProps {
   empty?: string | null;
   /** Its data is still on the way (marked for the benchmarks and assistive technology). */
   loading?: boolean;
+  /** The read behind it: when it failed, the card says why and offers a Retry instead. */
+  read?: { isError: boolean; error: unknown; refetch: () => unknown };
   children?: ReactNode;
 }
 
 /** A Today card: with nothing to show it collapses into one line across both columns. */
-export function Widget({ icon, title, link, wide, empty, loading = false, children }: WidgetProps) {
+export function Widget({
+  icon,
+  title,
+  link,
+  wide,
+  empty,
+  loading = false,
+  read,
+  children,
+}: WidgetProps) {
+  if (read?.isError) {
+    return (
+      <div data-today-widget="">
+        <SectionCard icon={icon} title={title} action={link}>
+          <ReadFailure error={read.error} onRetry={read.refetch} />
+        </SectionCard>
+      </div>
+    );
+  }
   return (
     <div
       className={clsx((wide || empty) && styles.wide)}
