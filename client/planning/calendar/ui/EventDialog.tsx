@@ -19,7 +19,7 @@ import {
   weekdayCodes,
   weekdayOf,
 } from "../ruleForm";
-import { useCalendars, useGoalOptions, useTimeZone } from "../useCalendarQueries";
+import { useCalendars, useGoalOptions, useLinkedGoal, useTimeZone } from "../useCalendarQueries";
 import {
   useCreateEvent,
   useRemoveOccurrence,
@@ -134,6 +134,7 @@ export function EventDialog({ occurrence, done = false, initial, onClose }: Even
 
   const goalOptions = goals.data ?? [];
   const goalKnown = form.goalId === "" || goalOptions.some((g) => g.id === form.goalId);
+  const linkedGoal = useLinkedGoal(form.goalId, goals.isSuccess && !goalKnown);
 
   return (
     <>
@@ -311,7 +312,15 @@ export function EventDialog({ occurrence, done = false, initial, onClose }: Even
                       {`${t(`goals.level.${goal.level}`)} · ${goal.title}`}
                     </option>
                   ))}
-                  {!goalKnown ? <option value={form.goalId}>{form.goalId}</option> : null}
+                  {!goalKnown ? (
+                    <option value={form.goalId}>
+                      {linkedGoal.data
+                        ? `${t(`goals.level.${linkedGoal.data.level}`)} · ${linkedGoal.data.title}`
+                        : linkedGoal.isPending && linkedGoal.fetchStatus === "fetching"
+                          ? t("common.loading")
+                          : t("calendar.fields.goalGone")}
+                    </option>
+                  ) : null}
                 </Select>
               )}
             </Field>
