@@ -108,8 +108,8 @@ const UNTIL_STAMP = /^(\d{4})(\d{2})(\d{2})(?:T(\d{2})(\d{2})(\d{2})Z?)?$/;
 function floatingOfStamp(stamp: string): Date | null {
   const m = UNTIL_STAMP.exec(stamp);
   if (!m) return null;
-  const [, y, mo, d, h = "00", mi = "00", s = "00"] = m;
-  const date = new Date(Date.UTC(+y!, +mo! - 1, +d!, +h, +mi, +s));
+  const [y = 0, mo = 1, d = 1, h = 0, mi = 0, s = 0] = m.slice(1).map((v) => Number(v ?? 0));
+  const date = new Date(Date.UTC(y, mo - 1, d, h, mi, s));
   return Number.isNaN(date.getTime()) ? null : date;
 }
 

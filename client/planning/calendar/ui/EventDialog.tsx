@@ -20,12 +20,7 @@ import {
   weekdayOf,
 } from "../ruleForm";
 import { useCalendars, useGoalOptions, useLinkedGoal, useTimeZone } from "../useCalendarQueries";
-import {
-  useCreateEvent,
-  useRemoveOccurrence,
-  useSetDone,
-  useUpdateOccurrence,
-} from "../useCalendarMutations";
+import { useCreateEvent, useRemoveOccurrence, useUpdateOccurrence } from "../useCalendarMutations";
 import { calendarName, repeatLabel } from "./calendarLabels";
 import styles from "./Calendar.module.css";
 import { SeriesDialog } from "./SeriesDialog";
@@ -53,7 +48,6 @@ export function EventDialog({ occurrence, done = false, initial, onClose }: Even
   const create = useCreateEvent();
   const update = useUpdateOccurrence();
   const remove = useRemoveOccurrence();
-  const setDone = useSetDone();
 
   const offered = useMemo(
     () =>
@@ -100,16 +94,18 @@ export function EventDialog({ occurrence, done = false, initial, onClose }: Even
     // The dialog has no location field: a stored location stays as it is.
     const values: EventPatch = { ...built.values };
     delete values.location;
-    // A split series keeps its own later rule (its remaining COUNT) unless the repeat fields
-    // were changed; "this" makes a single event.
+    // Untouched repeat fields keep the stored rule (a split keeps its remaining COUNT, a moved
+    // series carries its weekdays along); "this" makes a single event.
     const repeatUntouched = JSON.stringify(form.repeat) === JSON.stringify(initialRepeat);
-    const keepsRule = mode === "this" || (mode === "following" && repeatUntouched);
+    const keepsRule = mode === "this" || repeatUntouched;
     const patch = keepsRule ? { ...values, rrule: undefined } : values;
-    const doneChanged = form.done !== done;
+    // The done mark goes with the occurrence to wherever the save puts it.
     update
-      .mutateAsync({ occurrence, patch, mode: mode ?? "all" })
-      .then(async () => {
-        if (doneChanged) await setDone.mutateAsync({ occurrence, done: form.done });
+      .mutateAsync({
+        occurrence,
+        patch,
+        mode: mode ?? "all",
+        ...(form.done !== done ? { done: form.done } : {}),
       })
       .then(() => finish(t("calendar.saved")), ignoreShownFailure);
   };
