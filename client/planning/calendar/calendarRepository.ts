@@ -69,16 +69,22 @@ const singlesParams = (S: number, E: number): SqlValue[] => [
   dayOf(isoOf(S)),
 ];
 
-/** Which calendars' occurrences a read wants; none means every calendar. */
-export type CalendarFilter = readonly string[] | "visible";
+/**
+ * Which calendars' occurrences a read wants: the listed ones, the visible ones, every live
+ * calendar ("live": hidden ones too), or none given — every event whatever its calendar.
+ */
+export type CalendarFilter = readonly string[] | "visible" | "live";
 
 const noCalendars = (calendars: CalendarFilter | undefined) =>
-  calendars !== undefined && calendars !== "visible" && calendars.length === 0;
+  Array.isArray(calendars) && calendars.length === 0;
 
 /** The condition on `calendar_id` for a filter; its values are added to `params`. */
 function calendarClause(calendars: CalendarFilter | undefined, params: SqlValue[]): string {
   if (calendars === "visible") {
     return " AND calendar_id IN (SELECT id FROM calendars WHERE visible = 1 AND deleted_at IS NULL)";
+  }
+  if (calendars === "live") {
+    return " AND calendar_id IN (SELECT id FROM calendars WHERE deleted_at IS NULL)";
   }
   if (calendars === undefined) return "";
   params.push(...calendars);

@@ -4,7 +4,8 @@
  * "weekly" (the saved reviews).
  */
 export const todayKeys = {
-  occurrences: (from: string, to: string) => ["calendar", "today", from, to] as const,
+  occurrences: (from: string, to: string, scope: "visible" | "all" = "visible") =>
+    ["calendar", "today", from, to, scope] as const,
   money: (today: string) => ["today", "money", today] as const,
   week: (monday: string) => ["today", "week", monday] as const,
   review: (monday: string) => ["weekly", monday] as const,
