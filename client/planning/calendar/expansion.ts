@@ -124,8 +124,8 @@ function expandTimed(event: CalendarEvent, window: Window): Occurrence[] {
   }
   const from = new Date(floatingOfInstant(S, zone).getTime() - (DAY_MS + D));
   const to = new Date(floatingOfInstant(E, zone).getTime() + DAY_MS);
-  // What can show starts at the window's start less the duration.
-  const shown = floatingOfInstant(S - D, zone);
+  // What can show starts after the window's start less the duration.
+  const shown = new Date(floatingOfInstant(S - D, zone).getTime() + 1);
   return floatingBetween(options, dtstart, from, to, shown)
     .map((floating) => instantOfFloating(floating, zone))
     .filter((M) => M + D > S && M < E)
