@@ -13,6 +13,8 @@ PACKAGES=(
     libsodium-dev libargon2-dev zlib1g-dev libbrotli-dev libssl-dev nlohmann-json3-dev libcurl4-openssl-dev
     libcpp-httplib-dev libxml2-dev libgtest-dev libgmock-dev libbenchmark-dev clang-format clang libclang-rt-14-dev
     xvfb xauth imagemagick chromium nodejs npm wrk python3-gi
+    # An expansion of .ics files written apart from ours, for the calendar's tests.
+    python3-icalendar python3-recurring-ical-events
 )
 
 missing=()
