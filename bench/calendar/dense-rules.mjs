@@ -49,6 +49,9 @@ const rules = [
   `FREQ=DAILY;BYHOUR=${all(24)};BYMINUTE=${all(60)};COUNT=1000000000`,
   "FREQ=MINUTELY;BYMONTH=2;BYMONTHDAY=30",
   "FREQ=HOURLY;BYHOUR=9,17;COUNT=41200",
+  "FREQ=MINUTELY;INTERVAL=14;BYMINUTE=1",
+  // A COUNT that only a walk can place (given up after a bounded walk).
+  "FREQ=DAILY;BYMONTH=1,2,3,4,5,6,7,8,9,10,11,12;BYHOUR=9,17;COUNT=41200",
 ];
 const zones = ["UTC", "Europe/Berlin", "Asia/Kathmandu"];
 
@@ -91,8 +94,10 @@ for (const rule of rules) {
   worst = Math.max(worst, max);
   const f = (x) => x.toFixed(2).padStart(7);
   const sorted = samples.sort((a, b) => a - b);
+  const p99 =
+    sorted[Math.min(sorted.length - 1, Math.ceil(0.99 * sorted.length) - 1)];
   console.log(
-    `  ${rule.slice(0, 48).padEnd(48)} p50 ${f(sorted[sorted.length >> 1])}  max ${f(max)}`,
+    `  ${rule.slice(0, 52).padEnd(52)} p50 ${f(sorted[sorted.length >> 1])}  p99 ${f(p99)}  max ${f(max)}`,
   );
 }
 console.warn = quiet;

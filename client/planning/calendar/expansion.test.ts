@@ -332,11 +332,24 @@ describe("dense rules and huge counts begun in 1970", () => {
       rrule: `FREQ=MINUTELY;COUNT=${(hoursToNoon - 62) * 60}`,
     });
     expect(expandEvent(ended, week)).toEqual([]);
-    // Two hours a day, with a count that ends near the window: only a walk can tell, and it is
-    // bounded; the week shows nothing of the series rather than stalling.
+    // Twice a day, with a count that ends near the window: on the clock alone, arithmetic
+    // tells where it ends ...
+    const twice = testEvent({
+      start_utc: "1970-01-01T00:00:00.000Z",
+      rrule: `FREQ=HOURLY;BYHOUR=9,17;COUNT=${2 * 20_517 + 1}`,
+    });
+    expect(expandEvent(twice, week).map((o) => o.start)).toEqual([
+      ...["02", "03", "04"].flatMap((d) => [
+        `2026-03-${d}T09:00:00.000Z`,
+        `2026-03-${d}T17:00:00.000Z`,
+      ]),
+      "2026-03-05T09:00:00.000Z",
+    ]);
+    // ... while with a month part only a walk can tell, and it is bounded: the week shows
+    // nothing of the series rather than stalling.
     const walked = testEvent({
       start_utc: "1970-01-01T00:00:00.000Z",
-      rrule: `FREQ=HOURLY;BYHOUR=9,17;COUNT=${2 * 20_600}`,
+      rrule: `FREQ=DAILY;BYMONTH=${[...Array(12).keys()].map((m) => m + 1).join(",")};BYHOUR=9,17;COUNT=${2 * 20_600}`,
     });
     const warn = vi.spyOn(console, "warn").mockImplementation(() => {});
     expect(expandEvent(walked, week)).toEqual([]);

@@ -1,6 +1,7 @@
 import { RRule, type Options, type Weekday } from "rrule";
 import { Temporal } from "temporal-polyfill";
 import { wallDateOf, zoneOffsetAt } from "@data/zoneOffset";
+import { clockRuleDates } from "./clockRules";
 import { simpleRuleDates } from "./simpleRules";
 
 /**
@@ -27,7 +28,7 @@ import { simpleRuleDates } from "./simpleRules";
 export const maxOccurrencesPerWindow = 500;
 /** Every 15 minutes: the finest step the calendar's grid shows and drags by. */
 export const maxOccurrencesPerDay = 96;
-export const maxWalkedOccurrences = 2_000;
+export const maxWalkedOccurrences = 500;
 /** Dates of the margins before the shown part count here: a day of a dense rule, not more. */
 const maxEmittedPerWindow = 2_500;
 
@@ -127,7 +128,7 @@ export function instantOfFloating(floating: Date, timeZone: string): number {
 /**
  * The rule's floating dates between `from` and `to`, both included: at most
  * `maxOccurrencesPerWindow` from `countFrom` on (the part of the window the caller shows), and at
- * most `maxEmittedPerWindow` in all.
+ * most `maxEmittedPerWindow` in all. Dates before `countFrom` cannot show, and may be left out.
  */
 export function floatingBetween(
   options: Partial<Options>,
@@ -139,6 +140,17 @@ export function floatingBetween(
   // A series that ended before the window has nothing in it.
   if (options.until && options.until < from) return [];
   if (neverYields(options)) return [];
+  // Arithmetic can start right where the shown part does.
+  const clock = clockRuleDates(
+    options,
+    dtstart,
+    countFrom > from ? countFrom : from,
+    to,
+    countFrom,
+    maxOccurrencesPerWindow,
+    maxEmittedPerWindow,
+  );
+  if (clock !== null) return clock;
   // Dates before `countFrom` cannot show: the start moves forward to it, not just to `from`.
   const reached = reachWindow(options, dtstart, countFrom);
   if (reached === "ended") return [];
