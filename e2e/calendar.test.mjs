@@ -12,6 +12,7 @@ import { openBrowser } from "./support/browser.mjs";
 import { ru } from "./support/catalogue.mjs";
 import { startSignedInHost } from "./support/host.mjs";
 import { eventually, layout } from "./support/page.mjs";
+import { insertRows } from "./support/seed.mjs";
 
 const c = ru.calendar;
 const SERIES = "Йога по утрам";
@@ -145,6 +146,57 @@ describe("calendar", () => {
     await block(LATER).waitFor({ state: "detached" });
     await page.getByRole("button", { name: c.next }).click();
     await block(LATER).waitFor();
+  });
+
+  it("drags a Wednesday series to Thursday with 'this and following' and finds it on Thursdays", async () => {
+    const MOVED = "Бассейн по средам";
+    // A Wednesday three weeks on, at noon UTC: the same day in the page's zone whatever it is.
+    const day = new Date();
+    day.setUTCDate(day.getUTCDate() + 21 + ((3 - day.getUTCDay() + 7) % 7));
+    const wednesday = day.toISOString().slice(0, 10);
+    const thursday = new Date(Date.parse(wednesday) + 86_400_000).toISOString().slice(0, 10);
+    const now = new Date().toISOString();
+    await insertRows(host.bridge, "calendar_events", [
+      {
+        id: "e2e-wednesdays",
+        calendar_id: "def-cal-personal",
+        title: MOVED,
+        start_utc: `${wednesday}T12:00:00.000Z`,
+        end_utc: `${wednesday}T13:00:00.000Z`,
+        tz: "UTC",
+        rrule: "FREQ=WEEKLY;BYDAY=WE",
+        exdates: "[]",
+        reminders: "[]",
+        goal_weight: 0,
+        created_at: now,
+        updated_at: now,
+      },
+    ]);
+    await page.reload();
+    await page.getByRole("radio", { name: c.views.week }).click();
+    for (let i = 0; i < 6 && (await page.locator(`[data-day="${wednesday}"]`).count()) === 0; i++) {
+      await page.getByRole("button", { name: c.next }).click();
+    }
+    const column = async (date) => (await page.locator(`[data-day="${date}"]`).first().boundingBox()).x;
+    const from = await block(MOVED).boundingBox();
+    const dx = (await column(thursday)) - (await column(wednesday));
+    await page.mouse.move(from.x + from.width / 2, from.y + 10);
+    await page.mouse.down();
+    for (let step = 1; step <= 8; step++) await page.mouse.move(from.x + from.width / 2 + (dx * step) / 8, from.y + 10);
+    await page.mouse.up();
+    await chooseSeriesMode(c.series.following);
+    // Shown where it was dropped, and the rule repeats on that weekday.
+    await eventually(async () => {
+      const box = await block(MOVED).boundingBox();
+      assert.ok(Math.abs(box.x - from.x - dx) < 4, `${box.x} is not in Thursday's column`);
+    });
+    const series = await rows("SELECT rrule, start_utc FROM calendar_events WHERE title = ? AND deleted_at IS NULL", [MOVED]);
+    assert.deepEqual(series, [{ rrule: "FREQ=WEEKLY;BYDAY=TH", start_utc: `${thursday}T12:00:00.000Z` }]);
+    await page.getByRole("button", { name: c.next }).click();
+    await eventually(async () => {
+      const box = await block(MOVED).boundingBox();
+      assert.ok(Math.abs(box.x - from.x - dx) < 4, "next week on Thursday too");
+    });
   });
 
   it("fires a reminder through the host's notify once", async () => {

@@ -72,6 +72,7 @@ if [[ $what == all || $what == calendar ]]; then
     scripts/with-keyring.sh node bench/calendar/page-render.mjs 20
     scripts/with-keyring.sh node bench/calendar/drag.mjs 10
     scripts/with-keyring.sh node bench/calendar/reminder-scan.mjs 30
+    node bench/calendar/dense-rules.mjs 200
 fi
 if [[ $what == all || $what == tasks ]]; then
     echo "== tasks"

@@ -16,6 +16,8 @@ PACKAGES=(
     minisign dpkg-dev fakeroot lintian desktop-file-utils appstream librsvg2-bin curl
     postgresql-15 libpq-dev nginx-light
     fonts-noto-color-emoji
+    # An expansion of .ics files written apart from ours, for the calendar's tests.
+    python3-icalendar python3-recurring-ical-events
 )
 
 missing=()

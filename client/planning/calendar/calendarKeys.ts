@@ -9,4 +9,5 @@ export const calendarKeys = {
   done: (start: string, end: string) => ["calendar", "done", start, end] as const,
   /** Goal titles change with goals, so this read lives under the goals domain. */
   goalOptions: ["goals", "calendarOptions"] as const,
+  linkedGoal: (id: string) => ["goals", "calendarLinked", id] as const,
 };

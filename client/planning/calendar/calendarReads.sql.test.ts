@@ -10,7 +10,7 @@ beforeEach(async () => {
 });
 afterEach(() => db.close());
 
-it("reads a Berlin day's occurrences of visible calendars with done marks and its statistics", async () => {
+it("lists a Berlin day's occurrences of visible calendars with done marks, and counts hidden ones in its statistics", async () => {
   const settings = createSettingsRepository(db.adapter);
   await settings.set("user.tz", "Europe/Berlin");
   await settings.set("calendar.day_overload_hours", 1);
@@ -62,9 +62,18 @@ it("reads a Berlin day's occurrences of visible calendars with done marks and it
     "2026-03-10T23:00:00.000Z",
   );
   expect(day.map((o) => [o.title, o.color, o.done])).toEqual([["Работа", "#4338ca", false]]);
+  const busy = await reads.occurrencesBetween(
+    "2026-03-09T23:00:00.000Z",
+    "2026-03-10T23:00:00.000Z",
+    "all",
+  );
+  expect(busy.map((o) => [o.title, o.hidden])).toEqual([
+    ["Работа", false],
+    ["Скрыто", true],
+  ]);
   await reads.setDone(day[0]!, true);
   const stats = await reads.dayStatistics("2026-03-10");
-  expect(stats).toMatchObject({ planned: 120, goal: 120, direct: 120, share: 1, overload: 60 });
+  expect(stats).toMatchObject({ planned: 180, goal: 120, direct: 120, overload: 120 });
   expect(stats.done).toMatchObject({ planned: 120, goal: 120 });
 });
 
@@ -97,8 +106,30 @@ it("counts a goal's week and month through its children, deleted ones included",
   // Wednesday 11 March 2026: this week Monday 9th to Sunday 15th; the month runs 1 March to 1 April.
   await event("2026-03-09T09:00:00.000Z", "2026-03-09T10:30:00.000Z", "month", "FREQ=WEEKLY");
   await event("2026-03-02T09:00:00.000Z", "2026-03-02T10:00:00.000Z", "year");
+  // A hidden calendar's time still counts for its goal.
+  await db.adapter.execute(
+    "INSERT INTO calendars (id, name, visible, created_at, updated_at) VALUES ('hidden', 'H', 0, 'x', 'x')",
+  );
+  await repo.createEvent({
+    calendar_id: "hidden",
+    title: "Скрыто",
+    note: null,
+    location: null,
+    tz: "UTC",
+    start_date: null,
+    end_date: null,
+    rrule: null,
+    reminders: [],
+    goal_id: "year",
+    goal_weight: 2,
+    start_utc: "2026-03-10T12:00:00.000Z",
+    end_utc: "2026-03-10T12:30:00.000Z",
+  });
   const reads = createCalendarReads(db.adapter, settings);
   const now = new Date("2026-03-11T12:00:00.000Z");
-  expect(await reads.goalPanelMinutes("year", now)).toEqual({ week: 90, month: 4 * 90 + 60 });
+  expect(await reads.goalPanelMinutes("year", now)).toEqual({
+    week: 90 + 30,
+    month: 4 * 90 + 60 + 30,
+  });
   expect(await reads.goalPanelMinutes("month", now)).toEqual({ week: 90, month: 4 * 90 });
 });

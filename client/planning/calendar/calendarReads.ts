@@ -22,7 +22,10 @@ import {
  * and the one write they need: the agenda row's done checkbox. No React here.
  */
 
-/** An occurrence of a visible calendar with what an agenda row shows. */
+/** Whose occurrences a read gives: the visible calendars', or every calendar's, hidden too. */
+export type CalendarScope = "visible" | "all";
+
+/** An occurrence with what an agenda row shows. */
 export interface AgendaOccurrence extends Occurrence {
   title: string;
   /** The calendar's colour, "#rrggbb", or null. */
@@ -30,6 +33,8 @@ export interface AgendaOccurrence extends Occurrence {
   goal_id: string | null;
   goal_weight: 0 | 1 | 2;
   done: boolean;
+  /** Its calendar is hidden: it counts as busy time but is not listed. */
+  hidden: boolean;
 }
 
 export interface CalendarDayStatistics extends DayStatistics {
@@ -41,18 +46,29 @@ export interface CalendarDayStatistics extends DayStatistics {
 export interface CalendarReads {
   /** The user's time zone (`user.tz`, else the system's). */
   timeZone(): Promise<string>;
-  /** Occurrences of visible calendars in [from, to), sorted by start, with done flags. */
-  occurrencesBetween(fromIso: string, toIso: string): Promise<AgendaOccurrence[]>;
-  /** Planned, goal, direct minutes and share of a local day, also over the done occurrences. */
+  /**
+   * Occurrences in [from, to), sorted by start, with done flags: of the visible calendars, or
+   * (scope "all") of hidden ones too, for what counts time rather than lists events.
+   */
+  occurrencesBetween(
+    fromIso: string,
+    toIso: string,
+    scope?: CalendarScope,
+  ): Promise<AgendaOccurrence[]>;
+  /**
+   * Planned, goal, direct minutes and share of a local day, also over the done occurrences;
+   * hidden calendars count too (hiding a calendar only hides it).
+   */
   dayStatistics(day: string): Promise<CalendarDayStatistics>;
   /**
    * Planned, goal (weight 1 or 2) and direct (weight 2) minutes of the timed occurrences in
-   * [from, to): overlaps count once, occurrences are clipped to the window.
+   * [from, to), hidden calendars included: overlaps count once, occurrences are clipped to the
+   * window.
    */
   timeFiguresBetween(fromIso: string, toIso: string): Promise<TimeFigures>;
   /** The same for several windows, from one read of the span that covers them all. */
   timeFiguresOf(windows: readonly { start: string; end: string }[]): Promise<TimeFigures[]>;
-  /** Minutes per goal (and its ancestors) of goal-linked timed occurrences in [from, to). */
+  /** Minutes per goal (and its ancestors) of goal-linked timed occurrences in [from, to), hidden calendars included. */
   goalMinutesBetween(fromIso: string, toIso: string): Promise<Map<string, number>>;
   /**
    * The goal panel's figures: minutes for the goal in the current ISO week (local days) and in
@@ -70,15 +86,20 @@ export function createCalendarReads(
 ): CalendarReads {
   const timeZone = async () => effectiveTimeZone(await settings.get("user.tz"));
 
-  async function occurrencesBetween(fromIso: string, toIso: string): Promise<AgendaOccurrence[]> {
+  async function occurrencesBetween(
+    fromIso: string,
+    toIso: string,
+    scope: CalendarScope = "visible",
+  ): Promise<AgendaOccurrence[]> {
     const [calendars, occurrences, done] = await Promise.all([
-      db.query<{ id: string; color: string | null }>(
-        "SELECT id, color FROM calendars WHERE visible = 1 AND deleted_at IS NULL",
+      db.query<{ id: string; color: string | null; visible: number }>(
+        "SELECT id, color, visible FROM calendars WHERE deleted_at IS NULL",
       ),
-      repository.occurrences(fromIso, toIso, "visible"),
+      repository.occurrences(fromIso, toIso, scope === "all" ? "live" : "visible"),
       repository.doneSet(fromIso, toIso),
     ]);
     const colors = new Map(calendars.map((c) => [c.id, c.color]));
+    const shown = new Set(calendars.filter((c) => c.visible === 1).map((c) => c.id));
     return occurrences.map((o) => ({
       ...o,
       title: o.event.title,
@@ -86,12 +107,13 @@ export function createCalendarReads(
       goal_id: o.event.goal_id,
       goal_weight: o.event.goal_weight,
       done: isDone(done, o),
+      hidden: !shown.has(o.event.calendar_id),
     }));
   }
 
   async function goalMinutesBetween(fromIso: string, toIso: string) {
     const [occurrences, parents] = await Promise.all([
-      repository.occurrences(fromIso, toIso, "visible"),
+      repository.occurrences(fromIso, toIso, "live"),
       goalParents(db),
     ]);
     return goalMinutes(
@@ -107,14 +129,14 @@ export function createCalendarReads(
     async dayStatistics(day) {
       const zone = await timeZone();
       const window = localDayWindow(day, zone);
-      const occurrences = await occurrencesBetween(window.start, window.end);
+      const occurrences = await occurrencesBetween(window.start, window.end, "all");
       const limit = Number(await settings.get("calendar.day_overload_hours"));
       const limitHours = Number.isFinite(limit) ? limit : 8;
       const stats = dayStatistics(occurrences, day, zone, (o) => (o as AgendaOccurrence).done);
       return { ...stats, overload: overloadMinutes(stats.planned, limitHours), limitHours };
     },
     async timeFiguresBetween(fromIso, toIso) {
-      const occurrences = await repository.occurrences(fromIso, toIso, "visible");
+      const occurrences = await repository.occurrences(fromIso, toIso, "live");
       return windowFigures(occurrences, { start: fromIso, end: toIso });
     },
     async timeFiguresOf(windows) {
@@ -126,7 +148,7 @@ export function createCalendarReads(
         if (Date.parse(window.start) < Date.parse(from)) from = window.start;
         if (Date.parse(window.end) > Date.parse(to)) to = window.end;
       }
-      const occurrences = await repository.occurrences(from, to, "visible");
+      const occurrences = await repository.occurrences(from, to, "live");
       return windows.map((window) => windowFigures(occurrences, window));
     },
     goalMinutesBetween,

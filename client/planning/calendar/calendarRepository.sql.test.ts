@@ -294,3 +294,48 @@ describe("all-day series", () => {
     ]);
   });
 });
+
+describe("dense and endless series begun in 1970", () => {
+  const week = { start: "2026-03-02T00:00:00.000Z", end: "2026-03-09T00:00:00.000Z" };
+  const hoursSince1970 = (instant: string) => Date.parse(instant) / 3_600_000;
+
+  it("reads a week of every stored rule, dense ones capped, without walking from 1970", async () => {
+    const rules = [
+      "FREQ=SECONDLY",
+      "FREQ=MINUTELY;COUNT=1000000000",
+      "FREQ=HOURLY",
+      "FREQ=HOURLY;COUNT=1000000000",
+      `FREQ=DAILY;BYHOUR=${[...Array(24).keys()].join(",")};BYMINUTE=0,15,30,45;COUNT=1000000000`,
+    ];
+    for (const rrule of rules) {
+      await weekly({
+        title: rrule,
+        start_utc: "1970-01-01T00:00:00.000Z",
+        end_utc: "1970-01-01T00:10:00.000Z",
+        rrule,
+      });
+    }
+    const found = await repo.occurrences(week.start, week.end);
+    const counts = rules.map((rule) => found.filter((o) => o.event.title === rule).length);
+    // Hourly: 168 in the week; the others are capped at 500 occurrences per window.
+    expect(counts).toEqual([500, 500, 168, 168, 500]);
+  });
+
+  it("splits a series with a huge COUNT by arithmetic, not by a walk", async () => {
+    await weekly({
+      start_utc: "1970-01-01T00:00:00.000Z",
+      end_utc: "1970-01-01T00:30:00.000Z",
+      rrule: "FREQ=HOURLY;COUNT=1000000000",
+    });
+    const [at] = await repo.occurrences("2026-03-02T12:00:00.000Z", "2026-03-02T13:00:00.000Z");
+    await repo.updateOccurrence(at!, { title: "Дальше" }, "following");
+    const rules = await db.adapter.query(
+      "SELECT rrule FROM calendar_events WHERE deleted_at IS NULL ORDER BY created_at",
+    );
+    const before = hoursSince1970("2026-03-02T12:00:00.000Z");
+    expect(rules.map((r) => r.rrule)).toEqual([
+      `FREQ=HOURLY;COUNT=${before}`,
+      `FREQ=HOURLY;COUNT=${1_000_000_000 - before}`,
+    ]);
+  });
+});

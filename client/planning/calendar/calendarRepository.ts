@@ -7,8 +7,7 @@ import {
   type RepositoryClock,
   systemClock,
 } from "@data/tableRepository";
-import { addDays, daysBetween, isCalendarDate } from "@data/days";
-import { allDayLength, eventZone, expandEvents, timedSpan } from "./expansion";
+import { expandEvents } from "./expansion";
 import {
   type Calendar,
   calendarColumns,
@@ -24,8 +23,9 @@ import {
   readEvent,
 } from "./model";
 import type { ImportedEvent } from "./ics";
-import { floatingOfInstant, instantOfFloating, parseRule } from "./recurrence";
+import { parseRule } from "./recurrence";
 import { splitRule } from "./seriesSplit";
+import { type EditStep, newRow, planOccurrenceUpdate, type SeriesMode } from "./seriesEdit";
 
 /**
  * Calendars, events, occurrences and done marks.
@@ -39,28 +39,12 @@ import { splitRule } from "./seriesSplit";
  *   columns first. Series given by the caller are narrowed the same way, by their start.
  */
 
-export type SeriesMode = "this" | "following" | "all";
+export type { SeriesMode };
 
 const HOUR_MS = 3_600_000;
 const DAY_MS = 86_400_000;
 const isoOf = (ms: number) => new Date(ms).toISOString();
 const dayOf = (instant: string) => instant.slice(0, 10);
-
-/**
- * Moves occurrence keys of a timed series whose start moves from `oldStart` to `newStart`: by the
- * same wall-clock distance in the series' zone, as its occurrences move.
- */
-function keyShifter(zone: string, oldStart: number, newStart: number) {
-  const wallShift =
-    floatingOfInstant(newStart, zone).getTime() - floatingOfInstant(oldStart, zone).getTime();
-  return (key: string) => {
-    const at = Date.parse(key);
-    if (!Number.isFinite(at)) return key;
-    return isoOf(
-      instantOfFloating(new Date(floatingOfInstant(at, zone).getTime() + wallShift), zone),
-    );
-  };
-}
 
 /**
  * A timed event without a rule that touches the window; binds the window's end, its start and
@@ -85,16 +69,22 @@ const singlesParams = (S: number, E: number): SqlValue[] => [
   dayOf(isoOf(S)),
 ];
 
-/** Which calendars' occurrences a read wants; none means every calendar. */
-export type CalendarFilter = readonly string[] | "visible";
+/**
+ * Which calendars' occurrences a read wants: the listed ones, the visible ones, every live
+ * calendar ("live": hidden ones too), or none given — every event whatever its calendar.
+ */
+export type CalendarFilter = readonly string[] | "visible" | "live";
 
 const noCalendars = (calendars: CalendarFilter | undefined) =>
-  calendars !== undefined && calendars !== "visible" && calendars.length === 0;
+  Array.isArray(calendars) && calendars.length === 0;
 
 /** The condition on `calendar_id` for a filter; its values are added to `params`. */
 function calendarClause(calendars: CalendarFilter | undefined, params: SqlValue[]): string {
   if (calendars === "visible") {
     return " AND calendar_id IN (SELECT id FROM calendars WHERE visible = 1 AND deleted_at IS NULL)";
+  }
+  if (calendars === "live") {
+    return " AND calendar_id IN (SELECT id FROM calendars WHERE deleted_at IS NULL)";
   }
   if (calendars === undefined) return "";
   params.push(...calendars);
@@ -136,44 +126,22 @@ export interface CalendarRepository {
   doneSet(start: string, end: string): Promise<DoneSet>;
   setDone(occurrence: Pick<Occurrence, "key" | "event">, done: boolean): Promise<void>;
   addExdate(event: Pick<CalendarEvent, "id">, key: string): Promise<void>;
-  updateOccurrence(occurrence: Occurrence, patch: EventPatch, mode?: SeriesMode): Promise<void>;
+  /**
+   * Edits an occurrence, the series or its rest (see `planOccurrenceUpdate`); `done`, when given,
+   * is the done mark the occurrence has afterwards, wherever the edit puts it.
+   */
+  updateOccurrence(
+    occurrence: Occurrence,
+    patch: EventPatch,
+    mode?: SeriesMode,
+    done?: boolean,
+  ): Promise<void>;
   deleteOccurrence(occurrence: Occurrence, mode?: SeriesMode): Promise<void>;
   deleteSeries(event: Pick<CalendarEvent, "id">): Promise<void>;
   /** The live events of one calendar, overrides included, in creation order. */
   eventsOfCalendar(calendarId: string): Promise<CalendarEvent[]>;
   /** Stores imported events in one batch: all of them or none. Answers how many. */
   importEvents(calendarId: string, imported: readonly ImportedEvent[]): Promise<number>;
-}
-
-/** The fields a copy of an event starts from (a new series, an override). */
-function copiedValues(event: CalendarEvent): EventValues {
-  return {
-    calendar_id: event.calendar_id,
-    title: event.title,
-    note: event.note,
-    location: event.location,
-    start_utc: event.start_utc,
-    end_utc: event.end_utc,
-    tz: event.tz,
-    start_date: event.start_date,
-    end_date: event.end_date,
-    rrule: event.rrule,
-    reminders: event.reminders,
-    goal_id: event.goal_id,
-    goal_weight: event.goal_weight,
-  };
-}
-
-/** An occurrence's own times as event fields. */
-function occurrenceTimes(occurrence: Occurrence): EventPatch {
-  return occurrence.allDay
-    ? {
-        start_date: occurrence.startDate,
-        end_date: occurrence.endDate,
-        start_utc: null,
-        end_utc: null,
-      }
-    : { start_utc: occurrence.start, end_utc: occurrence.end, start_date: null, end_date: null };
 }
 
 /** Only the keys a patch really carries; `undefined` never overwrites a field. */
@@ -241,6 +209,61 @@ export function createCalendarRepository(
     if (event === null) return null;
     if (event.exdates.includes(key)) return null;
     return update(event.id, { exdates: JSON.stringify([...event.exdates, key]), gsync_dirty: 1 });
+  }
+
+  /** The statements of a planned edit; rows it creates get their ids here. */
+  function statementsOf(steps: readonly EditStep[]): Statement[] {
+    const created = clock.newId();
+    const idOf = (id: string) => (id === newRow ? created : id);
+    const rowValues = (values: Record<string, unknown>) => ({
+      ...values,
+      ...(Array.isArray(values.exdates) ? { exdates: JSON.stringify(values.exdates) } : {}),
+      gsync_dirty: 1,
+    });
+    return steps.flatMap((step): Statement[] => {
+      switch (step.kind) {
+        case "insert":
+          return [
+            buildInsertStatement(
+              events.table,
+              events.columns,
+              rowValues({ ...newEventValues({}), ...step.values }),
+              created,
+              clock.now(),
+            ),
+          ];
+        case "update":
+          return [update(step.id, rowValues(step.values))];
+        case "softDelete":
+          return [softDeleteStatement(step.id)];
+        case "deleteSeries":
+          return [seriesDeleteStatement(step.id)];
+        case "moveDone":
+          // A mark already at the target stays; the moved one goes either way.
+          return [
+            {
+              sql: "UPDATE OR IGNORE event_done SET event_id = ?, occurrence_start = ? WHERE event_id = ? AND occurrence_start = ?",
+              params: [idOf(step.toEvent), step.toKey, step.fromEvent, step.fromKey],
+            },
+            {
+              sql: "DELETE FROM event_done WHERE event_id = ? AND occurrence_start = ?",
+              params: [step.fromEvent, step.fromKey],
+            },
+          ];
+        case "setDone":
+          return [
+            step.done
+              ? {
+                  sql: "INSERT OR IGNORE INTO event_done (event_id, occurrence_start, done_at) VALUES (?, ?, ?)",
+                  params: [idOf(step.event), step.key, clock.now()],
+                }
+              : {
+                  sql: "DELETE FROM event_done WHERE event_id = ? AND occurrence_start = ?",
+                  params: [idOf(step.event), step.key],
+                },
+          ];
+      }
+    });
   }
 
   async function runAll(statements: readonly (Statement | null)[]) {
@@ -404,119 +427,29 @@ export function createCalendarRepository(
       return statements.length;
     },
 
-    async updateOccurrence(occurrence, rawPatch, mode = "all") {
+    async updateOccurrence(occurrence, rawPatch, mode = "all", done) {
       const patch = definedOf(rawPatch);
       const series = await requireEvent(occurrence.event.id);
-      const recurring = parseRule(series.rrule) !== null;
-      if (!recurring || mode === "all") {
-        if (
-          patch.calendar_id !== undefined &&
-          patch.calendar_id !== series.calendar_id &&
-          series.google_id !== null
-        ) {
-          // A Google event cannot change calendars there: it is deleted and made anew here.
-          const fresh = insert({
-            ...newEventValues({ ...copiedValues(series), ...patch }),
-            exdates: JSON.stringify(series.exdates),
-          });
-          await runAll([seriesDeleteStatement(series.id), fresh]);
-          return;
-        }
-        if (!recurring) {
-          await runAll([update(series.id, { ...patch, gsync_dirty: 1 })]);
-          return;
-        }
-        const next: Record<string, unknown> = { ...patch };
-        const patchTimed = typeof patch.start_utc === "string" && !patch.start_date;
-        const patchAllDay = typeof patch.start_date === "string";
-        if (patchTimed && series.start_date === null) {
-          const shift = Date.parse(patch.start_utc as string) - Date.parse(occurrence.start);
-          const duration =
-            typeof patch.end_utc === "string"
-              ? Date.parse(patch.end_utc) - Date.parse(patch.start_utc as string)
-              : Date.parse(occurrence.end) - Date.parse(occurrence.start);
-          const oldStart = timedSpan(series).start;
-          const newStart = oldStart + shift;
-          next.start_utc = isoOf(newStart);
-          next.end_utc = isoOf(newStart + duration);
-          if (shift !== 0) {
-            // Exclusions and overrides name occurrences by key: they move with the series, so
-            // a replaced or deleted occurrence does not come back at its new time.
-            const move = keyShifter(eventZone(series), oldStart, newStart);
-            next.exdates = JSON.stringify(series.exdates.map(move));
-            const overrides = await db.query<{ id: string; original_start: string | null }>(
-              "SELECT id, original_start FROM calendar_events WHERE recurring_parent_id = ? AND deleted_at IS NULL",
-              [series.id],
-            );
-            await runAll([
-              update(series.id, { ...next, gsync_dirty: 1 }),
-              ...overrides
-                .filter((o) => o.original_start !== null)
-                .map((o) =>
-                  update(o.id, {
-                    original_start: move(o.original_start as string),
-                    gsync_dirty: 1,
-                  }),
-                ),
-            ]);
-            return;
-          }
-        } else if (patchAllDay && series.start_date !== null) {
-          // The series keeps its own dates, moved by as many days as the occurrence was (none
-          // when only other fields changed), with its exclusions and overrides.
-          const shift = daysBetween(
-            occurrence.startDate ?? occurrence.key,
-            patch.start_date as string,
-          );
-          delete next.start_date;
-          delete next.end_date;
-          if (Number.isFinite(shift) && shift !== 0) {
-            const move = (key: string) => (isCalendarDate(key) ? addDays(key, shift) : key);
-            next.start_date = addDays(series.start_date, shift);
-            next.end_date = addDays(series.start_date, shift + allDayLength(series));
-            next.exdates = JSON.stringify(series.exdates.map(move));
-            const overrides = await db.query<{ id: string; original_start: string | null }>(
-              "SELECT id, original_start FROM calendar_events WHERE recurring_parent_id = ? AND deleted_at IS NULL",
-              [series.id],
-            );
-            await runAll([
-              update(series.id, { ...next, gsync_dirty: 1 }),
-              ...overrides
-                .filter((o) => o.original_start !== null)
-                .map((o) =>
-                  update(o.id, {
-                    original_start: move(o.original_start as string),
-                    gsync_dirty: 1,
-                  }),
-                ),
-            ]);
-            return;
-          }
-        }
-        await runAll([update(series.id, { ...next, gsync_dirty: 1 })]);
-        return;
-      }
-      if (mode === "this") {
-        const override = insert({
-          ...newEventValues({ ...copiedValues(series), ...occurrenceTimes(occurrence), ...patch }),
-          rrule: null,
-          recurring_parent_id: series.id,
-          original_start: occurrence.key,
-        });
-        await runAll([override, await exdateStatement(series.id, occurrence.key)]);
-        return;
-      }
-      const { earlier, later } = splitRule(series, occurrence.key);
-      const following = insert({
-        ...newEventValues({ ...copiedValues(series), ...occurrenceTimes(occurrence), ...patch }),
-        rrule: typeof patch.rrule === "string" ? patch.rrule : later,
-        exdates: JSON.stringify(series.exdates.filter((key) => key > occurrence.key)),
+      const [overrides, marks] = await Promise.all([
+        db.query<{ id: string; original_start: string | null }>(
+          "SELECT id, original_start FROM calendar_events WHERE recurring_parent_id = ? AND deleted_at IS NULL",
+          [series.id],
+        ),
+        db.query<{ occurrence_start: string }>(
+          "SELECT occurrence_start FROM event_done WHERE event_id = ?",
+          [series.id],
+        ),
+      ]);
+      const steps = planOccurrenceUpdate({
+        series,
+        occurrence,
+        patch,
+        mode,
+        overrides,
+        doneKeys: marks.map((m) => m.occurrence_start),
+        ...(done === undefined ? {} : { done }),
       });
-      const rest =
-        earlier === null
-          ? softDeleteStatement(series.id)
-          : update(series.id, { rrule: earlier, gsync_dirty: 1 });
-      await runAll([following, rest]);
+      await runAll(statementsOf(steps));
     },
 
     async deleteOccurrence(occurrence, mode = "all") {

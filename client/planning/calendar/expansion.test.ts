@@ -1,4 +1,4 @@
-import { describe, expect, it } from "vitest";
+import { describe, expect, it, vi } from "vitest";
 import { instantOfWallTime, wallTimeOf } from "@data/zonedTime";
 import { RRule } from "rrule";
 import { expandEvent, expandEvents } from "./expansion";
@@ -265,5 +265,103 @@ describe("series begun long before the window", () => {
       .map((start) => ({ start }));
     expect(walked.length).toBeGreaterThan(0);
     expect(expandEvent(event, window).map((o) => o.start)).toEqual(walked.map((o) => o.start));
+  });
+});
+
+describe("dense rules and huge counts begun in 1970", () => {
+  const week = { start: "2026-03-02T00:00:00.000Z", end: "2026-03-09T00:00:00.000Z" };
+  const epoch = Date.parse("1970-01-01T00:00:00.000Z");
+  const HOUR = 3_600_000;
+  const MINUTE = 60_000;
+  const hoursToNoon = (Date.parse("2026-03-04T12:00:00.000Z") - epoch) / HOUR;
+  /** Every start at `epoch + k × step` (k < count) whose hour-long occurrence touches the week. */
+  const exact = (step: number, count = Number.POSITIVE_INFINITY, keep = (_ms: number) => true) => {
+    const starts: string[] = [];
+    const S = Date.parse(week.start);
+    const E = Date.parse(week.end);
+    for (let k = Math.max(0, Math.floor((S - HOUR - epoch) / step)); epoch + k * step < E; k++) {
+      const at = epoch + k * step;
+      if (k < count && at + HOUR > S && keep(at)) starts.push(new Date(at).toISOString());
+    }
+    return starts;
+  };
+  const hourOf = (ms: number) => new Date(ms).getUTCHours();
+  const all = (n: number) => Array.from({ length: n }, (_, i) => i).join(",");
+
+  it.each([
+    { rule: "FREQ=HOURLY", expected: exact(HOUR) },
+    { rule: "FREQ=HOURLY;COUNT=1000000000", expected: exact(HOUR) },
+    { rule: "FREQ=HOURLY;INTERVAL=7;COUNT=1000000000", expected: exact(7 * HOUR) },
+    { rule: `FREQ=HOURLY;COUNT=${hoursToNoon + 1}`, expected: exact(HOUR, hoursToNoon + 1) },
+    {
+      rule: "FREQ=HOURLY;BYHOUR=9,17;COUNT=1000000000",
+      expected: exact(HOUR, undefined, (ms) => [9, 17].includes(hourOf(ms))),
+    },
+    { rule: "FREQ=MINUTELY;INTERVAL=30", expected: exact(30 * MINUTE) },
+    {
+      rule: "FREQ=DAILY;BYHOUR=6,12,18;COUNT=1000000000",
+      expected: exact(6 * HOUR, undefined, (ms) => hourOf(ms) > 0),
+    },
+    { rule: "FREQ=MINUTELY;COUNT=1000000000", expected: exact(MINUTE), capped: true },
+    { rule: "FREQ=SECONDLY", expected: exact(1000), capped: true },
+    { rule: "FREQ=SECONDLY;COUNT=1000000000", expected: [] },
+    { rule: "FREQ=SECONDLY;COUNT=2000000000", expected: exact(1000), capped: true },
+    {
+      rule: `FREQ=DAILY;BYHOUR=${all(24)};BYMINUTE=${all(60)};COUNT=1000000000`,
+      expected: exact(MINUTE),
+      capped: true,
+    },
+  ])(
+    "$rule gives the week's occurrences without walking from 1970",
+    ({ rule, expected, capped }) => {
+      const event = testEvent({ start_utc: "1970-01-01T00:00:00.000Z", tz: "UTC", rrule: rule });
+      const starts = expandEvent(event, week).map((o) => o.start);
+      if (capped) {
+        expect(starts.length).toBeGreaterThan(400);
+        expect(starts.length).toBeLessThanOrEqual(500);
+        expect(starts).toEqual(expected.slice(0, starts.length));
+      } else {
+        expect(starts).toEqual(expected);
+      }
+    },
+  );
+
+  it("ends a huge COUNT where it ends and gives up a dense COUNT it cannot skip to", () => {
+    const ended = testEvent({
+      start_utc: "1970-01-01T00:00:00.000Z",
+      rrule: `FREQ=MINUTELY;COUNT=${(hoursToNoon - 62) * 60}`,
+    });
+    expect(expandEvent(ended, week)).toEqual([]);
+    // Twice a day, with a count that ends near the window: on the clock alone, arithmetic
+    // tells where it ends ...
+    const twice = testEvent({
+      start_utc: "1970-01-01T00:00:00.000Z",
+      rrule: `FREQ=HOURLY;BYHOUR=9,17;COUNT=${2 * 20_517 + 1}`,
+    });
+    expect(expandEvent(twice, week).map((o) => o.start)).toEqual([
+      ...["02", "03", "04"].flatMap((d) => [
+        `2026-03-${d}T09:00:00.000Z`,
+        `2026-03-${d}T17:00:00.000Z`,
+      ]),
+      "2026-03-05T09:00:00.000Z",
+    ]);
+    // ... while with a month part only a walk can tell, and it is bounded: the week shows
+    // nothing of the series rather than stalling.
+    const walked = testEvent({
+      start_utc: "1970-01-01T00:00:00.000Z",
+      rrule: `FREQ=DAILY;BYMONTH=${[...Array(12).keys()].map((m) => m + 1).join(",")};BYHOUR=9,17;COUNT=${2 * 20_600}`,
+    });
+    const warn = vi.spyOn(console, "warn").mockImplementation(() => {});
+    expect(expandEvent(walked, week)).toEqual([]);
+    expect(warn).toHaveBeenCalledOnce();
+    warn.mockRestore();
+  });
+
+  it("yields nothing for days no month has", () => {
+    const never = testEvent({
+      start_utc: "1970-01-01T00:00:00.000Z",
+      rrule: "FREQ=SECONDLY;BYMONTH=2;BYMONTHDAY=30,31",
+    });
+    expect(expandEvent(never, week)).toEqual([]);
   });
 });

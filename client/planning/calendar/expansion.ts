@@ -124,7 +124,9 @@ function expandTimed(event: CalendarEvent, window: Window): Occurrence[] {
   }
   const from = new Date(floatingOfInstant(S, zone).getTime() - (DAY_MS + D));
   const to = new Date(floatingOfInstant(E, zone).getTime() + DAY_MS);
-  return floatingBetween(options, dtstart, from, to)
+  // What can show starts after the window's start less the duration.
+  const shown = new Date(floatingOfInstant(S - D, zone).getTime() + 1);
+  return floatingBetween(options, dtstart, from, to, shown)
     .map((floating) => instantOfFloating(floating, zone))
     .filter((M) => M + D > S && M < E)
     .map(occurrence);

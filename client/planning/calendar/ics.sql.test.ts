@@ -1,7 +1,9 @@
 import { afterEach, beforeEach, describe, expect, it } from "vitest";
 import { openMigratedDatabase, type TestDatabase } from "@data/testing/sqliteAdapter";
 import { createCalendarRepository, type CalendarRepository } from "./calendarRepository";
-import { IcsError, readIcs, writeIcs } from "./ics";
+import { IcsError, IcsTooDenseError, readIcs, writeIcs } from "./ics";
+import { expandEvent } from "./expansion";
+import { testEvent } from "./testEvents";
 import type { EventValues } from "./model";
 
 let db: TestDatabase;
@@ -117,9 +119,9 @@ describe(".ics", () => {
     const [timed, allDay] = readIcs(file, "Europe/Moscow");
     expect(timed).toMatchObject({
       title: "Long summary, with comma",
-      start_utc: "2026-03-10T06:00:00.000Z",
-      end_utc: "2026-03-10T07:30:00.000Z",
-      tz: "Europe/Moscow",
+      start_utc: "2026-03-10T08:00:00.000Z",
+      end_utc: "2026-03-10T09:30:00.000Z",
+      tz: "Europe/Berlin",
       reminders: [60],
     });
     expect(allDay).toMatchObject({ start_date: "2026-03-11", end_date: null, start_utc: null });
@@ -142,5 +144,162 @@ describe(".ics", () => {
     ],
   ])("refuses %s", (_name, text) => {
     expect(() => readIcs(text, "UTC")).toThrow(IcsError);
+  });
+
+  it.each([
+    ["a DURATION no date can hold", "DTSTART:20260310T090000Z\nDURATION:P99999999W"],
+    ["an all-day DURATION no date can hold", "DTSTART;VALUE=DATE:20260310\nDURATION:P99999999W"],
+  ])("refuses %s as an unreadable file", (_name, body) => {
+    const text = `BEGIN:VCALENDAR\nBEGIN:VEVENT\n${body}\nEND:VEVENT\nEND:VCALENDAR`;
+    expect(() => readIcs(text, "UTC")).toThrow(IcsError);
+  });
+
+  it.each([
+    ["FREQ=SECONDLY", 86_400],
+    ["FREQ=MINUTELY;INTERVAL=5", 288],
+    ["FREQ=DAILY;BYHOUR=8,9,10,11,12;BYMINUTE=0,10,20,30,40,50", 30],
+    ["FREQ=HOURLY;BYMINUTE=0,5,10,15,20,25,30,35,40,45,50,55", 288],
+  ])("refuses %s when it repeats more than 96 times a day", (rule, perDay) => {
+    const text = `BEGIN:VCALENDAR\nBEGIN:VEVENT\nSUMMARY:Тик\nDTSTART:19700101T000000Z\nRRULE:${rule}\nEND:VEVENT\nEND:VCALENDAR`;
+    if (perDay <= 96) {
+      expect(readIcs(text, "UTC")).toHaveLength(1);
+      return;
+    }
+    expect(() => readIcs(text, "UTC")).toThrow(IcsTooDenseError);
+    try {
+      readIcs(text, "UTC");
+    } catch (failure) {
+      expect(failure).toMatchObject({ title: "Тик", perDay });
+    }
+  });
+});
+
+describe(".ics zones and the end of a series", () => {
+  const one = (lines: string[], prelude: string[] = []) =>
+    [
+      "BEGIN:VCALENDAR",
+      ...prelude,
+      "BEGIN:VEVENT",
+      "UID:x",
+      ...lines,
+      "END:VEVENT",
+      "END:VCALENDAR",
+    ].join("\r\n");
+  const startsOf = (text: string, from: string, to: string, zone = "Europe/Moscow") => {
+    const [event] = readIcs(text, zone);
+    return expandEvent(testEvent({ ...event, id: "x", goal_id: null }), {
+      start: from,
+      end: to,
+    }).map((o) => o.start);
+  };
+
+  it("ends a series at an UNTIL instant, including an occurrence exactly at it", () => {
+    // Kathmandu is 5:45 ahead of UTC: 09:00 there is 03:15Z.
+    const kathmandu = one([
+      "DTSTART;TZID=Asia/Kathmandu:20260302T090000",
+      "RRULE:FREQ=DAILY;UNTIL=20260305T031500Z",
+    ]);
+    expect(startsOf(kathmandu, "2026-03-01T00:00:00.000Z", "2026-03-10T00:00:00.000Z")).toEqual([
+      "2026-03-02T03:15:00.000Z",
+      "2026-03-03T03:15:00.000Z",
+      "2026-03-04T03:15:00.000Z",
+      "2026-03-05T03:15:00.000Z",
+    ]);
+    // The standard's "every 3 hours from 09:00 until 17:00Z" in New York (EDT, 13:00 local).
+    const everyThreeHours = one([
+      "DTSTART;TZID=America/New_York:19970902T090000",
+      "RRULE:FREQ=HOURLY;INTERVAL=3;UNTIL=19970902T170000Z",
+    ]);
+    expect(
+      startsOf(everyThreeHours, "1997-09-02T00:00:00.000Z", "1997-09-03T00:00:00.000Z"),
+    ).toEqual(["1997-09-02T13:00:00.000Z", "1997-09-02T16:00:00.000Z"]);
+  });
+
+  it("reads Windows zone names and zones the file defines itself", () => {
+    const windows = readIcs(
+      one([
+        "DTSTART;TZID=Pacific Standard Time:20260710T090000",
+        "DTEND;TZID=Pacific Standard Time:20260710T100000",
+      ]),
+      "Europe/Moscow",
+    );
+    expect(windows[0]).toMatchObject({
+      tz: "America/Los_Angeles",
+      start_utc: "2026-07-10T16:00:00.000Z",
+    });
+    // A zone known only by the file's own definition: one hour ahead of UTC in winter, two
+    // from the last Sunday of March to the last Sunday of October.
+    const definition = [
+      "BEGIN:VTIMEZONE",
+      "TZID:Office time",
+      "BEGIN:STANDARD",
+      "DTSTART:19701025T030000",
+      "RRULE:FREQ=YEARLY;BYMONTH=10;BYDAY=-1SU",
+      "TZOFFSETFROM:+0200",
+      "TZOFFSETTO:+0100",
+      "END:STANDARD",
+      "BEGIN:DAYLIGHT",
+      "DTSTART:19700329T020000",
+      "RRULE:FREQ=YEARLY;BYMONTH=3;BYDAY=-1SU",
+      "TZOFFSETFROM:+0100",
+      "TZOFFSETTO:+0200",
+      "END:DAYLIGHT",
+      "END:VTIMEZONE",
+    ];
+    const [office] = readIcs(
+      one(["DTSTART;TZID=Office time:20260710T090000", "RRULE:FREQ=WEEKLY;COUNT=30"], definition),
+      "Europe/Moscow",
+    );
+    expect(office?.start_utc).toBe("2026-07-10T07:00:00.000Z");
+    const winter = startsOf(
+      one(["DTSTART;TZID=Office time:20260710T090000", "RRULE:FREQ=WEEKLY;COUNT=30"], definition),
+      "2026-12-01T00:00:00.000Z",
+      "2026-12-08T00:00:00.000Z",
+    );
+    expect(winter).toEqual(["2026-12-04T08:00:00.000Z"]);
+    // The user's own zone is preferred when it agrees.
+    expect(
+      readIcs(one(["DTSTART;TZID=Office time:20260710T090000"], definition), "Europe/Warsaw")[0]
+        ?.tz,
+    ).toBe("Europe/Warsaw");
+  });
+
+  it("writes a VTIMEZONE for every TZID, and an UNTIL another program reads as the same end", async () => {
+    const home = await repo.ensureDefaultCalendar();
+    await repo.createEvent({
+      ...base,
+      calendar_id: home.id,
+      title: "Kathmandu",
+      tz: "Asia/Kathmandu",
+      start_utc: "2026-03-02T03:15:00.000Z",
+      end_utc: "2026-03-02T04:15:00.000Z",
+      rrule: "FREQ=DAILY;UNTIL=20260305T090000Z", // stored on the zone's wall clock
+    });
+    await repo.createEvent({
+      ...base,
+      calendar_id: home.id,
+      title: "Berlin",
+      start_utc: "2026-03-23T08:00:00.000Z",
+      end_utc: "2026-03-23T09:00:00.000Z",
+      rrule: "FREQ=WEEKLY;UNTIL=20260413T235959Z",
+    });
+    const text = writeIcs(await repo.eventsOfCalendar(home.id), "2026-03-01T00:00:00.000Z");
+    const lines = text.split("\r\n");
+    const defined = lines.filter((l) => l.startsWith("TZID:")).sort();
+    const used = [...new Set(lines.flatMap((l) => /;TZID=([^:;]+)/.exec(l)?.[1] ?? []))].sort();
+    expect(defined).toEqual(used.map((zone) => `TZID:${zone}`));
+    expect(used).toEqual(["Asia/Kathmandu", "Europe/Berlin"]);
+    expect(lines).toContain("RRULE:FREQ=DAILY;UNTIL=20260305T031500Z");
+    expect(lines).toContain("RRULE:FREQ=WEEKLY;UNTIL=20260413T215959Z");
+    // Berlin's definition gives the summer offset from the last Sunday of March.
+    expect(lines).toContain("RRULE:FREQ=YEARLY;BYMONTH=3;BYDAY=-1SU");
+    // Read back, the same occurrences.
+    const before = await seen(home.id);
+    const other = await db.adapter.execute(
+      "INSERT INTO calendars (id, name, created_at, updated_at) VALUES ('back', 'Back', 'z', 'z')",
+    );
+    void other;
+    await repo.importEvents("back", readIcs(text, "UTC"));
+    expect(await seen("back")).toEqual(before);
   });
 });

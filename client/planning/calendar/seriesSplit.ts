@@ -1,14 +1,7 @@
 import { addDays } from "@data/days";
 import { eventZone, timedSpan } from "./expansion";
 import type { CalendarEvent } from "./model";
-import {
-  floatingOfInstant,
-  instantOfFloating,
-  parseRule,
-  ruleParts,
-  walkFromStart,
-  writeRuleParts,
-} from "./recurrence";
+import { countBefore, floatingOfInstant, parseRule, ruleParts, writeRuleParts } from "./recurrence";
 
 /**
  * Splitting a series at one occurrence for "this and following" edits and deletions.
@@ -18,7 +11,8 @@ import {
  *   no occurrence is lost or doubled by a split.
  * - Without COUNT the earlier rule ends one second (timed, on the zone's wall clock) or one day
  *   (all-day) before the split occurrence; with COUNT it keeps the occurrences before it and the
- *   later rule the rest. Only a COUNT rule is walked from the series' start.
+ *   later rule the rest. Only a COUNT rule is counted from the series' start (by whole periods
+ *   where the rule repeats alike, else by a bounded walk).
  */
 
 export interface SplitRules {
@@ -37,26 +31,22 @@ function untilText(floating: Date): string {
 }
 
 /** Occurrences of the series (exdates ignored) that start before the occurrence `key`. */
-function countBefore(event: CalendarEvent, key: string): number {
+function occurrencesBefore(event: CalendarEvent, key: string): number {
   const options = parseRule(event.rrule);
   if (options === null) return 0;
-  let count = 0;
   if (event.start_date !== null) {
-    walkFromStart(options, new Date(`${event.start_date}T00:00:00.000Z`), (floating) => {
-      if (floating.toISOString().slice(0, 10) >= key) return false;
-      count += 1;
-      return true;
-    });
-    return count;
+    return countBefore(
+      options,
+      new Date(`${event.start_date}T00:00:00.000Z`),
+      new Date(`${key.slice(0, 10)}T00:00:00.000Z`),
+    );
   }
   const zone = eventZone(event);
-  const limit = Date.parse(key);
-  walkFromStart(options, floatingOfInstant(timedSpan(event).start, zone), (floating) => {
-    if (instantOfFloating(floating, zone) >= limit) return false;
-    count += 1;
-    return true;
-  });
-  return count;
+  return countBefore(
+    options,
+    floatingOfInstant(timedSpan(event).start, zone),
+    floatingOfInstant(Date.parse(key), zone),
+  );
 }
 
 export function splitRule(event: CalendarEvent, key: string): SplitRules {
@@ -65,7 +55,7 @@ export function splitRule(event: CalendarEvent, key: string): SplitRules {
   const unchanged = writeRuleParts(parts);
   const countText = parts.get("COUNT");
   if (countText !== undefined) {
-    const before = countBefore(event, key);
+    const before = occurrencesBefore(event, key);
     if (before === 0) return { earlier: null, later: unchanged };
     const earlier = new Map(parts).set("COUNT", String(before));
     const later = new Map(parts).set("COUNT", String(Math.max(1, Number(countText) - before)));

@@ -15,12 +15,14 @@ export interface OccurrenceUpdate {
   occurrence: Occurrence;
   patch: EventPatch;
   mode: SeriesMode;
+  /** The occurrence's done mark after the edit, when the edit changes it. */
+  done?: boolean;
 }
 
 export function useUpdateOccurrence() {
   const { calendar } = useCalendarRepositories();
-  return useCalendarMutation(({ occurrence, patch, mode }: OccurrenceUpdate) =>
-    calendar.updateOccurrence(occurrence, patch, mode),
+  return useCalendarMutation(({ occurrence, patch, mode, done }: OccurrenceUpdate) =>
+    calendar.updateOccurrence(occurrence, patch, mode, done),
   );
 }
 

@@ -99,3 +99,13 @@ export function useGoalOptions(enabled = true) {
   const { goals } = useCalendarRepositories();
   return useQuery({ queryKey: calendarKeys.goalOptions, queryFn: () => goals.active(), enabled });
 }
+
+/** A linked goal that is no longer offered (done, archived, deleted), for its title. */
+export function useLinkedGoal(id: string, enabled: boolean) {
+  const { goals } = useCalendarRepositories();
+  return useQuery({
+    queryKey: calendarKeys.linkedGoal(id),
+    queryFn: () => goals.byId(id),
+    enabled: enabled && id !== "",
+  });
+}

@@ -4,7 +4,8 @@ import type { AgendaOccurrence } from "@planning/calendar/calendarReads";
  * The calendar as the Today page sees it: an occurrence reduced to what its widgets, rituals and
  * rules use, read through the calendar's exported reads.
  *
- * Invariants: occurrences are those of visible calendars overlapping the asked window; instants
+ * Invariants: occurrences are those overlapping the asked window, of visible calendars unless
+ * asked for hidden ones too (then marked `hidden`: busy time, never listed); instants
  * are ISO 8601 UTC; all-day occurrences span the UTC midnights of their first and after-last day.
  */
 
@@ -23,6 +24,8 @@ export interface CalendarOccurrence {
   goalId: string | null;
   goalWeight: GoalWeight;
   done: boolean;
+  /** Its calendar is hidden: it takes up time but is not shown. */
+  hidden: boolean;
   /** The calendar's own occurrence, for its event dialog and its done mark. */
   source?: AgendaOccurrence;
 }
@@ -39,6 +42,7 @@ export function todayOccurrence(occurrence: AgendaOccurrence): CalendarOccurrenc
     goalId: occurrence.goal_id,
     goalWeight: occurrence.goal_weight,
     done: occurrence.done,
+    hidden: occurrence.hidden,
     source: occurrence,
   };
 }

@@ -33,6 +33,7 @@ const meeting: CalendarOccurrence = {
   goalId: null,
   goalWeight: 0,
   done: false,
+  hidden: false,
 };
 const base = { today, timeZone: "UTC", now: 7 * 60 + 2, occurrences: [meeting] };
 
@@ -58,6 +59,30 @@ describe("collecting the day plan", () => {
         ],
         goals: [{ id: "g", title: "G" }],
         tasks: [{ id: "u", title: "u", priority: 2, goal_id: null }],
+      },
+    });
+  });
+
+  it("counts a hidden calendar's event as busy without naming it", () => {
+    const hidden = {
+      ...meeting,
+      eventId: "h",
+      title: "Private",
+      start: "2026-03-10T10:00:00.000Z",
+      end: "2026-03-10T22:00:00.000Z",
+      hidden: true,
+    };
+    const result = collectDayPlan({
+      ...base,
+      occurrences: [meeting, hidden],
+      now: 8 * 60 + 41,
+      tasks: [task("u")],
+      goals: [],
+    });
+    expect(result).toMatchObject({
+      request: {
+        events: [{ start: "09:00", end: "10:00", title: "Meeting" }],
+        free: [{ start: "08:45", end: "09:00" }],
       },
     });
   });

@@ -110,11 +110,14 @@ export function collectDayPlan(input: PlannerInput): PlannerCollection {
       role: "day_planner",
       date: input.today,
       now: timeOfMinutes(input.now),
-      events: timed.map(({ o, span }) => ({
-        start: timeOfMinutes(span.start),
-        end: timeOfMinutes(span.end),
-        title: o.title,
-      })),
+      // Hidden calendars' events are busy time, but only the shown ones are named.
+      events: timed
+        .filter(({ o }) => !o.hidden)
+        .map(({ o, span }) => ({
+          start: timeOfMinutes(span.start),
+          end: timeOfMinutes(span.end),
+          title: o.title,
+        })),
       free: free.map((w) => ({ start: timeOfMinutes(w.start), end: timeOfMinutes(w.end) })),
       goals: goals.map(({ id, title }) => ({ id, title })),
       tasks: tasks.map(({ id, title, priority, goal_id }) => ({ id, title, priority, goal_id })),

@@ -20,6 +20,7 @@ function occ(
     goalId: null,
     goalWeight: 0,
     done: false,
+    hidden: false,
     ...extra,
   };
 }

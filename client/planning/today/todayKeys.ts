@@ -4,7 +4,8 @@
  * "weekly" (the saved reviews).
  */
 export const todayKeys = {
-  occurrences: (from: string, to: string) => ["calendar", "today", from, to] as const,
+  occurrences: (from: string, to: string, scope: "visible" | "all" = "visible") =>
+    ["calendar", "today", from, to, scope] as const,
   /** Under "goals": any goal change refreshes the card. */
   monthGoals: ["goals", "today", "month"] as const,
   /** Under "tasks": any task change refreshes the two task cards. */

@@ -7,6 +7,7 @@ import { localDayOf } from "@data/localDay";
 import { useRepositories } from "@data/repositoryContext";
 import { effectiveTimeZone } from "@data/settings/timeZone";
 import { useSetting } from "@data/settings/useSettings";
+import type { CalendarScope } from "@planning/calendar/calendarReads";
 import { todayOccurrence } from "./calendarSeam";
 import { localDaysWindow } from "./dayBounds";
 import { todayKeys } from "./todayKeys";
@@ -23,13 +24,21 @@ export function useTodayClock(): { today: string; timeZone: string } {
   return { today: localDayOf(new Date(), timeZone), timeZone };
 }
 
-/** Occurrences of visible calendars from local midnight of `first` to the end of `last`. */
-export function useOccurrences(first: string, last: string, timeZone: string) {
+/**
+ * Occurrences from local midnight of `first` to the end of `last`: of visible calendars, or with
+ * `scope` "all" of hidden ones too (free time counts every calendar).
+ */
+export function useOccurrences(
+  first: string,
+  last: string,
+  timeZone: string,
+  scope: CalendarScope = "visible",
+) {
   const { calendar } = useTodayRepositories();
   const { from, to } = localDaysWindow(first, last, timeZone);
   return useQuery({
-    queryKey: todayKeys.occurrences(from, to),
-    queryFn: async () => (await calendar.occurrencesBetween(from, to)).map(todayOccurrence),
+    queryKey: todayKeys.occurrences(from, to, scope),
+    queryFn: async () => (await calendar.occurrencesBetween(from, to, scope)).map(todayOccurrence),
   });
 }
 

@@ -11,6 +11,7 @@ import { instantOfWallTime } from "@data/zonedTime";
 import { t } from "@shell/i18n/translate";
 import { ToastProvider } from "@shell/ui/ToastProvider";
 import type { CalendarRepositories } from "../calendarRepositories";
+import type { GoalOption } from "../linkedGoalReads";
 import type { CalendarRepository, SeriesMode } from "../calendarRepository";
 import { expandEvents } from "../expansion";
 import { type Calendar, type CalendarEvent, defaultCalendarId, type EventPatch } from "../model";
@@ -47,7 +48,7 @@ const lateWalk = testEvent({
 });
 
 /** The page over an in-memory calendar that records the updates it is asked for. */
-function renderPage(events = [series]) {
+function renderPage(events = [series], goals: Record<string, GoalOption> = {}) {
   const updates: { title: unknown; mode: SeriesMode }[] = [];
   const calendar = {
     calendars: async () => [home],
@@ -69,7 +70,7 @@ function renderPage(events = [series]) {
   } as unknown as CalendarRepository;
   const bundle = {
     calendar,
-    goals: { active: async () => [], byId: async () => null },
+    goals: { active: async () => [], byId: async (id: string) => goals[id] ?? null },
   } as unknown as CalendarRepositories;
   const settings = { get: async (key: string) => (key === "user.tz" ? zone : null) };
   const repositories: Repositories = {
@@ -141,4 +142,27 @@ it("opens on today in the person's zone, which is read after the page first draw
   } finally {
     vi.useRealTimers();
   }
+});
+
+it("names a linked goal that is no longer offered by its title, not its id", async () => {
+  const run = testEvent({
+    title: "Пробежка",
+    start_utc: instantOfWallTime(today, "09:00", zone),
+    end_utc: instantOfWallTime(today, "10:00", zone),
+    tz: zone,
+    goal_id: "goal-finished",
+    goal_weight: 2,
+  });
+  renderPage([run], { "goal-finished": { id: "goal-finished", title: "Марафон", level: "year" } });
+  const title = await screen.findByText("Пробежка", {}, { timeout: 5000 });
+  fireEvent.keyDown(title.parentElement!, { key: "Enter" });
+  const dialog = await screen.findByRole(
+    "dialog",
+    { name: t("calendar.editEvent") },
+    { timeout: 5000 },
+  );
+  const goal = within(dialog).getByLabelText(t("calendar.fields.goal")) as HTMLSelectElement;
+  await waitFor(() =>
+    expect(goal.selectedOptions[0]?.textContent).toBe(`${t("goals.level.year")} · Марафон`),
+  );
 });

@@ -19,13 +19,8 @@ import {
   weekdayCodes,
   weekdayOf,
 } from "../ruleForm";
-import { useCalendars, useGoalOptions, useTimeZone } from "../useCalendarQueries";
-import {
-  useCreateEvent,
-  useRemoveOccurrence,
-  useSetDone,
-  useUpdateOccurrence,
-} from "../useCalendarMutations";
+import { useCalendars, useGoalOptions, useLinkedGoal, useTimeZone } from "../useCalendarQueries";
+import { useCreateEvent, useRemoveOccurrence, useUpdateOccurrence } from "../useCalendarMutations";
 import { calendarName, repeatLabel } from "./calendarLabels";
 import styles from "./Calendar.module.css";
 import { SeriesDialog } from "./SeriesDialog";
@@ -53,7 +48,6 @@ export function EventDialog({ occurrence, done = false, initial, onClose }: Even
   const create = useCreateEvent();
   const update = useUpdateOccurrence();
   const remove = useRemoveOccurrence();
-  const setDone = useSetDone();
 
   const offered = useMemo(
     () =>
@@ -100,16 +94,18 @@ export function EventDialog({ occurrence, done = false, initial, onClose }: Even
     // The dialog has no location field: a stored location stays as it is.
     const values: EventPatch = { ...built.values };
     delete values.location;
-    // A split series keeps its own later rule (its remaining COUNT) unless the repeat fields
-    // were changed; "this" makes a single event.
+    // Untouched repeat fields keep the stored rule (a split keeps its remaining COUNT, a moved
+    // series carries its weekdays along); "this" makes a single event.
     const repeatUntouched = JSON.stringify(form.repeat) === JSON.stringify(initialRepeat);
-    const keepsRule = mode === "this" || (mode === "following" && repeatUntouched);
+    const keepsRule = mode === "this" || repeatUntouched;
     const patch = keepsRule ? { ...values, rrule: undefined } : values;
-    const doneChanged = form.done !== done;
+    // The done mark goes with the occurrence to wherever the save puts it.
     update
-      .mutateAsync({ occurrence, patch, mode: mode ?? "all" })
-      .then(async () => {
-        if (doneChanged) await setDone.mutateAsync({ occurrence, done: form.done });
+      .mutateAsync({
+        occurrence,
+        patch,
+        mode: mode ?? "all",
+        ...(form.done !== done ? { done: form.done } : {}),
       })
       .then(() => finish(t("calendar.saved")), ignoreShownFailure);
   };
@@ -134,6 +130,7 @@ export function EventDialog({ occurrence, done = false, initial, onClose }: Even
 
   const goalOptions = goals.data ?? [];
   const goalKnown = form.goalId === "" || goalOptions.some((g) => g.id === form.goalId);
+  const linkedGoal = useLinkedGoal(form.goalId, goals.isSuccess && !goalKnown);
 
   return (
     <>
@@ -311,7 +308,15 @@ export function EventDialog({ occurrence, done = false, initial, onClose }: Even
                       {`${t(`goals.level.${goal.level}`)} · ${goal.title}`}
                     </option>
                   ))}
-                  {!goalKnown ? <option value={form.goalId}>{form.goalId}</option> : null}
+                  {!goalKnown ? (
+                    <option value={form.goalId}>
+                      {linkedGoal.data
+                        ? `${t(`goals.level.${linkedGoal.data.level}`)} · ${linkedGoal.data.title}`
+                        : linkedGoal.isPending && linkedGoal.fetchStatus === "fetching"
+                          ? t("common.loading")
+                          : t("calendar.fields.goalGone")}
+                    </option>
+                  ) : null}
                 </Select>
               )}
             </Field>

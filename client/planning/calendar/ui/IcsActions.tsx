@@ -7,7 +7,8 @@ import { offerDownload } from "@shell/files/offerDownload";
 import { t } from "@shell/i18n/translate";
 import { Button } from "@shell/ui/Button";
 import { useToast } from "@shell/ui/toastContext";
-import { IcsError, readIcs, writeIcs } from "../ics";
+import { IcsError, IcsTooDenseError, readIcs, writeIcs } from "../ics";
+import { maxOccurrencesPerDay } from "../recurrence";
 import { takesEvents } from "../model";
 import { useCalendarRepositories, useCalendars, useTimeZone } from "../useCalendarQueries";
 
@@ -31,9 +32,15 @@ export function IcsActions() {
     },
     {
       errorToast: (failure) =>
-        failure instanceof IcsError
-          ? t("calendar.ics.bad", { reason: failure.message })
-          : t("calendar.ics.fileFailed", { reason: errorText(failure) }),
+        failure instanceof IcsTooDenseError
+          ? t("calendar.ics.tooDense", {
+              title: failure.title,
+              n: failure.perDay,
+              limit: maxOccurrencesPerDay,
+            })
+          : failure instanceof IcsError
+            ? t("calendar.ics.bad", { reason: failure.message })
+            : t("calendar.ics.fileFailed", { reason: errorText(failure) }),
     },
   );
 

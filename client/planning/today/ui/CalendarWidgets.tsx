@@ -19,12 +19,13 @@ interface DayProps {
   timeZone: string;
 }
 
+/** Today's listed occurrences, and its time figures, which count hidden calendars too. */
 function useDayStatistics({ today, timeZone }: DayProps) {
-  const occurrences = useOccurrences(today, today, timeZone);
+  const occurrences = useOccurrences(today, today, timeZone, "all");
   const { from, to } = localDaysWindow(today, today, timeZone);
   const list = occurrences.data ?? [];
   return {
-    occurrences: list,
+    occurrences: list.filter((o) => !o.hidden),
     stats: dayStatistics(list, from, to),
     loading: !occurrences.isSuccess,
     read: occurrences,

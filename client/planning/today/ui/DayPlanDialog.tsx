@@ -43,7 +43,7 @@ interface Collected {
  */
 export function DayPlanDialog({ onClose }: { onClose: () => void }) {
   const { today, timeZone } = useTodayClock();
-  const occurrences = useOccurrences(today, today, timeZone);
+  const occurrences = useOccurrences(today, today, timeZone, "all");
   const tasks = useTaskList();
   const board = useGoalBoard();
   const [collected, setCollected] = useState<Collected | null>(null);

@@ -202,7 +202,8 @@ function WindowsStep() {
   const { timeZone } = useTodayClock();
   const focus = useFocus(today);
   const update = useUpdateTask();
-  const occurrences = useOccurrences(today, today, timeZone);
+  // Events of hidden calendars still take up the day.
+  const occurrences = useOccurrences(today, today, timeZone, "all");
   const nowMinutes = minutesOfTime(wallTimeOf(new Date().toISOString(), timeZone).time) ?? 0;
   const windows = useMemo(() => {
     const busy = [
