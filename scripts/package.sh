@@ -96,7 +96,8 @@ man_page packaging/dovrik/dovrik.1.in "$app/usr/share/man/man1/dovrik.1.gz"
 common_docs dovrik "$app"
 desktop-file-validate "$app/usr/share/applications/com.dovrik.app.desktop" >&2
 appstreamcli validate --no-net "$app/usr/share/metainfo/com.dovrik.app.metainfo.xml" >&2
-app_depends="$(shlib_depends "$app" "-e$app/usr/bin/dovrik"), pkexec, apt"
+# The colour emoji font draws the mood faces and icons that stock Debian shows as empty boxes.
+app_depends="$(shlib_depends "$app" "-e$app/usr/bin/dovrik"), pkexec, apt, fonts-noto-color-emoji"
 app_deb=$(finish dovrik "$app" "$app_depends" misc \
     "life planner: goals, tasks, habits, health, money and journals
  Dovrik keeps goals on four horizons with measurable progress, tasks, habits,

@@ -234,6 +234,7 @@ describe("the month's figures", () => {
       expense: 1000,
       balance: 9000,
       missingFx: 1,
+      tooLarge: 0,
       currency: "EUR",
     });
   });

@@ -93,6 +93,9 @@ function Cards({ stats }: { stats: AccountStatistics }) {
         {finance.missingFx > 0 ? (
           <p className={styles.hint}>{t("stats.missingFx", { n: finance.missingFx })}</p>
         ) : null}
+        {finance.tooLarge > 0 ? (
+          <p className={styles.hint}>{t("finance.tooLargeCount", { n: finance.tooLarge })}</p>
+        ) : null}
       </SectionCard>
       <SectionCard icon={<NotebookPen />} title={t("stats.diary")}>
         <p>{t("stats.diaryEntries", { n: diary.entries })}</p>
