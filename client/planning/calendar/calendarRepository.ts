@@ -140,6 +140,8 @@ export interface CalendarRepository {
   deleteSeries(event: Pick<CalendarEvent, "id">): Promise<void>;
   /** The live events of one calendar, overrides included, in creation order. */
   eventsOfCalendar(calendarId: string): Promise<CalendarEvent[]>;
+  /** The live events of every calendar, hidden ones and overrides included, in creation order. */
+  allEvents(): Promise<CalendarEvent[]>;
   /** Stores imported events in one batch: all of them or none. Answers how many. */
   importEvents(calendarId: string, imported: readonly ImportedEvent[]): Promise<number>;
 }
@@ -384,6 +386,7 @@ export function createCalendarRepository(
     },
 
     eventsOfCalendar: (calendarId) => events.list({ where: { calendar_id: calendarId } }),
+    allEvents: () => events.list(),
 
     async importEvents(calendarId, imported) {
       const seriesIds = new Map<string, string>();

@@ -3,6 +3,7 @@ import { CalendarDays } from "lucide-react";
 import { lazy } from "react";
 import type { DomainModule } from "@shell/modules/domainModule";
 import { calendarRepositoriesFactory } from "./calendarRepositories";
+import { useEventPaletteEntries } from "./paletteEntries";
 
 // The reminder service and the page's reads ahead load their code (the recurrence engine and
 // the time-zone library) after the first chunk.
@@ -36,4 +37,5 @@ export const calendarModule: DomainModule = {
       ),
     },
   ],
+  usePaletteEntries: useEventPaletteEntries,
 };
