@@ -48,13 +48,24 @@ const lateWalk = testEvent({
 });
 
 /** The page over an in-memory calendar that records the updates it is asked for. */
-function renderPage(events = [series], goals: Record<string, GoalOption> = {}) {
+function renderPage(
+  events = [series],
+  goals: Record<string, GoalOption> = {},
+  /** Which reads fail for now: the window's ("week") or the goals' ("goals"). */
+  failing = new Set<string>(),
+) {
   const updates: { title: unknown; mode: SeriesMode }[] = [];
+  const fail = async (read = "week") => {
+    if (failing.has(read)) throw new Error("database is locked");
+  };
   const calendar = {
     calendars: async () => [home],
     ensureDefaultCalendar: async () => home,
-    occurrences: async (start: string, end: string) => expandEvents(events, { start, end }),
-    seriesEvents: async () => events.filter((e) => e.rrule !== null),
+    occurrences: async (start: string, end: string) => (
+      await fail(),
+      expandEvents(events, { start, end })
+    ),
+    seriesEvents: async () => (await fail(), events.filter((e) => e.rrule !== null)),
     occurrencesWithSeries: async (
       series: CalendarEvent[] | Promise<CalendarEvent[]>,
       start: string,
@@ -63,21 +74,26 @@ function renderPage(events = [series], goals: Record<string, GoalOption> = {}) {
       const singles = events.filter((e) => e.rrule === null);
       return expandEvents([...(await series), ...singles], { start, end });
     },
-    doneSet: async () => new Set<string>(),
+    doneSet: async () => (await fail(), new Set<string>()),
     updateOccurrence: async (_o: unknown, patch: EventPatch, mode: SeriesMode = "all") => {
       updates.push({ title: patch.title, mode });
     },
   } as unknown as CalendarRepository;
   const bundle = {
     calendar,
-    goals: { active: async () => [], byId: async (id: string) => goals[id] ?? null },
+    goals: {
+      active: async () => (await fail("goals"), []),
+      byId: async (id: string) => goals[id] ?? null,
+    },
   } as unknown as CalendarRepositories;
   const settings = { get: async (key: string) => (key === "user.tz" ? zone : null) };
   const repositories: Repositories = {
     get: <R,>(key: RepositoryKey<R>) => (key.name === "calendar" ? bundle : settings) as R,
   };
+  const client = createAppQueryClient(createMutationStream());
+  client.setDefaultOptions({ queries: { retry: false } });
   render(
-    <QueryClientProvider client={createAppQueryClient(createMutationStream())}>
+    <QueryClientProvider client={client}>
       <RepositoriesProvider repositories={repositories}>
         <ToastProvider>
           <CalendarPage />
@@ -165,4 +181,42 @@ it("names a linked goal that is no longer offered by its title, not its id", asy
   await waitFor(() =>
     expect(goal.selectedOptions[0]?.textContent).toBe(`${t("goals.level.year")} · Марафон`),
   );
+});
+
+it("shows a failed read of the week with its reason and reads again on Retry", async () => {
+  const failing = new Set(["week"]);
+  renderPage([series], {}, failing);
+  const failure = await screen.findByTestId("read-failure", {}, { timeout: 5000 });
+  expect(failure.textContent).toContain(t("common.readFailed", { reason: "database is locked" }));
+  failing.clear();
+  fireEvent.click(within(failure).getByRole("button", { name: t("common.retry") }));
+  await screen.findByText("Планёрка", {}, { timeout: 5000 });
+  expect(screen.queryByTestId("read-failure")).toBeNull();
+});
+
+it("shows a failed read of the event dialog's goals and saves nothing meanwhile", async () => {
+  const failing = new Set(["goals"]);
+  const updates = renderPage([lateWalk], {}, failing);
+  const title = await screen.findByText("Вечерняя прогулка", {}, { timeout: 5000 });
+  fireEvent.keyDown(title.parentElement!, { key: "Enter" });
+  const dialog = await screen.findByRole(
+    "dialog",
+    { name: t("calendar.editEvent") },
+    { timeout: 5000 },
+  );
+  const failure = await within(dialog).findByTestId("read-failure", {}, { timeout: 5000 });
+  expect(within(dialog).getByRole("button", { name: t("common.save") })).toHaveProperty(
+    "disabled",
+    true,
+  );
+  failing.clear();
+  fireEvent.click(within(failure).getByRole("button", { name: t("common.retry") }));
+  await waitFor(() => expect(within(dialog).queryByTestId("read-failure")).toBeNull(), {
+    timeout: 5000,
+  });
+  expect(within(dialog).getByRole("button", { name: t("common.save") })).toHaveProperty(
+    "disabled",
+    false,
+  );
+  expect(updates).toEqual([]);
 });

@@ -1,7 +1,6 @@
 import { ChevronLeft, ChevronRight, Plus } from "lucide-react";
 import { useCallback, useMemo, useRef, useState } from "react";
 import { addDays, daysBetween } from "@data/days";
-import { errorText } from "@data/bridge/errorText";
 import { localDayOf } from "@data/localDay";
 import { readShowNoGoal } from "@data/settings/calendarSettings";
 import { useSetSetting, useSetting } from "@data/settings/useSettings";
@@ -11,6 +10,7 @@ import { t } from "@shell/i18n/translate";
 import { useCreateShortcut } from "@shell/navigation/createEvent";
 import { Button } from "@shell/ui/Button";
 import { PageHeader } from "@shell/ui/PageHeader";
+import { ReadFailure } from "@shell/ui/ReadFailure";
 import { SegmentedControl } from "@shell/ui/SegmentedControl";
 import { useToast } from "@shell/ui/toastContext";
 import { isDone, type SeriesMode } from "../calendarRepository";
@@ -139,11 +139,14 @@ export function CalendarPage() {
 
   const list = occurrences.data ?? [];
   let body;
-  if (occurrences.isError) {
+  // Without its done marks the window would show every occurrence as not done.
+  const failedRead = occurrences.isError ? occurrences : doneSet.isError ? doneSet : null;
+  if (failedRead) {
     body = (
-      <p className={styles.error} role="alert">
-        {errorText(occurrences.error)}
-      </p>
+      <ReadFailure
+        error={failedRead.error}
+        onRetry={() => Promise.all([occurrences.refetch(), doneSet.refetch()])}
+      />
     );
   } else if (view === "month") {
     body = (

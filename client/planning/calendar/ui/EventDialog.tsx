@@ -6,6 +6,7 @@ import { Button } from "@shell/ui/Button";
 import { Checkbox } from "@shell/ui/Checkbox";
 import { Field } from "@shell/ui/Field";
 import { FormDialog } from "@shell/ui/FormDialog";
+import { ReadFailure } from "@shell/ui/ReadFailure";
 import { OptionSelect } from "@shell/ui/OptionSelect";
 import { DateInput, Select, TextArea, TextInput } from "@shell/ui/TextInput";
 import { useToast } from "@shell/ui/toastContext";
@@ -131,19 +132,29 @@ export function EventDialog({ occurrence, done = false, initial, onClose }: Even
   const goalOptions = goals.data ?? [];
   const goalKnown = form.goalId === "" || goalOptions.some((g) => g.id === form.goalId);
   const linkedGoal = useLinkedGoal(form.goalId, goals.isSuccess && !goalKnown);
+  // Without its calendars or goals the dialog could only save into the wrong place.
+  const failedRead = [calendars, goals, linkedGoal].find((read) => read.isError) ?? null;
 
   return (
     <>
       <FormDialog
         title={occurrence ? t("calendar.editEvent") : t("calendar.newEvent")}
         submitLabel={t("common.save")}
-        submitDisabled={form.title.trim() === ""}
+        submitDisabled={form.title.trim() === "" || failedRead !== null}
         busy={busy}
         onSubmit={() => saveWith(null)}
         onClose={onClose}
         className={styles.eventDialog}
       >
         <div className={styles.form}>
+          {failedRead ? (
+            <ReadFailure
+              error={failedRead.error}
+              onRetry={() =>
+                Promise.all([calendars, goals, linkedGoal].map((read) => read.refetch()))
+              }
+            />
+          ) : null}
           <Field label={t("calendar.fields.title")}>
             {(control) => (
               <TextInput
