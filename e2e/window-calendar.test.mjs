@@ -9,7 +9,7 @@ import { homedir, tmpdir } from "node:os";
 import { join } from "node:path";
 import { createInterface } from "node:readline";
 import { after, before, describe, it } from "node:test";
-import { ru } from "./support/catalogue.mjs";
+import { fillText, ru } from "./support/catalogue.mjs";
 import { startHost, testSession } from "./support/host.mjs";
 import { insertRows } from "./support/seed.mjs";
 import { hasDisplay, windowProbe } from "./support/window.mjs";
@@ -151,7 +151,7 @@ describe("calendar in the application window", { skip: hasDisplay && hasSessionB
     assert.match(ics, /\r\nDTSTART;TZID=Europe\/Moscow:20310314T100000\r\n/);
     // The page hears that the file was saved, and only then says so.
     assert.deepEqual(report.page_heard, { name: "dovrik-calendar.ics", outcome: "saved" });
-    assert.ok(report.toasts.includes(ru.calendar.ics.exported.replace("{n}", String(summaries.length))), JSON.stringify(report.toasts));
+    assert.ok(report.toasts.includes(fillText(ru.calendar.ics.exported, { n: summaries.length })), JSON.stringify(report.toasts));
   });
 
   it("saves nothing when the save dialog is cancelled", async () => {
@@ -196,7 +196,7 @@ describe("calendar in the application window", { skip: hasDisplay && hasSessionB
         { selector: "nav a", text: ru.nav.calendar },
         { selector: "button", text: ru.calendar.ics.import },
       ],
-      expect: ru.calendar.ics.imported.replace("{n}", "1"),
+      expect: fillText(ru.calendar.ics.imported, { n: 1 }),
     };
     const report = await windowProbe(`upload:${JSON.stringify(plan)}`, { dataHome, env: { TZ: "Europe/Moscow" } });
     assert.equal(report.ok, true, JSON.stringify(report));
