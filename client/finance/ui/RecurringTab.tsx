@@ -121,7 +121,7 @@ export function RecurringTab({ base }: { base: FinanceBase }) {
                     {category ? categoryLabel(category, byId) : "—"} ·{" "}
                     {t(`finance.recurring.period.${rule.period}`)} ·{" "}
                     {t("finance.recurring.next", { date: formatDate(rule.next_date, "long") })}
-                    {rule.remind_days !== null
+                    {hasBot && rule.remind_days !== null
                       ? ` · 🔔 ${t("finance.recurring.remindShort", { n: rule.remind_days })}`
                       : ""}
                   </span>

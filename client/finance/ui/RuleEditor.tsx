@@ -1,4 +1,5 @@
 import { useState } from "react";
+import { useHasBot } from "@cloud/cloudContext";
 import { t } from "@shell/i18n/translate";
 import { Checkbox } from "@shell/ui/Checkbox";
 import { Field } from "@shell/ui/Field";
@@ -42,6 +43,8 @@ export function RuleEditor({
   const [remind, setRemind] = useState(rule ? rule.remind_days !== null : true);
   const [remindDays, setRemindDays] = useState(String(rule?.remind_days ?? 1));
   const [active, setActive] = useState(rule?.active ?? true);
+  // Only the chat bot sends the reminder; a stored choice stays as it is without one.
+  const hasBot = useHasBot();
   const minor = readPositiveMoney(amount, currency);
   const ready = title.trim() !== "" && minor !== null && categoryId !== "";
   const choices = categoryChoices(base.categories, kind, []);
@@ -168,24 +171,26 @@ export function RuleEditor({
             )}
           </Field>
         </div>
-        <div className={styles.row}>
-          <Checkbox
-            label={t("finance.recurring.remind")}
-            checked={remind}
-            onChange={(e) => setRemind(e.target.checked)}
-          />
-          <TextInput
-            className={styles.narrow}
-            aria-label={t("finance.recurring.remindDays")}
-            type="number"
-            min={0}
-            max={14}
-            disabled={!remind}
-            value={remindDays}
-            onChange={(e) => setRemindDays(e.target.value)}
-          />
-          <span>{t("finance.recurring.remindDays")}</span>
-        </div>
+        {hasBot ? (
+          <div className={styles.row}>
+            <Checkbox
+              label={t("finance.recurring.remind")}
+              checked={remind}
+              onChange={(e) => setRemind(e.target.checked)}
+            />
+            <TextInput
+              className={styles.narrow}
+              aria-label={t("finance.recurring.remindDays")}
+              type="number"
+              min={0}
+              max={14}
+              disabled={!remind}
+              value={remindDays}
+              onChange={(e) => setRemindDays(e.target.value)}
+            />
+            <span>{t("finance.recurring.remindDays")}</span>
+          </div>
+        ) : null}
         {rule ? (
           <Checkbox
             label={t("finance.recurring.active")}

@@ -1,4 +1,5 @@
 import { useState } from "react";
+import { useHasBot } from "@cloud/cloudContext";
 import { ignoreShownFailure } from "@data/useDomainMutation";
 import { t } from "@shell/i18n/translate";
 import { Checkbox } from "@shell/ui/Checkbox";
@@ -25,6 +26,8 @@ export function MedDialog({
   onClose: () => void;
 }) {
   const toast = useToast();
+  // Only the chat bot sends these reminders; a stored choice stays as it is without one.
+  const hasBot = useHasBot();
   const [form, setForm] = useState<MedForm>(() => (med ? medFormOf(med) : newMedForm(today)));
   const [error, setError] = useState<"name" | "times" | "start" | null>(null);
   const set = (patch: Partial<MedForm>) => setForm((current) => ({ ...current, ...patch }));
@@ -132,12 +135,16 @@ export function MedDialog({
           value={form.note}
           onValueChange={(note) => set({ note })}
         />
-        <Checkbox
-          label={t("health.meds.remind")}
-          checked={form.remind}
-          onChange={(event) => set({ remind: event.target.checked })}
-        />
-        <p className={styles.note}>{t("health.meds.remindHint")}</p>
+        {hasBot ? (
+          <>
+            <Checkbox
+              label={t("health.meds.remind")}
+              checked={form.remind}
+              onChange={(event) => set({ remind: event.target.checked })}
+            />
+            <p className={styles.note}>{t("health.meds.remindHint")}</p>
+          </>
+        ) : null}
       </div>
     </EditorDialog>
   );

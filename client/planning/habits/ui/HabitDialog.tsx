@@ -1,4 +1,5 @@
 import { useId, useState, type FormEvent } from "react";
+import { useHasBot } from "@cloud/cloudContext";
 import { t } from "@shell/i18n/translate";
 import { Button } from "@shell/ui/Button";
 import { Checkbox } from "@shell/ui/Checkbox";
@@ -33,6 +34,8 @@ export function HabitDialog({ habit, onClose }: HabitDialogProps) {
   const formId = useId();
   const streaksHintId = useId();
   const [draft, setDraft] = useState<HabitDraft>(() => draftOf(habit));
+  // Only the chat bot sends the reminder; a stored time stays as it is without one.
+  const hasBot = useHasBot();
   const [confirmingDelete, setConfirmingDelete] = useState(false);
   const toast = useToast();
   const goals = useGoalChoices();
@@ -180,17 +183,19 @@ export function HabitDialog({ habit, onClose }: HabitDialogProps) {
             />
           )}
         </Field>
-        <Field label={t("habits.fields.remind")} hint={t("habits.fields.remindHint")}>
-          {(control) => (
-            <TextInput
-              {...control}
-              type="time"
-              className={styles.time}
-              value={draft.remind}
-              onChange={(event) => change({ remind: event.target.value })}
-            />
-          )}
-        </Field>
+        {hasBot ? (
+          <Field label={t("habits.fields.remind")} hint={t("habits.fields.remindHint")}>
+            {(control) => (
+              <TextInput
+                {...control}
+                type="time"
+                className={styles.time}
+                value={draft.remind}
+                onChange={(event) => change({ remind: event.target.value })}
+              />
+            )}
+          </Field>
+        ) : null}
         <div>
           <Checkbox
             label={t("habits.fields.streaks")}
