@@ -9,6 +9,8 @@ export interface FinanceBase {
   categories: Category[];
   accounts: Account[];
   rates: RateTable;
+  /** "date quote" of every rate the person entered by hand. */
+  ownRates: ReadonlySet<string>;
 }
 
 /**
@@ -20,22 +22,23 @@ export interface FinanceBase {
  */
 export async function loadFinanceBase(repositories: FinanceRepositories): Promise<FinanceBase> {
   const { finance, settings } = repositories;
-  const [storedMain, categories, accounts, rates] = await Promise.all([
+  const [storedMain, categories, accounts, rates, ownRates] = await Promise.all([
     settings.get("finance.main_currency"),
     finance.listCategories(true),
     finance.accounts.list(),
     finance.fxTable(),
+    finance.ownRates(),
   ]);
   const main = readMainCurrency(storedMain);
-  if (categories.length > 0) return { main, categories, accounts, rates };
+  if (categories.length > 0) return { main, categories, accounts, rates, ownRates };
   const created = await finance.ensureDefaults(main).catch((failure: unknown) => {
     console.error("finance defaults failed", failure);
     return false;
   });
-  if (!created) return { main, categories, accounts, rates };
+  if (!created) return { main, categories, accounts, rates, ownRates };
   const [filled, withMain] = await Promise.all([
     finance.listCategories(true),
     finance.accounts.list(),
   ]);
-  return { main, categories: filled, accounts: withMain, rates };
+  return { main, categories: filled, accounts: withMain, rates, ownRates };
 }

@@ -1,5 +1,13 @@
 import { describe, expect, it } from "vitest";
-import { convert, missingRates, RateTable, rateTableOf, readServerRates, totals } from "./rates";
+import {
+  convert,
+  missingRates,
+  RateTable,
+  rateTableOf,
+  readServerRates,
+  takesOwnRate,
+  totals,
+} from "./rates";
 import { formatMoney } from "./money";
 
 const rates = rateTableOf([
@@ -132,5 +140,31 @@ describe("missingRates", () => {
       { quote: "RUB", date: "2026-03-01" },
       { quote: "PLN", date: "2026-03-10" },
     ]);
+  });
+});
+
+describe("takesOwnRate", () => {
+  const table = rateTableOf([
+    { date: "2026-03-01", quote: "PLN", rate: 4 },
+    { date: "2026-03-10", quote: "PLN", rate: 3.97 },
+    { date: "2026-03-01", quote: "EUR", rate: 0.9 },
+  ]);
+  const own = new Set(["2026-03-10 PLN"]);
+
+  it.each([
+    ["a conversion on the entered day", "PLN", "EUR", "2026-03-10", true],
+    ["a later day that still takes the entered rate", "EUR", "PLN", "2026-03-20", true],
+    ["a day before it, on a fetched rate", "PLN", "EUR", "2026-03-09", false],
+    ["USD on the other side", "USD", "PLN", "2026-03-12", true],
+    ["a currency without an own rate", "EUR", "USDT", "2026-03-12", false],
+    ["no conversion at all", "PLN", "PLN", "2026-03-12", false],
+  ] as const)("%s", (_, from, to, date, expected) => {
+    expect(takesOwnRate(from, to, date, table, own)).toBe(expected);
+  });
+
+  it("names the date of the rate a day takes", () => {
+    expect(table.usdRateDate("PLN", "2026-03-15")).toBe("2026-03-10");
+    expect(table.usdRateDate("PLN", "2026-02-28")).toBeNull();
+    expect(table.usdRateDate("USD", "2026-03-15")).toBeNull();
   });
 });

@@ -49,11 +49,23 @@ export class RateTable {
   /** Units of `currency` per 1 USD valid on `date`, or null without a rate on or before it. */
   usdRate(currency: string, date: string): number | null {
     if (currency === "USD" || currency === "USDT") return 1;
+    const at = this.validIndex(currency, date);
+    return at === null ? null : (this.quotes.get(currency)?.rates[at] ?? null);
+  }
+
+  /** The date of the rate `usdRate` takes; null for USD, USDT and without a rate. */
+  usdRateDate(currency: string, date: string): string | null {
+    if (currency === "USD" || currency === "USDT") return null;
+    const at = this.validIndex(currency, date);
+    return at === null ? null : (this.quotes.get(currency)?.dates[at] ?? null);
+  }
+
+  private validIndex(currency: string, date: string): number | null {
     const rates = this.quotes.get(currency);
     if (!rates) return null;
     // The first index whose day is after `date`; the rate before it is the one valid then.
     const at = firstNotBefore(rates.keys, dayKey(date) + 1);
-    return at === 0 ? null : (rates.rates[at - 1] as number);
+    return at === 0 ? null : at - 1;
   }
 
   /** The greatest last date over all currencies, or null for an empty table. */
@@ -108,6 +120,24 @@ export function convert(
   if (a === null || b === null) return null;
   const value = (amountMinor / 10 ** minorDigits(from) / a) * b * 10 ** minorDigits(to);
   return Math.floor(value + 0.5);
+}
+
+/**
+ * Whether converting from `from` to `to` on `date` takes a rate the person entered; `own` holds
+ * "date quote" of each such rate.
+ */
+export function takesOwnRate(
+  from: string,
+  to: string,
+  date: string,
+  rates: RateTable,
+  own: ReadonlySet<string>,
+): boolean {
+  if (from === to || own.size === 0) return false;
+  return [from, to].some((quote) => {
+    const rateDate = rates.usdRateDate(quote, date);
+    return rateDate !== null && own.has(`${rateDate} ${quote}`);
+  });
 }
 
 export interface MoneyItem {

@@ -21,7 +21,7 @@ import type { TransactionFilter } from "../financeRepository";
 import type { FinanceBase } from "../loadFinance";
 import type { Kind, Transaction } from "../model";
 import { formatMoney } from "../money";
-import { convert, missingRates, totals } from "../rates";
+import { convert, missingRates, takesOwnRate, totals } from "../rates";
 import { useDeleteTransaction, useUpdateTransaction } from "../useFinanceMutations";
 import { monthFilter } from "../financePrefetch";
 import { useToday, useTransactions } from "../useFinanceQueries";
@@ -295,6 +295,10 @@ function TransactionList({
                           {converted === null
                             ? t("finance.noFx")
                             : `≈ ${formatMoney(converted, base.main)}`}
+                          {converted !== null &&
+                          takesOwnRate(row.currency, base.main, row.date, base.rates, base.ownRates)
+                            ? ` · ${t("finance.ownRate.mark")}`
+                            : null}
                         </span>
                       )}
                     </span>
