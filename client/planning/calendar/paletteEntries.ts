@@ -11,6 +11,7 @@ import type { PaletteEntry } from "@shell/modules/domainModule";
 import { anyTextMatches } from "@shell/navigation/palette";
 import { calendarRepositoriesKey } from "./calendarRepositories";
 import type { CalendarEvent } from "./model";
+import { requestCalendarDay } from "./requestedDay";
 
 export const PALETTE_EVENT_LIMIT = 8;
 
@@ -47,7 +48,7 @@ export function findEvents(
     .map(({ event }) => event);
 }
 
-/** The calendar module's palette search: a found event opens the calendar. */
+/** The calendar module's palette search: a found event opens the calendar on its day. */
 export function useEventPaletteEntries(query: string): readonly PaletteEntry[] {
   const { calendar } = useRepositories(calendarRepositoriesKey);
   const timeZone = effectiveTimeZone(useSetting("user.tz").value);
@@ -66,7 +67,10 @@ export function useEventPaletteEntries(query: string): readonly PaletteEntry[] {
       label: day === "" ? event.title : `${event.title} · ${formatDate(day)}`,
       kind: t("search.event"),
       icon: CalendarDays,
-      run: () => void navigate({ to: "/calendar" }),
+      run: () => {
+        if (day !== "") requestCalendarDay(day);
+        void navigate({ to: "/calendar" });
+      },
     };
   });
 }

@@ -1,6 +1,6 @@
 // @vitest-environment jsdom
 import { QueryClientProvider } from "@tanstack/react-query";
-import { cleanup, fireEvent, render, screen, waitFor, within } from "@testing-library/react";
+import { act, cleanup, fireEvent, render, screen, waitFor, within } from "@testing-library/react";
 import { afterEach, expect, it, vi } from "vitest";
 import { localDayOf } from "@data/localDay";
 import { createMutationStream } from "@data/mutationStream";
@@ -15,6 +15,7 @@ import type { GoalOption } from "../linkedGoalReads";
 import type { CalendarRepository, SeriesMode } from "../calendarRepository";
 import { expandEvents } from "../expansion";
 import { type Calendar, type CalendarEvent, defaultCalendarId, type EventPatch } from "../model";
+import { requestCalendarDay } from "../requestedDay";
 import { testEvent } from "../testEvents";
 import { CalendarPage } from "./CalendarPage";
 
@@ -219,4 +220,14 @@ it("shows a failed read of the event dialog's goals and saves nothing meanwhile"
     false,
   );
   expect(updates).toEqual([]);
+});
+
+it("shows the day another part of the application asks for, on opening and while open", async () => {
+  const day = (date: string) => document.querySelector(`[data-day="${date}"]`);
+  requestCalendarDay("2027-02-10");
+  renderPage([]);
+  await waitFor(() => expect(day("2027-02-10")).not.toBeNull(), { timeout: 5000 });
+  act(() => requestCalendarDay("2027-06-01"));
+  await waitFor(() => expect(day("2027-06-01")).not.toBeNull(), { timeout: 5000 });
+  expect(day("2027-02-10")).toBeNull();
 });

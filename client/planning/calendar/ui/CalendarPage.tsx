@@ -25,6 +25,7 @@ import {
   stepDate,
   visibleDays,
 } from "../pageModel";
+import { requestedCalendarDay, useRequestedCalendarDay } from "../requestedDay";
 import {
   useDoneSet,
   useOccurrences,
@@ -59,7 +60,8 @@ export function CalendarPage() {
   const today = localDayOf(new Date(), timeZone);
   // Until the person moves to another date, the page stays on today, which is only known once
   // the zone setting has been read.
-  const [chosenDate, setDate] = useState<string | null>(null);
+  const [chosenDate, setDate] = useState<string | null>(requestedCalendarDay);
+  useRequestedCalendarDay(setDate);
   const date = chosenDate ?? today;
   const storedView = useSetting("calendar.view");
   const view = readCalendarView(storedView.value);
