@@ -159,6 +159,14 @@ describe("reads", () => {
     expect(await repo.occurrences(march.start, march.end, "visible")).toEqual([]);
   });
 
+  it("lists every live event for the search, of hidden calendars too", async () => {
+    const hidden = await weekly({ rrule: null, title: "Zahnarzt" });
+    const gone = await weekly({ title: "Gelöscht" });
+    await repo.deleteSeries(gone);
+    await db.adapter.execute("UPDATE calendars SET visible = 0 WHERE id = ?", [hidden.calendar_id]);
+    expect((await repo.allEvents()).map((e) => e.title)).toEqual(["Zahnarzt"]);
+  });
+
   it("gives the same occurrences from series read once as from one read per window", async () => {
     const seriesEvent = await weekly({ tz: "Europe/Berlin" });
     await weekly({
