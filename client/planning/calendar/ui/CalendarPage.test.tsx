@@ -52,7 +52,7 @@ const lateWalk = testEvent({
 function renderPage(
   events = [series],
   goals: Record<string, GoalOption> = {},
-  /** Which reads fail for now: the window's ("week") or the goals' ("goals"). */
+  /** Which reads fail for now: the window's ("week"), the goals' or the calendars'. */
   failing = new Set<string>(),
 ) {
   const updates: { title: unknown; mode: SeriesMode }[] = [];
@@ -60,7 +60,7 @@ function renderPage(
     if (failing.has(read)) throw new Error("database is locked");
   };
   const calendar = {
-    calendars: async () => [home],
+    calendars: async () => (await fail("calendars"), [home]),
     ensureDefaultCalendar: async () => home,
     occurrences: async (start: string, end: string) => (
       await fail(),
@@ -230,4 +230,19 @@ it("shows the day another part of the application asks for, on opening and while
   act(() => requestCalendarDay("2027-06-01"));
   await waitFor(() => expect(day("2027-06-01")).not.toBeNull(), { timeout: 5000 });
   expect(day("2027-02-10")).toBeNull();
+});
+
+it("says why the calendar cannot be exported when its list could not be read", async () => {
+  renderPage([series], {}, new Set(["calendars"]));
+  await screen.findByText("Планёрка", {}, { timeout: 5000 });
+  const exportButton = screen.getByRole("button", { name: t("calendar.ics.export") });
+  await waitFor(() => expect(exportButton).toHaveProperty("disabled", false), { timeout: 5000 });
+  fireEvent.click(exportButton);
+  await screen.findByText(
+    t("common.readFailed", { reason: "database is locked" }),
+    {},
+    {
+      timeout: 5000,
+    },
+  );
 });

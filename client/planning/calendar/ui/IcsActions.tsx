@@ -22,6 +22,13 @@ export function IcsActions() {
   const toast = useToast();
   const input = useRef<HTMLInputElement>(null);
   const target = calendars.data?.find(takesEvents);
+  // Without the calendar list there is nothing to export into or import from: a click says why
+  // and reads the list again instead of doing nothing.
+  const unread = calendars.isError;
+  const explainUnread = () => {
+    toast.error(t("common.readFailed", { reason: errorText(calendars.error) }));
+    void calendars.refetch();
+  };
 
   const importFile = useCalendarMutation(
     async (text: string) => {
@@ -61,13 +68,17 @@ export function IcsActions() {
 
   return (
     <>
-      <Button variant="ghost" disabled={!target} onClick={() => void exportFile()}>
+      <Button
+        variant="ghost"
+        disabled={!target && !unread}
+        onClick={() => (unread ? explainUnread() : void exportFile())}
+      >
         <Download aria-hidden="true" /> {t("calendar.ics.export")}
       </Button>
       <Button
         variant="ghost"
-        disabled={!target || importFile.isPending}
-        onClick={() => input.current?.click()}
+        disabled={(!target && !unread) || importFile.isPending}
+        onClick={() => (unread ? explainUnread() : input.current?.click())}
       >
         <Upload aria-hidden="true" /> {t("calendar.ics.import")}
       </Button>
