@@ -4,6 +4,7 @@
 // Usage: node sync-throughput.mjs BASE_URL [CLIENTS [PUSHES_EACH [BLOB_BYTES]]]
 import { execFileSync } from 'node:child_process';
 import { randomBytes } from 'node:crypto';
+import http from 'node:http';
 import { dirname, join } from 'node:path';
 import { fileURLToPath } from 'node:url';
 
@@ -20,15 +21,41 @@ const tokens = execFileSync('node', [join(here, 'sign-in.mjs'), base, String(Mat
   .split('\n')
   .map((line) => line.split(' ')[0]);
 
-const call = async (token, method, path, body) => {
-  const res = await fetch(`${base}${path}`, {
-    method,
-    headers: { authorization: `Bearer ${token}`, 'content-type': 'application/json' },
-    body: body === undefined ? undefined : JSON.stringify(body),
+// node:http rather than fetch: fetch takes tens of milliseconds to receive a page of a few MB,
+// which would measure the client instead of the server.
+const agent = new http.Agent({ keepAlive: true });
+const call = (token, method, path, body) =>
+  new Promise((resolve, reject) => {
+    const payload = body === undefined ? undefined : JSON.stringify(body);
+    const req = http.request(
+      `${base}${path}`,
+      {
+        method,
+        agent,
+        headers: {
+          authorization: `Bearer ${token}`,
+          ...(payload === undefined
+            ? {}
+            : { 'content-type': 'application/json', 'content-length': Buffer.byteLength(payload) }),
+        },
+      },
+      (res) => {
+        const parts = [];
+        res.on('data', (part) => parts.push(part));
+        res.on('end', () => {
+          const text = Buffer.concat(parts).toString();
+          if (res.statusCode < 200 || res.statusCode > 299) {
+            reject(new Error(`${method} ${path}: ${res.statusCode} ${text}`));
+          } else {
+            resolve(res.statusCode === 204 ? null : JSON.parse(text));
+          }
+        });
+        res.on('error', reject);
+      },
+    );
+    req.on('error', reject);
+    req.end(payload);
   });
-  if (!res.ok) throw new Error(`${method} ${path}: ${res.status} ${await res.text()}`);
-  return res.status === 204 ? null : res.json();
-};
 
 const keyId = 'k-Bench0000001';
 const key = {
