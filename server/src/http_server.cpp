@@ -30,6 +30,11 @@ struct RefusedBody {
 };
 thread_local RefusedBody refused_body;
 
+// A large body admitted on a route that takes one may arrive at this rate and still be read
+// whole: a request's time grows with its length beyond the usual limit, while a stall of the
+// I/O timeout still ends it.
+constexpr std::size_t kSlowestLargeBodyBytesPerSecond = 64 * 1024;
+
 // The most of a refused body of unknown length that is read before the connection is closed.
 constexpr std::size_t kMostDrained = 1024 * 1024;
 // The most header fields a request may have. Each may be 8 KB long, and they all stay in memory
@@ -73,6 +78,12 @@ class ConnectionStream final : public httplib::Stream {
         in_head_ = true;
         head_lines_ = 0;
         line_length_ = 0;
+    }
+
+    // Gives the body of `bytes` the time it needs at the slowest accepted rate.
+    void allow_body(std::size_t bytes) {
+        const auto needed = milliseconds(bytes * 1000 / kSlowestLargeBodyBytesPerSecond);
+        deadline_ = std::max(deadline_, Clock::now() + needed);
     }
 
     bool is_readable() const override { return buffered() || wait(POLLIN, read_budget(), true); }
@@ -226,6 +237,9 @@ class ConnectionStream final : public httplib::Stream {
     std::size_t end_ = 0;
 };
 
+// The connection this thread serves, for admit_body.
+thread_local ConnectionStream* current_stream = nullptr;
+
 }  // namespace
 
 HttpServer::HttpServer(ConnectionLimits limits) : limits_(limits), backlog_(*this) {
@@ -296,7 +310,10 @@ BodyAdmission HttpServer::admit_body(const httplib::Request& req) {
             refused_body.close = true;
             return BodyAdmission::LengthRequired;
         }
-        if (length <= limit) return BodyAdmission::Admitted;
+        if (length <= limit) {
+            if (length > body_limit_ && current_stream) current_stream->allow_body(length);
+            return BodyAdmission::Admitted;
+        }
         refused_body.skip = length;
         return BodyAdmission::TooLarge;
     }
@@ -311,6 +328,10 @@ bool HttpServer::process_and_close_socket(socket_t sock) {
     bool ok = true;
     {
         ConnectionStream stream(sock, stop_event_, limits_.io_timeout);
+        current_stream = &stream;
+        const struct Forget {
+            ~Forget() { current_stream = nullptr; }
+        } forget;
         const std::size_t most = std::max<std::size_t>(1, limits_.max_requests_per_connection);
         for (std::size_t served = 0; served < most; ++served) {
             if (svr_sock_ == INVALID_SOCKET) break;

@@ -225,6 +225,33 @@ TEST_F(Sync, PagesAreBoundedByCountAndBytes) {
     EXPECT_FALSE(last.more);
 }
 
+class SyncOnASlowUplink : public Sync {
+  protected:
+    void configure(ServerConfig& config) override {
+        config.request_timeout = std::chrono::seconds(1);
+    }
+};
+
+TEST_F(SyncOnASlowUplink, ALargePushMayTakeLongerThanTheRequestTimeout) {
+    const SignedIn anna = sign_in_telegram("Anna");
+    ASSERT_EQ(put_key(kKey, anna.access)->status, 204);
+    const std::string body =
+        push_body(std::vector<std::string>(20, std::string(20000, 'S'))).dump();
+    // About 400 KB in 20 pieces over 2 s: twice the request timeout, well above 64 KB/s.
+    constexpr std::size_t kPieces = 20;
+    const std::size_t piece = body.size() / kPieces + 1;
+    const auto res = client_->Post(
+        "/sync/push", {{"Authorization", "Bearer " + anna.access}}, body.size(),
+        [&](std::size_t offset, std::size_t, httplib::DataSink& sink) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+            sink.write(body.data() + offset, std::min(piece, body.size() - offset));
+            return true;
+        },
+        "application/json");
+    ASSERT_TRUE(res);
+    EXPECT_EQ(res->status, 200) << res->body;
+}
+
 TEST_F(Sync, DeletingTheAccountDropsItsSync) {
     const SignedIn anna = sign_in_telegram("Anna");
     ASSERT_EQ(put_key(kKey, anna.access)->status, 204);
