@@ -30,10 +30,10 @@ struct RefusedBody {
 };
 thread_local RefusedBody refused_body;
 
-// A large body admitted on a route that takes one may arrive at this rate and still be read
-// whole: a request's time grows with its length beyond the usual limit, while a stall of the
-// I/O timeout still ends it.
-constexpr std::size_t kSlowestLargeBodyBytesPerSecond = 64 * 1024;
+// A large body admitted on a route that takes one earns its request more time as it arrives:
+// each byte adds what it takes at this rate. A client sending at least this fast is never cut
+// off; one that drips bytes earns next to nothing and still meets the usual deadline.
+constexpr std::int64_t kSlowestLargeBodyBytesPerSecond = 64 * 1024;
 
 // The most of a refused body of unknown length that is read before the connection is closed.
 constexpr std::size_t kMostDrained = 1024 * 1024;
@@ -75,16 +75,14 @@ class ConnectionStream final : public httplib::Stream {
     }
     void start_request(milliseconds allowed) {
         deadline_ = Clock::now() + allowed;
+        body_credit_ = 0;
         in_head_ = true;
         head_lines_ = 0;
         line_length_ = 0;
     }
 
-    // Gives the body of `bytes` the time it needs at the slowest accepted rate.
-    void allow_body(std::size_t bytes) {
-        const auto needed = milliseconds(bytes * 1000 / kSlowestLargeBodyBytesPerSecond);
-        deadline_ = std::max(deadline_, Clock::now() + needed);
-    }
+    // Lets the next `bytes` received extend the request's deadline (above).
+    void allow_body(std::size_t bytes) { body_credit_ = bytes; }
 
     bool is_readable() const override { return buffered() || wait(POLLIN, read_budget(), true); }
     bool is_writable() const override { return wait(POLLOUT, io_timeout_, false); }
@@ -210,6 +208,12 @@ class ConnectionStream final : public httplib::Stream {
     ssize_t receive(char* ptr, std::size_t size) {
         for (bool waited = false;; waited = true) {
             const ssize_t got = ::recv(sock_, ptr, size, MSG_DONTWAIT);
+            if (got > 0 && body_credit_ > 0) {
+                const std::size_t earned = std::min(body_credit_, static_cast<std::size_t>(got));
+                body_credit_ -= earned;
+                deadline_ += std::chrono::microseconds(static_cast<std::int64_t>(earned) *
+                                                       1'000'000 / kSlowestLargeBodyBytesPerSecond);
+            }
             if (got >= 0 || (errno != EAGAIN && errno != EWOULDBLOCK && errno != EINTR)) return got;
             if (errno == EINTR) continue;
             if (waited || !wait(POLLIN, read_budget(), true)) {
@@ -223,6 +227,7 @@ class ConnectionStream final : public httplib::Stream {
     int stop_event_;
     milliseconds io_timeout_;
     Clock::time_point deadline_ = Clock::now();
+    std::size_t body_credit_ = 0;
     bool overran_ = false;
     bool in_head_ = false;
     std::size_t head_lines_ = 0;

@@ -252,6 +252,23 @@ TEST_F(SyncOnASlowUplink, ALargePushMayTakeLongerThanTheRequestTimeout) {
     EXPECT_EQ(res->status, 200) << res->body;
 }
 
+TEST_F(SyncOnASlowUplink, ALargeBodyDrippedInIsStillCutOff) {
+    const auto started = std::chrono::steady_clock::now();
+    std::size_t sent = 0;
+    const auto res = client_->Post(
+        "/sync/push", {}, 300000,
+        [&](std::size_t offset, std::size_t, httplib::DataSink& sink) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+            if (offset > 60) return false;
+            ++sent;
+            return sink.write("x", 1);
+        },
+        "application/json");
+    EXPECT_FALSE(res && res->status == 200);
+    EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(5));
+    EXPECT_LT(sent, 40u);
+}
+
 TEST_F(Sync, DeletingTheAccountDropsItsSync) {
     const SignedIn anna = sign_in_telegram("Anna");
     ASSERT_EQ(put_key(kKey, anna.access)->status, 204);
