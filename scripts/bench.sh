@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Runs the benchmarks and prints their figures. They measure; they never fail a build.
-# Usage: scripts/bench.sh [native|backups|server|ai|redaction|fx|browser|client|start|growth|goals|tasks|habits|health|finance|journals|calendar|business|companion|today|export|all]
+# Usage: scripts/bench.sh [native|backups|server|sync|ai|redaction|fx|browser|client|start|growth|goals|tasks|habits|health|finance|journals|calendar|business|companion|today|export|all]
 #   (default all; build first)
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -25,6 +25,12 @@ if [[ $what == all || $what == server ]]; then
     scripts/with-postgres.sh bash -c 'DATABASE_URL=$DOVRIK_TEST_POSTGRES_URL bench/server/run.sh build/server/dovrik-server'
     echo "== two instances on PostgreSQL behind nginx, beside one reached directly"
     scripts/with-postgres.sh bench/server/balanced.sh build/server/dovrik-server
+fi
+if [[ $what == all || $what == sync ]]; then
+    echo "== device sync: push and pull throughput of one server instance, on SQLite"
+    bench/server/sync.sh build/server/dovrik-server
+    echo "== device sync: push and pull throughput of one server instance, on PostgreSQL"
+    scripts/with-postgres.sh bash -c 'DATABASE_URL=$DOVRIK_TEST_POSTGRES_URL bench/server/sync.sh build/server/dovrik-server'
 fi
 if [[ $what == all || $what == ai ]]; then
     echo "== reference server: overhead of an AI helper request (stand-in model answering at once)"

@@ -5,6 +5,7 @@
 #include <cstdio>
 
 #include "http_support.hpp"
+#include "sync_store.hpp"
 
 namespace dovrik::server {
 
@@ -64,6 +65,8 @@ ApiServer::ApiServer(ServerConfig config, const Clock& clock, std::shared_ptr<Jw
       }) {
     std::vector<std::pair<std::string, std::size_t>> larger;
     for (const char* path : kAiPaths) larger.emplace_back(path, config_.ai.max_body_bytes);
+    // A push carries up to 20 blobs, with room for the JSON around them.
+    larger.emplace_back("/sync/push", config_.sync.max_blob_bytes * sync::kMaxItemsPerPush + 65536);
     http_.set_body_limits(config_.max_body_bytes, std::move(larger));
     http_.set_tcp_nodelay(true);
     screen_requests();
@@ -72,6 +75,7 @@ ApiServer::ApiServer(ServerConfig config, const Clock& clock, std::shared_ptr<Jw
     register_auth_routes(http_, services_);
     register_public_routes(http_, services_);
     register_ai_routes(http_, services_);
+    register_sync_routes(http_, services_);
     register_update_routes(http_, services_);
     http_.set_error_handler(httplib::Server::HandlerWithResponse([](const Request&, Response& res) {
         if (!res.body.empty()) return httplib::Server::HandlerResponse::Unhandled;

@@ -153,6 +153,7 @@ ServerConfig parse_config(std::string_view json_text, const std::filesystem::pat
                          "rates_file",
                          "rates_fetch",
                          "ai",
+                         "sync",
                          "crisis_contacts_file",
                          "updates_dir",
                          "access_token_ttl_seconds",
@@ -345,6 +346,17 @@ ServerConfig parse_config(std::string_view json_text, const std::filesystem::pat
             throw ConfigError(
                 "\"ai.response_format\" must be \"json_schema\", \"json_object\" or \"none\"");
         }
+    }
+
+    if (root.contains("sync")) {
+        const auto& sync = root.at("sync");
+        if (!sync.is_object()) throw ConfigError("\"sync\" must be an object");
+        reject_unknown_keys(sync, {"max_blob_bytes", "quota_bytes"}, "sync.");
+        config.sync.max_blob_bytes = static_cast<std::size_t>(
+            get_positive(sync, "max_blob_bytes",
+                         static_cast<std::int64_t>(config.sync.max_blob_bytes), 64 * 1024 * 1024));
+        config.sync.quota_bytes =
+            get_positive(sync, "quota_bytes", config.sync.quota_bytes, std::int64_t{1} << 50);
     }
 
     config.access_token_ttl = std::chrono::seconds(

@@ -75,6 +75,14 @@ struct AiConfig {
     bool enabled() const { return !base_url.empty(); }
 };
 
+// Device sync: the encrypted blobs an account's devices push.
+struct SyncConfig {
+    // The longest blob (Base64 text) one item may be; a push carries at most 20 of them.
+    std::size_t max_blob_bytes = 2 * 1024 * 1024;
+    // The most bytes of blobs one account may hold.
+    std::int64_t quota_bytes = std::int64_t{1} << 30;
+};
+
 struct ServerConfig {
     std::string host = "127.0.0.1";
     int port = 8790;
@@ -99,6 +107,7 @@ struct ServerConfig {
     std::filesystem::path rates_file;
     RatesFetchConfig rates_fetch;
     AiConfig ai;
+    SyncConfig sync;
     std::filesystem::path crisis_contacts_file;
     // The published update (latest.json, latest.json.minisig, packages/); empty serves none.
     std::filesystem::path updates_dir;

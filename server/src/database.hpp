@@ -30,7 +30,7 @@ struct ServerConfig;
 class Database {
   public:
     // Schema steps shipped so far; both engines have exactly this many.
-    static constexpr int kSchemaVersion = 4;
+    static constexpr int kSchemaVersion = 5;
 
     virtual ~Database() = default;
     Database() = default;
@@ -47,6 +47,20 @@ class Database {
             run_write([&](DbSession& tx) { result.emplace(f(tx)); });
             return std::move(*result);
         }
+    }
+
+    // Like write(), for work whose first statement locks the one row that orders it (an
+    // `UPDATE … RETURNING` of a counter): writers of that row queue on its lock until the
+    // holder commits, instead of failing and starting again as write() would under contention
+    // on PostgreSQL (where this runs at READ COMMITTED: each statement sees what was committed
+    // before it began, and an UPDATE that waited re-reads the row it locked). SQLite's single
+    // writer gives the same order to every write.
+    template <class F>
+    auto write_row_locked(F&& f) {
+        using Result = std::invoke_result_t<F&, DbSession&>;
+        std::optional<Result> result;
+        run_row_locked_write([&](DbSession& tx) { result.emplace(f(tx)); });
+        return std::move(*result);
     }
 
     template <class F>
@@ -67,6 +81,9 @@ class Database {
   protected:
     virtual void run_write(const std::function<void(DbSession&)>& work) = 0;
     virtual void run_read(const std::function<void(DbSession&)>& work) = 0;
+    virtual void run_row_locked_write(const std::function<void(DbSession&)>& work) {
+        run_write(work);
+    }
 };
 
 // The engine the configuration names: `database.url` starting with postgresql:// or

@@ -30,6 +30,11 @@ struct RefusedBody {
 };
 thread_local RefusedBody refused_body;
 
+// A large body admitted on a route that takes one earns its request more time as it arrives:
+// each byte adds what it takes at this rate. A client sending at least this fast is never cut
+// off; one that drips bytes earns next to nothing and still meets the usual deadline.
+constexpr std::int64_t kSlowestLargeBodyBytesPerSecond = 64 * 1024;
+
 // The most of a refused body of unknown length that is read before the connection is closed.
 constexpr std::size_t kMostDrained = 1024 * 1024;
 // The most header fields a request may have. Each may be 8 KB long, and they all stay in memory
@@ -70,10 +75,14 @@ class ConnectionStream final : public httplib::Stream {
     }
     void start_request(milliseconds allowed) {
         deadline_ = Clock::now() + allowed;
+        body_credit_ = 0;
         in_head_ = true;
         head_lines_ = 0;
         line_length_ = 0;
     }
+
+    // Lets the next `bytes` received extend the request's deadline (above).
+    void allow_body(std::size_t bytes) { body_credit_ = bytes; }
 
     bool is_readable() const override { return buffered() || wait(POLLIN, read_budget(), true); }
     bool is_writable() const override { return wait(POLLOUT, io_timeout_, false); }
@@ -199,6 +208,12 @@ class ConnectionStream final : public httplib::Stream {
     ssize_t receive(char* ptr, std::size_t size) {
         for (bool waited = false;; waited = true) {
             const ssize_t got = ::recv(sock_, ptr, size, MSG_DONTWAIT);
+            if (got > 0 && body_credit_ > 0) {
+                const std::size_t earned = std::min(body_credit_, static_cast<std::size_t>(got));
+                body_credit_ -= earned;
+                deadline_ += std::chrono::microseconds(static_cast<std::int64_t>(earned) *
+                                                       1'000'000 / kSlowestLargeBodyBytesPerSecond);
+            }
             if (got >= 0 || (errno != EAGAIN && errno != EWOULDBLOCK && errno != EINTR)) return got;
             if (errno == EINTR) continue;
             if (waited || !wait(POLLIN, read_budget(), true)) {
@@ -212,6 +227,7 @@ class ConnectionStream final : public httplib::Stream {
     int stop_event_;
     milliseconds io_timeout_;
     Clock::time_point deadline_ = Clock::now();
+    std::size_t body_credit_ = 0;
     bool overran_ = false;
     bool in_head_ = false;
     std::size_t head_lines_ = 0;
@@ -225,6 +241,9 @@ class ConnectionStream final : public httplib::Stream {
     std::size_t begin_ = 0;
     std::size_t end_ = 0;
 };
+
+// The connection this thread serves, for admit_body.
+thread_local ConnectionStream* current_stream = nullptr;
 
 }  // namespace
 
@@ -296,7 +315,10 @@ BodyAdmission HttpServer::admit_body(const httplib::Request& req) {
             refused_body.close = true;
             return BodyAdmission::LengthRequired;
         }
-        if (length <= limit) return BodyAdmission::Admitted;
+        if (length <= limit) {
+            if (length > body_limit_ && current_stream) current_stream->allow_body(length);
+            return BodyAdmission::Admitted;
+        }
         refused_body.skip = length;
         return BodyAdmission::TooLarge;
     }
@@ -311,6 +333,10 @@ bool HttpServer::process_and_close_socket(socket_t sock) {
     bool ok = true;
     {
         ConnectionStream stream(sock, stop_event_, limits_.io_timeout);
+        current_stream = &stream;
+        const struct Forget {
+            ~Forget() { current_stream = nullptr; }
+        } forget;
         const std::size_t most = std::max<std::size_t>(1, limits_.max_requests_per_connection);
         for (std::size_t served = 0; served < most; ++served) {
             if (svr_sock_ == INVALID_SOCKET) break;

@@ -3,6 +3,9 @@
 //
 // - A request must arrive whole (request line, headers and body) within `request_timeout` of
 //   its first byte; a client that drips bytes is cut off then, not when it stops sending.
+//   A body larger than the usual limit, on a route that takes one, earns more time as it
+//   arrives, what each byte takes at 64 KB/s (a device pushing megabytes over a slow uplink);
+//   dripping it earns next to nothing.
 // - An idle keep-alive connection is closed after `keep_alive_timeout`, and one connection
 //   serves at most `max_requests_per_connection` requests.
 // - Each open connection has a thread (ConnectionThreads): `ready_threads` wait for work and

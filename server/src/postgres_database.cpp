@@ -115,6 +115,25 @@ CREATE TABLE leases (
     expires_at BIGINT NOT NULL
 );
 )sql",
+    R"sql(
+CREATE TABLE sync_accounts (
+    account_id BIGINT PRIMARY KEY REFERENCES accounts(id) ON DELETE CASCADE,
+    wrapped TEXT,
+    salt TEXT,
+    iterations BIGINT,
+    key_id TEXT,
+    last_seq BIGINT NOT NULL DEFAULT 0,
+    used_bytes BIGINT NOT NULL DEFAULT 0
+);
+CREATE TABLE sync_items (
+    account_id BIGINT NOT NULL REFERENCES sync_accounts(account_id) ON DELETE CASCADE,
+    seq BIGINT NOT NULL,
+    device_id TEXT NOT NULL,
+    size BIGINT NOT NULL,
+    blob TEXT NOT NULL,
+    PRIMARY KEY (account_id, seq)
+);
+)sql",
 };
 
 // Any fixed number names the lock; this one spells "dovrik" in ASCII.
@@ -396,10 +415,18 @@ void PgDatabase::run_read(const std::function<void(DbSession&)>& work) {
 }
 
 void PgDatabase::run_write(const std::function<void(DbSession&)>& work) {
+    run_transaction("BEGIN ISOLATION LEVEL SERIALIZABLE", work);
+}
+
+void PgDatabase::run_row_locked_write(const std::function<void(DbSession&)>& work) {
+    run_transaction("BEGIN ISOLATION LEVEL READ COMMITTED", work);
+}
+
+void PgDatabase::run_transaction(const char* begin, const std::function<void(DbSession&)>& work) {
     for (int attempt = 1;; ++attempt) {
         Lease lease(*this);
         auto& session = lease.session();
-        session.run("BEGIN ISOLATION LEVEL SERIALIZABLE");
+        session.run(begin);
         try {
             work(session);
             session.run("COMMIT");

@@ -106,6 +106,8 @@ class PgDatabase final : public Database {
   protected:
     void run_write(const std::function<void(DbSession&)>& work) override;
     void run_read(const std::function<void(DbSession&)>& work) override;
+    void run_row_locked_write(const std::function<void(DbSession&)>& work) override;
+    void run_transaction(const char* begin, const std::function<void(DbSession&)>& work);
 
   private:
     class Lease;

@@ -47,6 +47,8 @@ void register_account_routes(httplib::Server& http, Services& services);
 void register_public_routes(httplib::Server& http, Services& services);
 // The language model's routes: /support/chat and /ai/helper.
 void register_ai_routes(httplib::Server& http, Services& services);
+// Device sync: the wrapped key and the encrypted blobs of an account's devices.
+void register_sync_routes(httplib::Server& http, Services& services);
 // The published update: /updates/latest.json, its signature and the packages.
 void register_update_routes(httplib::Server& http, Services& services);
 

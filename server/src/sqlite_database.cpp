@@ -149,6 +149,30 @@ CREATE TABLE leases (
     expires_at INTEGER NOT NULL
 ) STRICT, WITHOUT ROWID;
 )sql",
+    R"sql(
+-- Device sync of an account: the wrapped key (all four key columns NULL while sync is off), the
+-- last sequence number handed out and the bytes of blobs held. The row outlives "start over", so
+-- sequence numbers of an account never repeat.
+CREATE TABLE sync_accounts (
+    account_id INTEGER PRIMARY KEY REFERENCES accounts(id) ON DELETE CASCADE,
+    wrapped TEXT,
+    salt TEXT,
+    iterations INTEGER,
+    key_id TEXT,
+    last_seq INTEGER NOT NULL DEFAULT 0,
+    used_bytes INTEGER NOT NULL DEFAULT 0
+) STRICT;
+
+-- The encrypted blobs pushed by an account's devices, in the order of their sequence numbers.
+CREATE TABLE sync_items (
+    account_id INTEGER NOT NULL REFERENCES sync_accounts(account_id) ON DELETE CASCADE,
+    seq INTEGER NOT NULL,
+    device_id TEXT NOT NULL,
+    size INTEGER NOT NULL,
+    blob TEXT NOT NULL,
+    PRIMARY KEY (account_id, seq)
+) STRICT;
+)sql",
 };
 
 // SQLite's own default: about 4 MB of log before it is folded into the file.

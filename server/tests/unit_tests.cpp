@@ -47,6 +47,17 @@ TEST(Config, TheCommittedFileServesLoopbackWithNothingOptionalSet) {
     EXPECT_EQ(config.base_url(), "http://127.0.0.1:8790");
 }
 
+TEST(Config, SyncLimitsHaveDefaultsAndCanBeSet) {
+    const auto env = environment({{"HOME", "/h"}});
+    const auto defaults = parse_config("{}", "/etc", env);
+    EXPECT_EQ(defaults.sync.max_blob_bytes, 2u * 1024 * 1024);
+    EXPECT_EQ(defaults.sync.quota_bytes, std::int64_t{1} << 30);
+    const auto set =
+        parse_config(R"({"sync": {"max_blob_bytes": 1000, "quota_bytes": 5000}})", "/etc", env);
+    EXPECT_EQ(set.sync.max_blob_bytes, 1000u);
+    EXPECT_EQ(set.sync.quota_bytes, 5000);
+}
+
 TEST(Config, PathVariables) {
     const auto with_xdg = environment({{"HOME", "/home/a"}, {"XDG_DATA_HOME", "/xdg"}});
     const auto without_xdg = environment({{"HOME", "/home/a"}});
@@ -79,6 +90,9 @@ TEST(Config, MistakesAreReportedNotGuessed) {
              R"({"rates_fetch": {"url": ""}})",
              R"({"rates_fetch": {"daily_at_utc": "24:00"}})",
              R"({"rates_fetch": {"source": "ecb"}})",
+             R"({"sync": {"quota_bytes": 0}})",
+             R"({"sync": {"max_blob": 1000}})",
+             R"({"sync": []})",
          }) {
         SCOPED_TRACE(text);
         EXPECT_THROW(parse_config(text, "/etc", env), ConfigError);
