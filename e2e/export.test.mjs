@@ -31,6 +31,9 @@ describe("export and import", () => {
   const openAccount = async () => {
     await page.goto(`${host.origin}/account`);
     await page.getByRole("heading", { name: d.title }).waitFor();
+    // The device-sync card above loads its code lazily; once it is drawn the data card's buttons
+    // no longer move under a click.
+    await page.getByRole("heading", { name: ru.devsync.title }).waitFor();
   };
   const toast = (text) => page.getByText(text, { exact: true });
 
